@@ -1,0 +1,47 @@
+#pragma once
+// The engine: the reference table and the rows of the last run.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "records.h"
+#include "reference_table.h"
+#include "result.h"
+#include "retained_results.h"
+
+namespace tessaly {
+
+inline constexpr const char* kDatabaseDate = "2026-07-20";
+
+class LocalProcessor {
+ public:
+  // Runs one file; on error the retained results are untouched.
+  Result<ProcessResponse> ProcessFile(const ProcessRequest& request);
+  void ClearResults();
+  Result<ExportResponse> ExportResults(const ExportRequest& request);
+
+  MaybeError loadDatabase(const std::string& path);
+
+  // The retained results as they are now (taken under mu); never null.
+  SharedResults snapshotResults() const;
+
+  const std::string& databasePath() const { return databasePath_; }
+  const std::string& databaseDate() const { return databaseDate_; }
+  std::shared_ptr<const ReferenceTable> records() const { return records_; }
+
+ private:
+  friend Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path);
+  void replaceResults(SharedResults results);
+
+  mutable std::mutex mu;  // guards lastResults only
+  std::string databasePath_;
+  std::string databaseDate_ = kDatabaseDate;
+  std::shared_ptr<const ReferenceTable> records_;
+  SharedResults lastResults;
+};
+
+Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path);
+std::string DefaultDatabasePath();
+bool fileExists(const std::string& path);
+
+}  // namespace tessaly

@@ -1,0 +1,100 @@
+#pragma once
+// Records that cross the bridge, with their JSON forms.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "result.h"
+
+namespace tessaly {
+
+struct ProcessRequest {
+  std::string InputPath;
+  std::string NumberColumn;
+  bool Deduplicate = false;
+  bool KeepOriginalColumns = false;
+};
+
+struct BatchSummary {
+  int64_t TotalRows = 0;
+  int64_t Success = 0;
+  int64_t Unknown = 0;
+  int64_t Invalid = 0;
+  int64_t DuplicatesRemoved = 0;
+  int64_t ProcessedRows = 0;
+};
+
+struct RegionStat {
+  std::string Code;
+  std::string Name;
+  int64_t Rows = 0;
+  int64_t Success = 0;
+  int64_t Unknown = 0;
+  int64_t Invalid = 0;
+  double Ratio = 0;
+};
+
+struct GroupStat {
+  std::string Region;
+  std::string Code;
+  std::string Name;
+  int64_t Rows = 0;
+};
+
+struct ProcessedRow {
+  std::string Raw;
+  std::string Standard;
+  std::string Region;
+  std::string City;
+  std::string Carrier;
+  std::string Status;
+  std::string NPANXX;
+  // std::map keeps members in ascending byte order of their names, as the JSON wants.
+  std::map<std::string, std::string> OriginalColumns;
+};
+
+struct ProcessResponse {
+  BatchSummary Summary;
+  std::vector<RegionStat> RegionStats;
+  std::vector<GroupStat> CityStats;
+  std::vector<GroupStat> CarrierStats;
+  std::vector<ProcessedRow> Preview;
+  std::string DatabaseDate;
+  std::string InputPath;
+};
+
+struct ExportRequest {
+  std::string OutputDir;
+  std::string Mode;
+  std::string Format;
+  std::vector<std::string> Regions;
+};
+
+struct ExportResponse {
+  std::vector<std::string> Files;
+  int64_t Rows = 0;
+};
+
+// Output: texts that are not valid UTF-8 get U+FFFD for each invalid sequence.
+nlohmann::json toJson(const BatchSummary&);
+nlohmann::json toJson(const RegionStat&);
+nlohmann::json toJson(const GroupStat&);
+nlohmann::json toJson(const ProcessedRow&);
+nlohmann::json toJson(const ProcessResponse&);
+nlohmann::json toJson(const ExportRequest&);
+nlohmann::json toJson(const ExportResponse&);
+nlohmann::json toJson(const ProcessRequest&);
+
+// Input: keys matched without regard to letter case, unknown keys ignored, a missing key
+// leaves the field empty. Fails with a clear text when the value is not an object or a
+// known key holds a value of the wrong JSON type.
+Result<ProcessRequest> processRequestFromJson(const nlohmann::json&);
+Result<ExportRequest> exportRequestFromJson(const nlohmann::json&);
+
+// Serialise JSON for the wire; never throws on invalid UTF-8 (replaced by U+FFFD).
+std::string dumpJson(const nlohmann::json&);
+
+}  // namespace tessaly
