@@ -1,0 +1,25 @@
+#pragma once
+// What App needs from the desktop shell. The GTK shell implements it; tests and the
+// JSON-lines host use their own.
+#include <string>
+#include <vector>
+
+#include "result.h"
+
+namespace tessaly {
+
+struct FileFilter {
+  std::string name;      // e.g. "号码文件"
+  std::string patterns;  // e.g. "*.txt;*.csv"
+};
+
+class DesktopDialogs {
+ public:
+  virtual ~DesktopDialogs() = default;
+  // A cancel answers the empty text; a failure of the dialog itself is the error.
+  // Called from a worker thread; the shell marshals to its UI thread itself.
+  virtual Result<std::string> openFile(const std::string& title, const std::vector<FileFilter>& filters) = 0;
+  virtual Result<std::string> chooseFolder(const std::string& title) = 0;
+};
+
+}  // namespace tessaly
