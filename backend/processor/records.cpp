@@ -1,0 +1,187 @@
+#include "records.h"
+
+#include <functional>
+
+#include "unicode_text.h"
+
+namespace tessaly {
+namespace {
+
+using nlohmann::json;
+
+json text(const std::string& value) { return isValidUtf8(value) ? json(value) : json(toValidUtf8(value)); }
+
+json textList(const std::vector<std::string>& values) {
+  json out = json::array();
+  for (const auto& v : values) out.push_back(text(v));
+  return out;
+}
+
+// Reads the members of an object whose names fold to a known key; a later spelling of the
+// same key wins, as a later member would in a plain object.
+class FieldReader {
+ public:
+  explicit FieldReader(const json& value) : value_(value) {}
+
+  MaybeError read(std::string_view key, std::string& out) {
+    return visit(key, json::value_t::string, "a text",
+                 [&](const json& v) { out = v.get<std::string>(); });
+  }
+  MaybeError read(std::string_view key, bool& out) {
+    return visit(key, json::value_t::boolean, "true or false", [&](const json& v) { out = v.get<bool>(); });
+  }
+  MaybeError read(std::string_view key, std::vector<std::string>& out) {
+    return visit(key, json::value_t::array, "a list of texts", [&](const json& v) -> MaybeError {
+      std::vector<std::string> items;
+      for (const auto& item : v) {
+        if (!item.is_string()) return "invalid request: \"" + std::string(key) + "\" must be a list of texts";
+        items.push_back(item.get<std::string>());
+      }
+      out = std::move(items);
+      return std::nullopt;
+    });
+  }
+
+ private:
+  template <class Assign>
+  MaybeError visit(std::string_view key, json::value_t type, const char* typeName, Assign assign) {
+    const std::string folded = foldCase(key);
+    for (auto it = value_.begin(); it != value_.end(); ++it) {
+      if (foldCase(it.key()) != folded) continue;
+      const json& member = it.value();
+      if (member.is_null()) continue;  // null reads as absent
+      if (member.type() != type) return "invalid request: \"" + std::string(key) + "\" must be " + typeName;
+      if constexpr (std::is_same_v<std::invoke_result_t<Assign, const json&>, MaybeError>) {
+        if (auto error = assign(member)) return error;
+      } else {
+        assign(member);
+      }
+    }
+    return std::nullopt;
+  }
+
+  const json& value_;
+};
+
+MaybeError firstError(std::initializer_list<MaybeError> errors) {
+  for (const auto& e : errors)
+    if (e) return e;
+  return std::nullopt;
+}
+
+}  // namespace
+
+json toJson(const BatchSummary& s) {
+  return json{{"total_rows", s.TotalRows}, {"success", s.Success},
+              {"unknown", s.Unknown},      {"invalid", s.Invalid},
+              {"duplicates_removed", s.DuplicatesRemoved}, {"processed_rows", s.ProcessedRows}};
+}
+
+json toJson(const RegionStat& s) {
+  return json{{"code", text(s.Code)},   {"name", text(s.Name)},       {"rows", s.Rows},
+              {"success", s.Success},   {"unknown", s.Unknown},       {"invalid", s.Invalid},
+              {"ratio", s.Ratio}};
+}
+
+json toJson(const GroupStat& s) {
+  return json{{"region", text(s.Region)}, {"code", text(s.Code)}, {"name", text(s.Name)}, {"rows", s.Rows}};
+}
+
+json toJson(const ProcessedRow& r) {
+  json out{{"raw", text(r.Raw)},         {"standard", text(r.Standard)}, {"region", text(r.Region)},
+           {"city", text(r.City)},       {"carrier", text(r.Carrier)},   {"status", text(r.Status)},
+           {"npa_nxx", text(r.NPANXX)}};
+  if (!r.OriginalColumns.empty()) {
+    json columns = json::object();
+    for (const auto& [name, value] : r.OriginalColumns) columns[text(name).get<std::string>()] = text(value);
+    out["original_columns"] = std::move(columns);
+  }
+  return out;
+}
+
+json toJson(const ProcessResponse& r) {
+  json regions = json::array(), cities = json::array(), carriers = json::array(), preview = json::array();
+  for (const auto& s : r.RegionStats) regions.push_back(toJson(s));
+  for (const auto& s : r.CityStats) cities.push_back(toJson(s));
+  for (const auto& s : r.CarrierStats) carriers.push_back(toJson(s));
+  for (const auto& row : r.Preview) preview.push_back(toJson(row));
+  return json{{"summary", toJson(r.Summary)},
+              {"region_stats", std::move(regions)},
+              {"city_stats", std::move(cities)},
+              {"carrier_stats", std::move(carriers)},
+              {"preview", std::move(preview)},
+              {"database_date", text(r.DatabaseDate)},
+              {"input_path", text(r.InputPath)}};
+}
+
+json toJson(const ExportRequest& r) {
+  return json{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
+              {"regions", textList(r.Regions)}};
+}
+
+json toJson(const ExportResponse& r) { return json{{"files", textList(r.Files)}, {"rows", r.Rows}}; }
+
+json toJson(const ProcessRequest& r) {
+  return json{{"input_path", text(r.InputPath)}, {"number_column", text(r.NumberColumn)},
+              {"deduplicate", r.Deduplicate}, {"keep_original_columns", r.KeepOriginalColumns}};
+}
+
+Result<ProcessRequest> processRequestFromJson(const json& value) {
+  if (!value.is_object()) return Result<ProcessRequest>::fail("invalid request: expected a JSON object");
+  ProcessRequest r;
+  FieldReader reader(value);
+  if (auto error = firstError({reader.read("input_path", r.InputPath), reader.read("number_column", r.NumberColumn),
+                               reader.read("deduplicate", r.Deduplicate),
+                               reader.read("keep_original_columns", r.KeepOriginalColumns)}))
+    return Result<ProcessRequest>::fail(*error);
+  return Result<ProcessRequest>::ok(std::move(r));
+}
+
+Result<ExportRequest> exportRequestFromJson(const json& value) {
+  if (!value.is_object()) return Result<ExportRequest>::fail("invalid request: expected a JSON object");
+  ExportRequest r;
+  FieldReader reader(value);
+  if (auto error = firstError({reader.read("output_dir", r.OutputDir), reader.read("mode", r.Mode),
+                               reader.read("format", r.Format), reader.read("regions", r.Regions)}))
+    return Result<ExportRequest>::fail(*error);
+  return Result<ExportRequest>::ok(std::move(r));
+}
+
+namespace {
+
+bool holdsInvalidText(const json& value) {
+  if (value.is_string()) return !isValidUtf8(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (!isValidUtf8(it.key()) || holdsInvalidText(it.value())) return true;
+  } else if (value.is_array()) {
+    for (const auto& item : value)
+      if (holdsInvalidText(item)) return true;
+  }
+  return false;
+}
+
+json repaired(const json& value) {
+  if (value.is_string()) return text(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    json out = json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) out[toValidUtf8(it.key())] = repaired(it.value());
+    return out;
+  }
+  if (value.is_array()) {
+    json out = json::array();
+    for (const auto& item : value) out.push_back(repaired(item));
+    return out;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string dumpJson(const json& value) {
+  // Texts made by toJson are already valid; values built elsewhere are repaired the same way.
+  if (holdsInvalidText(value)) return repaired(value).dump();
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace tessaly
