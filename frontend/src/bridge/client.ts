@@ -1,0 +1,100 @@
+import type { ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+import type { FileDropCallback, TessalyApp } from "./contract";
+
+/** Shown when the UI runs in an ordinary browser, in every language. */
+export const PREVIEW_MESSAGE =
+  "当前为浏览器预览，无法直接读取本地文件，请使用桌面壳程序的桌面模式或打包后的程序运行。";
+
+function backend(): Partial<TessalyApp> | undefined {
+  if (typeof window === "undefined") return undefined;
+  const app = window.tessaly?.App;
+  return app && typeof app === "object" ? app : undefined;
+}
+
+/** True when the desktop shell's backend object is in the page. */
+export function hasBridge(): boolean {
+  return backend() !== undefined;
+}
+
+async function call<K extends keyof TessalyApp>(
+  name: K,
+  ...args: Parameters<TessalyApp[K]>
+): Promise<Awaited<ReturnType<TessalyApp[K]>>> {
+  const app = backend();
+  const operation = app?.[name] as ((...a: unknown[]) => Promise<unknown>) | undefined;
+  if (typeof operation !== "function") throw new Error(PREVIEW_MESSAGE);
+  return (await operation.apply(app, args)) as Awaited<ReturnType<TessalyApp[K]>>;
+}
+
+export function SelectInputFile(): Promise<string> {
+  return call("SelectInputFile");
+}
+
+export function SelectOutputDirectory(): Promise<string> {
+  return call("SelectOutputDirectory");
+}
+
+export function ProcessNumbers(request: ProcessRequest): Promise<ProcessResponse> {
+  return call("ProcessNumbers", request);
+}
+
+export function ExportNumbers(request: ExportRequest): Promise<ExportResponse> {
+  return call("ExportNumbers", request);
+}
+
+/** Without the bridge there is nothing to clear on the backend side. */
+export async function ClearCurrentData(): Promise<void> {
+  const app = backend();
+  if (typeof app?.ClearCurrentData !== "function") return;
+  await app.ClearCurrentData();
+}
+
+/**
+ * Subscribes to files dropped on drop targets; returns the unsubscribe.
+ * Without the shell no drops are reported and the unsubscribe does nothing.
+ */
+export function subscribeFileDrops(callback: FileDropCallback): () => void {
+  const shell = typeof window === "undefined" ? undefined : window.tessaly;
+  if (!hasBridge() || typeof shell?.onFileDrop !== "function") return () => undefined;
+  shell.onFileDrop(callback, true);
+  return () => {
+    if (typeof shell.offFileDrop === "function") shell.offFileDrop();
+  };
+}
+
+/** Only web addresses leave the program; other schemes could start local handlers. */
+export function isWebAddress(url: string): boolean {
+  try {
+    const protocol = new URL(url.trim()).protocol;
+    return protocol === "http:" || protocol === "https:";
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Opens an http: or https: address in the user's browser; an empty address
+ * or one of another scheme is not opened. Returns whether it was handed on.
+ */
+export function openExternalUrl(url: string): boolean {
+  const address = url.trim();
+  if (!address || !isWebAddress(address)) return false;
+  const shell = window.tessaly;
+  if (typeof shell?.openURL === "function") {
+    try {
+      const pending = shell.openURL(address);
+      if (pending && typeof pending.then === "function") {
+        pending.then(undefined, () => openInPage(address));
+      }
+      return true;
+    } catch {
+      // Fall through: the page opens it itself.
+    }
+  }
+  openInPage(address);
+  return true;
+}
+
+function openInPage(address: string): void {
+  window.open(address, "_blank", "noopener,noreferrer");
+}

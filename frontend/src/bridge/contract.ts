@@ -1,0 +1,48 @@
+// What the desktop shell installs in the page before the UI script runs.
+// Everything lives under one global, window.tessaly; an ordinary browser has none.
+
+import type { ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+
+/** The backend object: one function per bound operation, each returning a promise. */
+export interface TessalyApp {
+  SelectInputFile(): Promise<string>;
+  SelectOutputDirectory(): Promise<string>;
+  ProcessNumbers(request: ProcessRequest): Promise<ProcessResponse>;
+  ExportNumbers(request: ExportRequest): Promise<ExportResponse>;
+  ClearCurrentData(): Promise<void>;
+}
+
+/** x and y are window coordinates of the drop point; paths are full paths, as the shell reports them. */
+export type FileDropCallback = (x: number, y: number, paths: string[]) => void;
+
+export interface TessalyBridge {
+  /** The backend object; rejections carry the backend's error text as their message. */
+  App: TessalyApp;
+  /**
+   * Report dropped files to callback. With onlyDropTargets true the shell reports
+   * only drops that land on a drop target. A new call replaces the earlier callback.
+   */
+  onFileDrop(callback: FileDropCallback, onlyDropTargets: boolean): void;
+  /** Stop reporting drops. */
+  offFileDrop(): void;
+  /** Open an address in the user's default browser. */
+  openURL(url: string): void | Promise<void>;
+}
+
+declare global {
+  interface Window {
+    tessaly?: Partial<TessalyBridge>;
+  }
+}
+
+/**
+ * The CSS custom property that marks a drop target; the shell checks the
+ * computed style of the element under the drop point for the value "drop".
+ */
+export const DROP_TARGET_PROPERTY = "--tessaly-drop-target";
+export const DROP_TARGET_VALUE = "drop";
+/** Class the shell puts on a drop target while files are dragged over it. */
+export const DROP_TARGET_ACTIVE_CLASS = "tessaly-drop-target-active";
+
+/** Inline style that makes an element a drop target (spread into a style prop). */
+export const dropTargetStyle = { [DROP_TARGET_PROPERTY]: DROP_TARGET_VALUE } as const;

@@ -1,0 +1,4 @@
+export * from "./keys";
+export * from "./importLogs";
+export * from "./settings";
+export { readItem, writeItem, removeItem } from "./store";

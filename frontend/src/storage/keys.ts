@@ -1,0 +1,21 @@
+export const LANGUAGE_KEY = "quorvel-language";
+export const THEME_KEY = "quorvel-theme";
+export const SERVICE_URL_KEY = "quorvel-backend-url";
+export const IMPORT_LOGS_KEY = "quorvel-import-logs";
+
+/** Keys under which earlier versions kept run data; removed at every start. */
+export const LEGACY_KEYS: readonly string[] = [
+  "quorvel-process-result",
+  "quorvel-process-preview",
+  "quorvel-region-stats",
+  "quorvel-selected-regions",
+  "quorvel-exported-files",
+  "quorvel-export-message",
+  "quorvel-export-error",
+  "quorvel-output-dir",
+  "quorvel-input-path",
+  "quorvel-current-data",
+  "quorvel-process-result-v1",
+  "quorvel-process-cache",
+  "quorvel-export-state",
+];

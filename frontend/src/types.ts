@@ -1,0 +1,132 @@
+// Records that cross the bridge to the backend, by their JSON keys, and the
+// small records the UI shares between its root and its pages.
+
+/** Argument of ProcessNumbers. */
+export interface ProcessRequest {
+  input_path: string;
+  /** "auto", "first", or a column name such as "phone". */
+  number_column: string;
+  deduplicate: boolean;
+  keep_original_columns: boolean;
+}
+
+export interface BatchSummary {
+  total_rows: number;
+  success: number;
+  unknown: number;
+  invalid: number;
+  duplicates_removed: number;
+  processed_rows: number;
+}
+
+export interface RegionStat {
+  /** A state code, or the status regions "未识别" and "无效". */
+  code: string;
+  name: string;
+  rows: number;
+  success: number;
+  unknown: number;
+  invalid: number;
+  ratio: number;
+}
+
+/** One city or carrier of one region. */
+export interface GroupStat {
+  region: string;
+  /** region, "_", name */
+  code: string;
+  name: string;
+  rows: number;
+}
+
+export interface ProcessedRow {
+  raw: string;
+  standard: string;
+  region: string;
+  city: string;
+  carrier: string;
+  /** "识别成功", "未识别" or "无效号码". */
+  status: string;
+  npa_nxx: string;
+  /** Absent when the run did not keep the original columns. */
+  original_columns?: Record<string, string>;
+}
+
+/** Answer of ProcessNumbers. */
+export interface ProcessResponse {
+  summary: BatchSummary;
+  region_stats: RegionStat[];
+  city_stats: GroupStat[];
+  carrier_stats: GroupStat[];
+  /** The first 50 kept rows; never null. */
+  preview: ProcessedRow[];
+  database_date: string;
+  input_path: string;
+}
+
+export type ExportMode = "full" | "merged" | "separate" | "by_city" | "by_carrier";
+
+/** Argument of ExportNumbers. */
+export interface ExportRequest {
+  output_dir: string;
+  mode: string;
+  format: string;
+  regions: string[];
+}
+
+/** Answer of ExportNumbers. */
+export interface ExportResponse {
+  files: string[];
+  rows: number;
+}
+
+// ---- UI records ----
+
+export type Language = "zh-CN" | "zh-TW" | "en";
+
+export type PageId = "new" | "results" | "export" | "logs" | "settings";
+
+export type ThemeId = "business-blue" | "night-dark" | "emerald-green";
+
+export type StageStatus = "等待" | "处理中" | "完成" | "失败";
+
+export interface StageItem {
+  id: string;
+  /** Simplified Chinese; pages translate it for "en". */
+  label: string;
+  status: StageStatus;
+}
+
+export interface ImportLogEntry {
+  id: string;
+  fileName: string;
+  importedAt: string;
+  total: number;
+  success: number;
+  unknown: number;
+  invalid: number;
+  /** "未导出"/"已导出", or "Not exported"/"Exported" for entries made in English. */
+  exportStatus: string;
+}
+
+/** What the update service reports; members the UI does not read are kept. */
+export interface VersionInfo {
+  latest_version?: string;
+  minimum_version?: string;
+  must_update?: boolean;
+  download_url?: string;
+  database_date?: string;
+  [member: string]: unknown;
+}
+
+export type ToastKind = "success" | "error";
+
+export interface ToastState {
+  kind: ToastKind;
+  message: string;
+}
+
+/** Number-column choice of the new-process page. */
+export type NumberColumn = "auto" | "first" | "phone";
+
+export type ExportFormat = "txt" | "csv" | "xlsx";

@@ -1,0 +1,39 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+
+// The update service the UI asks at start whether this version must be updated.
+// Set VITE_UPDATE_SERVICE_URL when building to point the UI at a real service:
+//   VITE_UPDATE_SERVICE_URL=https://updates.example.org npm run build
+// A value stored by the user under "quorvel-backend-url" overrides it at run time.
+// The default names no host that resolves, so an unconfigured build never sends
+// the request to a machine nobody on the project runs.
+export const DEFAULT_UPDATE_SERVICE_URL = "https://update.tessaly.invalid";
+
+if (!process.env.VITE_UPDATE_SERVICE_URL?.trim()) {
+  process.env.VITE_UPDATE_SERVICE_URL = DEFAULT_UPDATE_SERVICE_URL;
+}
+
+export default defineConfig({
+  // Relative asset addresses: the desktop shell serves dist/ under its own scheme.
+  base: "./",
+  plugins: [react()],
+  build: {
+    outDir: "dist",
+    assetsDir: "assets",
+    emptyOutDir: true,
+    // Keep the logo a file of its own instead of an inline data address.
+    assetsInlineLimit: 0,
+    cssCodeSplit: false,
+    rollupOptions: {
+      output: {
+        inlineDynamicImports: true,
+      },
+    },
+  },
+  test: {
+    environment: "jsdom",
+    setupFiles: ["./src/test/setup.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+  },
+});
