@@ -2,9 +2,6 @@ import { ApiError } from "../bridge/errors";
 import type { VersionInfo } from "../types";
 import { UI_VERSION } from "./version";
 
-/** Build-time default address of the update service (vite.config.ts documents it). */
-export const DEFAULT_UPDATE_SERVICE_URL: string = import.meta.env.VITE_UPDATE_SERVICE_URL ?? "";
-
 export const VERSION_CHECK_PATH = "/api/version/check";
 
 type FetchFunction = (input: string, init?: RequestInit) => Promise<Response>;
