@@ -1,13 +1,15 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { AppRoot } from "./AppRoot";
 import { LanguageProvider } from "./i18n";
+import "./styles.css";
 
 const container = document.getElementById("root");
 if (container) {
   createRoot(container).render(
     <StrictMode>
       <LanguageProvider>
-        <div className="app-shell" />
+        <AppRoot />
       </LanguageProvider>
     </StrictMode>,
   );

@@ -1,0 +1,95 @@
+import { ExportPage } from "./pages/ExportPage";
+import { ImportLogPage } from "./pages/ImportLogPage";
+import { NewProcessPage } from "./pages/NewProcessPage";
+import { ResultsPage } from "./pages/ResultsPage";
+import { SettingsPage } from "./pages/SettingsPage";
+import { AppShell } from "./shell/AppShell";
+import { HelpDialog } from "./shell/HelpDialog";
+import { ClearDataConfirm, ClearLogsConfirm } from "./shell/Modal";
+import { Toast, UpdateBlocker } from "./shell/notices";
+import { useAppState } from "./state/useAppState";
+
+/** The one stateful component: holds the application state and renders the frame and the active page. */
+export function AppRoot() {
+  const app = useAppState();
+
+  const page = (() => {
+    switch (app.activePage) {
+      case "new":
+        return (
+          <NewProcessPage
+            coreBlocked={app.coreBlocked}
+            inputPath={app.inputPath}
+            processing={app.processing}
+            processStages={app.processStages}
+            processMessage={app.processMessage}
+            processError={app.processError}
+            onSelectInputFile={app.onSelectInputFile}
+            onStartProcess={app.onStartProcess}
+          />
+        );
+      case "results":
+        return (
+          <ResultsPage
+            processResult={app.processResult}
+            selectedRegions={app.selectedInRegionOrder}
+            onRegionToggle={app.onRegionToggle}
+            onClearCurrentData={app.onClearCurrentData}
+          />
+        );
+      case "export":
+        return (
+          <ExportPage
+            coreBlocked={app.coreBlocked}
+            processResult={app.processResult}
+            selectedRegions={app.selectedRegions}
+            outputDir={app.outputDir}
+            exporting={app.exporting}
+            exportStages={app.exportStages}
+            exportMessage={app.exportMessage}
+            exportError={app.exportError}
+            exportedFiles={app.exportedFiles}
+            onRegionToggle={app.onRegionToggle}
+            onSelectOutputDirectory={app.onSelectOutputDirectory}
+            onExport={app.onExport}
+          />
+        );
+      case "logs":
+        return <ImportLogPage logs={app.logs} onClearLogs={app.onClearLogs} />;
+      case "settings":
+        return (
+          <SettingsPage
+            themeId={app.themeId}
+            versionInfo={app.versionInfo}
+            onThemeChange={app.onThemeChange}
+            onCheckVersion={app.onCheckVersion}
+            onClearCurrentData={app.onClearCurrentData}
+          />
+        );
+    }
+  })();
+
+  return (
+    <AppShell
+      activePage={app.activePage}
+      onPageChange={app.onPageChange}
+      versionInfo={app.versionInfo}
+      onOpenHelp={app.onOpenHelp}
+    >
+      {app.coreBlocked && <UpdateBlocker />}
+      {app.toast && <Toast toast={app.toast} />}
+      {page}
+      <HelpDialog open={app.helpOpen} onClose={app.onCloseHelp} />
+      <ClearDataConfirm
+        open={app.clearDataConfirmOpen}
+        onClose={app.onCancelClearData}
+        onConfirm={app.onConfirmClearData}
+      />
+      <ClearLogsConfirm
+        open={app.clearLogsConfirmOpen}
+        onClose={app.onCancelClearLogs}
+        onConfirm={app.onConfirmClearLogs}
+      />
+    </AppShell>
+  );
+}

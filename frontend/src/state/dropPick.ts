@@ -1,0 +1,9 @@
+const ACCEPTED = [".txt", ".csv", ".xlsx"];
+
+/** The first dropped path with an accepted extension, or undefined. */
+export function pickDroppedFile(paths: readonly string[]): string | undefined {
+  return paths.find((path) => {
+    const name = path.trim().toLowerCase();
+    return ACCEPTED.some((extension) => name.endsWith(extension));
+  });
+}

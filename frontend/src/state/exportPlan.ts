@@ -1,0 +1,100 @@
+import type { GroupStat, ProcessResponse } from "../types";
+
+export interface RegionRow {
+  code: string;
+  rows: number;
+}
+
+export interface ExportPlan {
+  selectedCount: number;
+  totalRows: number;
+  files: string[];
+}
+
+/** Today's local date as the backend writes it into file names: YYYYMMDD. */
+export function exportDate(now: Date = new Date()): string {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}${pad(now.getMonth() + 1)}${pad(now.getDate())}`;
+}
+
+/** Makes a city or carrier name safe inside a file name. */
+export function cleanNamePart(name: string | null | undefined): string {
+  // Trimmed before the emptiness test, as the backend does, so a blank name
+  // previews as the "未命名" file the backend writes.
+  const trimmed = (name ?? "").trim();
+  if (!trimmed) return "未命名";
+  return trimmed
+    .replace(/[\\/:*?"<>|\r\n\t]+/g, "_")
+    .replace(/\s+/g, "_")
+    .slice(0, 80);
+}
+
+function sumByName(stats: readonly GroupStat[] | null | undefined, chosen: ReadonlySet<string>): Map<string, number> {
+  const sums = new Map<string, number>();
+  for (const stat of stats ?? []) {
+    if (!chosen.has(stat.region)) continue;
+    sums.set(stat.name, (sums.get(stat.name) ?? 0) + stat.rows);
+  }
+  return sums;
+}
+
+/**
+ * The preview of an export: how many regions are chosen, how many rows the
+ * files will hold and their names. The backend names the files it writes.
+ */
+export function exportPlan(
+  regionRows: readonly RegionRow[],
+  selectedRegions: readonly string[],
+  mode: string,
+  format: string,
+  cityStats?: readonly GroupStat[] | null,
+  carrierStats?: readonly GroupStat[] | null,
+  now: Date = new Date(),
+): ExportPlan {
+  const chosen = new Set(selectedRegions);
+  const chosenRows = regionRows.filter((row) => chosen.has(row.code));
+  const selectedCount = chosenRows.length;
+  const sum = (rows: readonly RegionRow[]) => rows.reduce((total, row) => total + row.rows, 0);
+  const date = exportDate(now);
+
+  if (mode === "full") {
+    return { selectedCount, totalRows: sum(regionRows), files: [`quorvel_${date}_完整结果.${format}`] };
+  }
+  if (mode === "merged") {
+    return { selectedCount, totalRows: sum(chosenRows), files: [`quorvel_${date}_勾选地区合并.${format}`] };
+  }
+  if (mode === "by_city" || mode === "by_carrier") {
+    const sums = sumByName(mode === "by_city" ? cityStats : carrierStats, chosen);
+    const names = [...sums.keys()].sort((a, b) => a.localeCompare(b));
+    const kind = mode === "by_city" ? "城市" : "运营商";
+    return {
+      selectedCount,
+      totalRows: names.reduce((total, name) => total + (sums.get(name) ?? 0), 0),
+      files: names.map((name) => `quorvel_${date}_${kind}_${cleanNamePart(name)}.${format}`),
+    };
+  }
+  return {
+    selectedCount,
+    totalRows: sum(chosenRows),
+    files: chosenRows.map((row) => `quorvel_${date}_${row.code}.${format}`),
+  };
+}
+
+/** The plan for the current result, as the export page and the export check use it. */
+export function exportPlanFor(
+  result: ProcessResponse | null | undefined,
+  selectedRegions: readonly string[],
+  mode: string,
+  format: string,
+  now: Date = new Date(),
+): ExportPlan {
+  return exportPlan(
+    result?.region_stats ?? [],
+    selectedRegions,
+    mode,
+    format,
+    result?.city_stats,
+    result?.carrier_stats,
+    now,
+  );
+}

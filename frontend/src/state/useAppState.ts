@@ -1,0 +1,412 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import {
+  ClearCurrentData,
+  ExportNumbers,
+  ProcessNumbers,
+  SelectInputFile,
+  SelectOutputDirectory,
+  errorText,
+  hasBridge,
+  openExternalUrl,
+  subscribeFileDrops,
+} from "../bridge";
+import { inlineText, useLanguage } from "../i18n";
+import {
+  purgeLegacyState,
+  readImportLogs,
+  readServiceBaseUrl,
+  readTheme,
+  writeImportLogs,
+  writeServiceBaseUrl,
+  writeTheme,
+} from "../storage";
+import type {
+  ExportFormat,
+  ExportMode,
+  ExportRequest,
+  ImportLogEntry,
+  PageId,
+  ProcessResponse,
+  StageItem,
+  ThemeId,
+  ToastKind,
+  ToastState,
+  VersionInfo,
+} from "../types";
+import type { ExportChoice } from "../pages/ExportPage";
+import type { ProcessOptions } from "../pages/NewProcessPage";
+import { UpdateServiceClient } from "../update/UpdateServiceClient";
+import { shouldOpenDownload } from "../update/version";
+import { exportPlanFor } from "./exportPlan";
+import { addLogEntry, createLogEntry, markNewestExported } from "./importLog";
+import { pickDroppedFile } from "./dropPick";
+import { freshExportStages, freshProcessStages, markDone, markFailed, markRunning } from "./stages";
+import { STAGE_STEP_MS, TOAST_LIFE_MS, delay } from "./timing";
+import { DEFAULT_VERSION_INFO, isCoreBlocked } from "./versionInfo";
+
+interface StoredStart {
+  themeId: ThemeId;
+  serviceBaseUrl: string;
+  logs: ImportLogEntry[];
+}
+
+/** Theme and address first, then the purge of old keys, then the log. */
+function readStoredStart(): StoredStart {
+  const themeId = readTheme();
+  const serviceBaseUrl = readServiceBaseUrl();
+  purgeLegacyState();
+  return { themeId, serviceBaseUrl, logs: readImportLogs() };
+}
+
+/** Every piece of state the root holds, with its flows and handlers. */
+export function useAppState() {
+  const { language, t } = useLanguage();
+  const [start] = useState(readStoredStart);
+
+  const [activePage, setActivePage] = useState<PageId>("new");
+  const [themeId, setThemeId] = useState<ThemeId>(start.themeId);
+  const [versionInfo, setVersionInfo] = useState<VersionInfo>(() => ({ ...DEFAULT_VERSION_INFO }));
+  const [serviceBaseUrl] = useState(start.serviceBaseUrl);
+  const [inputPath, setInputPath] = useState("");
+  const [processing, setProcessing] = useState(false);
+  const [processStages, setProcessStages] = useState<StageItem[]>(freshProcessStages);
+  const [processMessage, setProcessMessage] = useState("");
+  const [processError, setProcessError] = useState("");
+  const [processResult, setProcessResult] = useState<ProcessResponse | null>(null);
+  const [selectedRegions, setSelectedRegions] = useState<string[]>([]);
+  const [outputDir, setOutputDir] = useState("");
+  const [exporting, setExporting] = useState(false);
+  const [exportStages, setExportStages] = useState<StageItem[]>(freshExportStages);
+  const [exportMessage, setExportMessage] = useState("");
+  const [exportError, setExportError] = useState("");
+  const [exportedFiles, setExportedFiles] = useState<string[]>([]);
+  const [logs, setLogs] = useState<ImportLogEntry[]>(start.logs);
+  const [toast, setToast] = useState<ToastState | null>(null);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [clearDataConfirmOpen, setClearDataConfirmOpen] = useState(false);
+  const [clearLogsConfirmOpen, setClearLogsConfirmOpen] = useState(false);
+
+  const coreBlocked = isCoreBlocked(versionInfo);
+  const updateClient = useMemo(() => new UpdateServiceClient(serviceBaseUrl), [serviceBaseUrl]);
+
+  // The start-up check reports its failure in the language of the moment it fails.
+  const languageRef = useRef(language);
+  languageRef.current = language;
+
+  // ---- stored state and document ----
+
+  useEffect(() => {
+    document.documentElement.setAttribute("data-theme", themeId);
+    writeTheme(themeId);
+  }, [themeId]);
+
+  useEffect(() => {
+    writeServiceBaseUrl(serviceBaseUrl);
+  }, [serviceBaseUrl]);
+
+  useEffect(() => {
+    document.title = t("appTitle");
+  }, [t]);
+
+  useEffect(() => {
+    writeImportLogs(logs);
+  }, [logs]);
+
+  // ---- toast ----
+
+  const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  const showToast = useCallback((kind: ToastKind, message: string) => {
+    clearTimeout(toastTimer.current);
+    setToast({ kind, message });
+    toastTimer.current = setTimeout(() => setToast(null), TOAST_LIFE_MS);
+  }, []);
+
+  useEffect(() => () => clearTimeout(toastTimer.current), []);
+
+  // ---- update checks ----
+
+  const startupChecked = useRef(false);
+  useEffect(() => {
+    if (startupChecked.current) return;
+    startupChecked.current = true;
+    updateClient.checkVersion().then(setVersionInfo, (failure: unknown) => {
+      showToast("error", errorText(failure, languageRef.current));
+    });
+  }, [updateClient, showToast]);
+
+  const onCheckVersion = async () => {
+    const lang = language;
+    let answer: VersionInfo;
+    try {
+      answer = await updateClient.checkVersion();
+    } catch {
+      return;
+    }
+    setVersionInfo(answer);
+    if (!shouldOpenDownload(answer)) {
+      showToast("success", inlineText(lang, "当前已是最新版本。", "You are on the latest version."));
+    } else if (openExternalUrl(String(answer.download_url))) {
+      showToast("success", inlineText(lang, "已打开更新下载链接。", "Update download opened."));
+    } else {
+      // Only web addresses are opened; anything else from the service is refused.
+      showToast(
+        "error",
+        inlineText(lang, "更新下载地址无效，未打开。", "The update download address is not a web address and was not opened."),
+      );
+    }
+  };
+
+  // ---- file drops ----
+
+  useEffect(() => {
+    if (!hasBridge()) return undefined;
+    return subscribeFileDrops((_x, _y, paths) => {
+      const picked = pickDroppedFile(paths);
+      if (picked === undefined) {
+        setProcessError(inlineText(language, "请拖入 TXT 或 CSV 号码文件。", "Drop a TXT or CSV number file."));
+        return;
+      }
+      setInputPath(picked);
+      setActivePage("new");
+      setProcessError("");
+      setProcessStages(markDone(markRunning(freshProcessStages(), "import"), "import"));
+    });
+  }, [language]);
+
+  // ---- flows ----
+
+  const onSelectInputFile = async () => {
+    const lang = language;
+    setProcessError("");
+    try {
+      const path = await SelectInputFile();
+      if (!path) return;
+      setInputPath(path);
+      setProcessStages(markDone(markRunning(freshProcessStages(), "import"), "import"));
+    } catch (failure) {
+      setProcessError(errorText(failure, lang));
+    }
+  };
+
+  const onStartProcess = async ({ numberColumn, deduplicate, keepOriginalColumns }: ProcessOptions) => {
+    const lang = language;
+    const path = inputPath;
+    const startedAt = new Date();
+    setProcessMessage("");
+    setProcessError("");
+    if (coreBlocked) {
+      setProcessError(inlineText(lang, "当前版本需要更新后才能开始识别。", "Update required before recognition."));
+      return;
+    }
+    if (!path) {
+      setProcessError(inlineText(lang, "请先选择 TXT 或 CSV 号码文件。", "Choose a TXT or CSV number file first."));
+      return;
+    }
+    setProcessing(true);
+    let current = "import";
+    const advance = (next: string) => {
+      const done = current;
+      current = next;
+      setProcessStages((stages) => markRunning(markDone(stages, done), next));
+    };
+    try {
+      setProcessStages(markRunning(freshProcessStages(), current));
+      await delay(STAGE_STEP_MS);
+      advance("clean");
+      await delay(STAGE_STEP_MS);
+      advance("match");
+      await delay(STAGE_STEP_MS);
+
+      const answer = await ProcessNumbers({
+        input_path: path,
+        number_column: numberColumn,
+        deduplicate,
+        keep_original_columns: keepOriginalColumns,
+      });
+
+      advance("stats");
+      await delay(STAGE_STEP_MS);
+      advance("complete");
+      setProcessStages((stages) => markDone(stages, "complete"));
+
+      // Everything taken from the answer is worked out before any of it is shown,
+      // so a malformed answer fails the run without leaving half a result.
+      const { summary } = answer;
+      const chosen = (answer.region_stats ?? []).filter((stat) => stat.rows > 0).map((stat) => stat.code);
+      const message = inlineText(
+        lang,
+        `识别完成：成功 ${summary.success} 条，未识别 ${summary.unknown} 条，无效 ${summary.invalid} 条。`,
+        `Recognition complete: ${summary.success} matched, ${summary.unknown} unknown, ${summary.invalid} invalid.`,
+      );
+      const entry = createLogEntry(path, summary, startedAt, lang);
+
+      setProcessResult(answer);
+      setSelectedRegions(chosen);
+      setVersionInfo((info) => ({ ...info, database_date: answer.database_date }));
+      setProcessMessage(message);
+      setLogs((entries) => addLogEntry(entries, entry));
+      setActivePage("results");
+    } catch (failure) {
+      const failed = current;
+      setProcessStages((stages) => markFailed(stages, failed));
+      setProcessError(errorText(failure, lang));
+    } finally {
+      setProcessing(false);
+    }
+  };
+
+  const onSelectOutputDirectory = async () => {
+    const lang = language;
+    setExportError("");
+    try {
+      const dir = await SelectOutputDirectory();
+      if (!dir) return;
+      setOutputDir(dir);
+      setExportStages(markDone(markRunning(freshExportStages(), "select_dir"), "select_dir"));
+    } catch (failure) {
+      setExportError(errorText(failure, lang));
+    }
+  };
+
+  /** The first check that refuses the export, or "" when it may go ahead. */
+  const exportRefusal = (mode: ExportMode, format: ExportFormat, lang: typeof language): string => {
+    if (coreBlocked) return inlineText(lang, "当前版本需要更新后才能导出。", "Update required before export.");
+    if (!processResult) return inlineText(lang, "请先完成一次本地识别。", "Complete local recognition first.");
+    if (!outputDir) return inlineText(lang, "请先选择输出目录。", "Choose an output folder first.");
+    if (format === "xlsx") {
+      return inlineText(
+        lang,
+        "XLSX 导出将在下一版支持，请先选择 TXT 或 CSV。",
+        "XLSX export will be supported in the next version. Choose TXT or CSV for now.",
+      );
+    }
+    if (exportPlanFor(processResult, selectedRegions, mode, format).totalRows <= 0) {
+      return inlineText(lang, "请选择至少一个地区后再导出。", "Select at least one region before exporting.");
+    }
+    return "";
+  };
+
+  const onExport = async ({ mode, format }: ExportChoice) => {
+    const lang = language;
+    setExportMessage("");
+    setExportError("");
+    setExportedFiles([]);
+    const refusal = exportRefusal(mode, format, lang);
+    if (refusal) {
+      setExportError(refusal);
+      return;
+    }
+    const request: ExportRequest = { output_dir: outputDir, mode, format, regions: [...selectedRegions] };
+    setExporting(true);
+    let current = "select_dir";
+    try {
+      setExportStages(markRunning(markDone(markRunning(freshExportStages(), current), current), "export"));
+      current = "export";
+      await delay(STAGE_STEP_MS);
+
+      const answer = await ExportNumbers(request);
+
+      current = "export_done";
+      setExportStages((stages) => markDone(markRunning(markDone(stages, "export"), "export_done"), "export_done"));
+      const files = answer.files ?? [];
+      const message = inlineText(
+        lang,
+        `导出完成：${answer.rows} 行，${files.length} 个文件。`,
+        `Export complete: ${answer.rows} rows, ${files.length} files.`,
+      );
+      setExportedFiles(files);
+      setExportMessage(message);
+      setLogs((entries) => markNewestExported(entries, lang));
+    } catch (failure) {
+      const failed = current;
+      setExportStages((stages) => markFailed(stages, failed));
+      setExportError(errorText(failure, lang));
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const onRegionToggle = (code: string) => {
+    setSelectedRegions((current) =>
+      current.includes(code) ? current.filter((selected) => selected !== code) : [...current, code],
+    );
+  };
+
+  const confirmClearData = async () => {
+    setClearDataConfirmOpen(false);
+    try {
+      await ClearCurrentData();
+    } catch {
+      // The UI forgets the run all the same.
+    }
+    setInputPath("");
+    setOutputDir("");
+    setProcessResult(null);
+    setSelectedRegions([]);
+    setProcessStages(freshProcessStages());
+    setExportStages(freshExportStages());
+    setProcessMessage("");
+    setProcessError("");
+    setExportMessage("");
+    setExportError("");
+    setExportedFiles([]);
+    setProcessing(false);
+    setExporting(false);
+  };
+
+  const confirmClearLogs = () => {
+    setClearLogsConfirmOpen(false);
+    setLogs([]);
+    writeImportLogs([]);
+  };
+
+  /** The selection in the order of the result's region table. */
+  const selectedInRegionOrder = useMemo(() => {
+    const chosen = new Set(selectedRegions);
+    return (processResult?.region_stats ?? []).map((stat) => stat.code).filter((code) => chosen.has(code));
+  }, [processResult, selectedRegions]);
+
+  return {
+    activePage,
+    themeId,
+    versionInfo,
+    serviceBaseUrl,
+    inputPath,
+    processing,
+    processStages,
+    processMessage,
+    processError,
+    processResult,
+    selectedRegions,
+    selectedInRegionOrder,
+    outputDir,
+    exporting,
+    exportStages,
+    exportMessage,
+    exportError,
+    exportedFiles,
+    logs,
+    toast,
+    helpOpen,
+    clearDataConfirmOpen,
+    clearLogsConfirmOpen,
+    coreBlocked,
+    onPageChange: setActivePage,
+    onOpenHelp: () => setHelpOpen(true),
+    onCloseHelp: () => setHelpOpen(false),
+    onSelectInputFile,
+    onStartProcess,
+    onRegionToggle,
+    onClearCurrentData: () => setClearDataConfirmOpen(true),
+    onCancelClearData: () => setClearDataConfirmOpen(false),
+    onConfirmClearData: confirmClearData,
+    onSelectOutputDirectory,
+    onExport,
+    onClearLogs: () => setClearLogsConfirmOpen(true),
+    onCancelClearLogs: () => setClearLogsConfirmOpen(false),
+    onConfirmClearLogs: confirmClearLogs,
+    onThemeChange: setThemeId,
+    onCheckVersion,
+  };
+}
