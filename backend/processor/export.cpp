@@ -1,0 +1,93 @@
+#include "export.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "export_paths.h"
+#include "export_writer.h"
+#include "local_processor.h"
+#include "unicode_text.h"
+
+namespace tessaly {
+
+RegionSet normalizeRegionSet(const std::vector<std::string>& regions) {
+  RegionSet set;
+  set.reserve(regions.size());
+  for (const std::string& region : regions) {
+    std::string_view code = trimSpace(region);
+    if (!code.empty()) set.emplace_back(code);
+  }
+  std::sort(set.begin(), set.end());
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  return set;
+}
+
+std::string exportDateToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+namespace {
+
+SliceBy sliceByOf(ExportMode mode) {
+  switch (mode) {
+    case ExportMode::Full:
+    case ExportMode::Merged:
+      return SliceBy::Nothing;
+    case ExportMode::Separate:
+      return SliceBy::Region;
+    case ExportMode::ByCity:
+      return SliceBy::City;
+    case ExportMode::ByCarrier:
+      return SliceBy::Carrier;
+  }
+  return SliceBy::Nothing;
+}
+
+}  // namespace
+
+Result<ExportResponse> exportResults(const ExportRequest& request,
+                                     const std::function<SharedResults()>& takeResults,
+                                     std::string_view date) {
+  using R = Result<ExportResponse>;
+  if (request.OutputDir.empty()) return R::fail("请选择输出目录");
+  const std::string format = lowerCase(request.Format);
+  if (format == "xlsx") return R::fail("XLSX 导出将在下一版支持，请先选择 TXT 或 CSV");
+  if (format != "txt" && format != "csv") return R::fail("仅支持 TXT 或 CSV 导出");
+  if (auto error = makeDirectories(request.OutputDir)) return R::fail(*error);
+
+  const SharedResults results = takeResults();
+  if (!results || results->size() == 0) return R::fail("没有可导出的处理结果，请先开始识别");
+
+  const RegionSet regions = normalizeRegionSet(request.Regions);
+  const ExportMode mode = exportModeOf(request.Mode);
+  if (mode != ExportMode::Full && regions.empty()) return R::fail("请选择至少一个地区");
+
+  const ExportSlices sliced =
+      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode));
+  if (sliced.slices.empty()) return R::fail("没有可导出的号码");
+
+  ExportResponse response;
+  FileNameBook names;
+  for (const auto& slice : sliced.slices) {
+    const std::string part = sliceByOf(mode) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
+    const std::string path =
+        joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format)));
+    std::span<const RowIndex> rows(sliced.rows.data() + slice.begin, slice.end - slice.begin);
+    if (auto error = writeRows(path, *results, rows, format)) return R::fail(*error);
+    response.Files.push_back(path);
+    response.Rows += static_cast<int64_t>(rows.size());
+  }
+  return R::ok(std::move(response));
+}
+
+Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& request) {
+  const std::string date = exportDateToday();
+  return exportResults(request, [this] { return snapshotResults(); }, date);
+}
+
+}  // namespace tessaly

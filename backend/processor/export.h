@@ -1,0 +1,28 @@
+#pragma once
+// The export of the retained results into TXT or CSV files.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export_order.h"
+#include "records.h"
+#include "result.h"
+#include "retained_results.h"
+
+namespace tessaly {
+
+// Trimmed, blanks dropped, each code once, in ascending byte order.
+RegionSet normalizeRegionSet(const std::vector<std::string>& regions);
+
+// The local date as eight digits, yyyymmdd.
+std::string exportDateToday();
+
+// The whole export with the results taken by takeResults (called once, after the folder is
+// made) and file names carrying date. LocalProcessor::ExportResults is this with its
+// snapshot and today's date.
+Result<ExportResponse> exportResults(const ExportRequest& request,
+                                     const std::function<SharedResults()>& takeResults,
+                                     std::string_view date);
+
+}  // namespace tessaly

@@ -1,0 +1,367 @@
+#include "export_order.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "absl/container/flat_hash_map.h"
+#include "row_outcome.h"
+#include "unicode_text.h"
+
+namespace tessaly {
+namespace {
+
+constexpr uint32_t kSkip = UINT32_MAX;
+constexpr const char* kUnnamed = "未命名";
+constexpr size_t kMaxPartCodePoints = 80;
+constexpr size_t kMaxFileNameBytes = 255;
+
+RowView entryView(uint32_t entry) { return RowView{{}, RowKind::Matched, 0, entry}; }
+RowView kindView(RowKind kind) { return RowView{{}, kind, 0, ReferenceTable::kNoEntry}; }
+
+// Sorting within a bucket: NPA-NXX and the standard number are both fixed-width renderings
+// of the ten digits, so comparing the digits compares both texts; an invalid row has both
+// texts empty and sorts first.
+uint64_t digitsKey(const RowView& row) { return row.kind == RowKind::Invalid ? 0 : row.digits + 1; }
+
+// Where each kind of row goes. Matched rows go by their reference entry, so everything
+// text-based is worked out once per entry instead of once per row.
+struct BucketMap {
+  std::vector<uint32_t> byEntry;
+  uint32_t unknown = kSkip;
+  uint32_t invalid = kSkip;
+  uint32_t count = 0;
+
+  uint32_t of(const RowView& row) const {
+    switch (row.kind) {
+      case RowKind::Invalid:
+        return invalid;
+      case RowKind::Unknown:
+        return unknown;
+      case RowKind::Matched:
+        break;
+    }
+    return row.entry < byEntry.size() ? byEntry[row.entry] : kSkip;
+  }
+};
+
+// Distinct texts in byte order, with the rank of every source of a text.
+struct Ranked {
+  std::vector<std::string_view> texts;
+  std::vector<uint32_t> byEntry;
+  uint32_t unknown = 0;
+  uint32_t invalid = 0;
+};
+
+template <class TextOf>
+Ranked rankTexts(const RetainedResults& results, TextOf textOf) {
+  const uint32_t entries = results.table().entryCount();
+  Ranked ranked;
+  ranked.byEntry.resize(entries);
+  absl::flat_hash_map<std::string_view, uint32_t> ids;
+  auto idOf = [&](std::string_view text) {
+    auto [it, added] = ids.try_emplace(text, static_cast<uint32_t>(ranked.texts.size()));
+    if (added) ranked.texts.push_back(text);
+    return it->second;
+  };
+  for (uint32_t e = 0; e < entries; ++e) ranked.byEntry[e] = idOf(textOf(entryView(e)));
+  ranked.unknown = idOf(textOf(kindView(RowKind::Unknown)));
+  ranked.invalid = idOf(textOf(kindView(RowKind::Invalid)));
+
+  std::vector<uint32_t> order(ranked.texts.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return ranked.texts[a] < ranked.texts[b]; });
+  std::vector<uint32_t> rankOfId(order.size());
+  std::vector<std::string_view> sorted(order.size());
+  for (uint32_t r = 0; r < order.size(); ++r) {
+    rankOfId[order[r]] = r;
+    sorted[r] = ranked.texts[order[r]];
+  }
+  ranked.texts = std::move(sorted);
+  for (uint32_t& id : ranked.byEntry) id = rankOfId[id];
+  ranked.unknown = rankOfId[ranked.unknown];
+  ranked.invalid = rankOfId[ranked.invalid];
+  return ranked;
+}
+
+Ranked rankRegions(const RetainedResults& results) {
+  return rankTexts(results, [&](const RowView& v) { return regionOf(results, v); });
+}
+
+std::string_view groupNameOf(const RetainedResults& results, const RowView& v, SliceBy by) {
+  std::string_view name;
+  const char* missing = kRegionUnknown;
+  switch (by) {
+    case SliceBy::City:
+      name = cityOf(results, v);
+      missing = kUnknownCity;
+      break;
+    case SliceBy::Carrier:
+      name = carrierOf(results, v);
+      missing = kUnknownCarrier;
+      break;
+    default:
+      name = regionOf(results, v);
+      break;
+  }
+  name = trimSpace(name);
+  return name.empty() ? std::string_view(missing) : name;
+}
+
+struct Plan {
+  BucketMap map;
+  std::vector<std::string> sliceNames;  // per bucket
+  bool oneSlice = false;                // every bucket goes into the same slice
+};
+
+std::vector<char> regionFilter(const Ranked& regions, const RegionSet* set) {
+  std::vector<char> keep(regions.texts.size(), 1);
+  if (set == nullptr) return keep;
+  for (size_t r = 0; r < keep.size(); ++r) {
+    keep[r] = std::binary_search(set->begin(), set->end(), regions.texts[r]);
+  }
+  return keep;
+}
+
+// Buckets are region ranks: the export order's first key.
+Plan regionPlan(const RetainedResults& results, const RegionSet* set, bool oneSlice) {
+  Ranked regions = rankRegions(results);
+  std::vector<char> keep = regionFilter(regions, set);
+  Plan plan;
+  plan.oneSlice = oneSlice;
+  plan.map.count = static_cast<uint32_t>(regions.texts.size());
+  plan.map.byEntry = std::move(regions.byEntry);
+  for (uint32_t& b : plan.map.byEntry) {
+    if (!keep[b]) b = kSkip;
+  }
+  plan.map.unknown = keep[regions.unknown] ? regions.unknown : kSkip;
+  plan.map.invalid = keep[regions.invalid] ? regions.invalid : kSkip;
+  if (!oneSlice) plan.sliceNames.assign(regions.texts.begin(), regions.texts.end());
+  return plan;
+}
+
+// Buckets are (group name, region) pairs in that order, so each group is a run of buckets
+// already in export order.
+Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by) {
+  Ranked regions = rankRegions(results);
+  std::vector<char> keep = regionFilter(regions, set);
+  Ranked names = rankTexts(results, [&](const RowView& v) { return groupNameOf(results, v, by); });
+
+  auto pairOf = [](uint32_t name, uint32_t region) { return (uint64_t{name} << 32) | region; };
+  std::vector<uint64_t> pairs;
+  const uint32_t entries = static_cast<uint32_t>(regions.byEntry.size());
+  for (uint32_t e = 0; e < entries; ++e) {
+    if (keep[regions.byEntry[e]]) pairs.push_back(pairOf(names.byEntry[e], regions.byEntry[e]));
+  }
+  if (keep[regions.unknown]) pairs.push_back(pairOf(names.unknown, regions.unknown));
+  if (keep[regions.invalid]) pairs.push_back(pairOf(names.invalid, regions.invalid));
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  auto bucketOf = [&](uint32_t name, uint32_t region) {
+    return static_cast<uint32_t>(std::lower_bound(pairs.begin(), pairs.end(), pairOf(name, region)) -
+                                 pairs.begin());
+  };
+
+  Plan plan;
+  plan.map.count = static_cast<uint32_t>(pairs.size());
+  plan.map.byEntry.resize(entries, kSkip);
+  for (uint32_t e = 0; e < entries; ++e) {
+    if (keep[regions.byEntry[e]]) plan.map.byEntry[e] = bucketOf(names.byEntry[e], regions.byEntry[e]);
+  }
+  if (keep[regions.unknown]) plan.map.unknown = bucketOf(names.unknown, regions.unknown);
+  if (keep[regions.invalid]) plan.map.invalid = bucketOf(names.invalid, regions.invalid);
+  plan.sliceNames.reserve(pairs.size());
+  for (uint64_t p : pairs) plan.sliceNames.emplace_back(names.texts[p >> 32]);
+  return plan;
+}
+
+// Counting sort into buckets (stable), then each bucket by its digits key. The key packs
+// the digits above the input position, so a plain sort of unique keys is stable.
+constexpr int kPositionBits = 30;
+constexpr uint64_t kPositionMask = (uint64_t{1} << kPositionBits) - 1;
+
+template <class RowAt>
+ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt rowAt,
+                            const Plan& plan) {
+  const BucketMap& map = plan.map;
+  std::vector<size_t> start(size_t{map.count} + 1, 0);
+  for (size_t pos = 0; pos < count; ++pos) {
+    uint32_t b = map.of(results.row(rowAt(pos)));
+    if (b != kSkip) ++start[b + 1];
+  }
+  for (uint32_t b = 0; b < map.count; ++b) start[b + 1] += start[b];
+
+  ExportSlices out;
+  RowList& keys = out.rows;
+  keys.resize(start[map.count]);
+  const bool packed = count <= kPositionMask + 1;
+  {
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t pos = 0; pos < count; ++pos) {
+      RowView row = results.row(rowAt(pos));
+      uint32_t b = map.of(row);
+      if (b == kSkip) continue;
+      keys[next[b]++] = packed ? (digitsKey(row) << kPositionBits) | pos : pos;
+    }
+  }
+  for (uint32_t b = 0; b < map.count; ++b) {
+    auto first = keys.begin() + static_cast<ptrdiff_t>(start[b]);
+    auto last = keys.begin() + static_cast<ptrdiff_t>(start[b + 1]);
+    if (last - first < 2) continue;
+    if (packed) {
+      std::sort(first, last);
+    } else {
+      std::stable_sort(first, last, [&](RowIndex x, RowIndex y) {
+        return digitsKey(results.row(rowAt(x))) < digitsKey(results.row(rowAt(y)));
+      });
+    }
+  }
+  for (RowIndex& key : keys) key = rowAt(packed ? key & kPositionMask : key);
+
+  for (uint32_t b = 0; b < map.count; ++b) {
+    if (start[b] == start[b + 1]) continue;
+    const std::string& name = plan.oneSlice ? std::string() : plan.sliceNames[b];
+    if (!out.slices.empty() && (plan.oneSlice || out.slices.back().name == name)) {
+      out.slices.back().end = start[b + 1];
+    } else {
+      out.slices.push_back({name, start[b], start[b + 1]});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
+                            const RegionSet* regions, SliceBy by) {
+  Plan plan = (by == SliceBy::Nothing || by == SliceBy::Region)
+                  ? regionPlan(results, regions, by == SliceBy::Nothing)
+                  : groupPlan(results, regions, by);
+  if (input == nullptr) {
+    return sortIntoSlices(results, results.size(), [](size_t pos) { return RowIndex{pos}; }, plan);
+  }
+  return sortIntoSlices(results, input->size(), [input](size_t pos) { return (*input)[pos]; }, plan);
+}
+
+RowList sortRowsForExport(const RetainedResults& results, const RowList& rows) {
+  return sliceForExport(results, &rows, nullptr, SliceBy::Nothing).rows;
+}
+
+std::vector<exportGroup> groupRows(const RetainedResults& results, const RowList& rows,
+                                   std::string_view key) {
+  SliceBy by = key == "city" ? SliceBy::City : key == "carrier" ? SliceBy::Carrier : SliceBy::RegionName;
+  ExportSlices sliced = sliceForExport(results, &rows, nullptr, by);
+  std::vector<exportGroup> groups;
+  groups.reserve(sliced.slices.size());
+  for (const auto& slice : sliced.slices) {
+    groups.push_back({slice.name, RowList(sliced.rows.begin() + static_cast<ptrdiff_t>(slice.begin),
+                                          sliced.rows.begin() + static_cast<ptrdiff_t>(slice.end))});
+  }
+  return groups;
+}
+
+std::string sanitizeFilePart(std::string_view text) {
+  text = trimSpace(text);
+  if (text.empty()) return kUnnamed;
+  std::string out;
+  out.reserve(text.size());
+  size_t codePoints = 0;
+  bool inSpace = false;
+  size_t pos = 0;
+  while (pos < text.size() && codePoints < kMaxPartCodePoints) {
+    Utf8Step step = decodeUtf8(text, pos);
+    const size_t at = pos;
+    pos += step.length;
+    if (step.valid) {
+      switch (step.codePoint) {
+        case '\\': case '/': case ':': case '*': case '?': case '"':
+        case '<': case '>': case '|': case '\r': case '\n': case '\t':
+          inSpace = false;
+          out.push_back('_');
+          ++codePoints;
+          continue;
+        default:
+          break;
+      }
+      if (isUnicodeSpace(step.codePoint)) {
+        // A run of white space becomes one "_"; the text is trimmed, so runs are inner ones.
+        if (!inSpace) {
+          out.push_back('_');
+          ++codePoints;
+        }
+        inSpace = true;
+        continue;
+      }
+    }
+    inSpace = false;
+    out.append(text.substr(at, step.length));
+    ++codePoints;
+  }
+  return out;
+}
+
+ExportMode exportModeOf(std::string_view mode) {
+  if (mode == "full") return ExportMode::Full;
+  if (mode == "separate") return ExportMode::Separate;
+  if (mode == "by_city") return ExportMode::ByCity;
+  if (mode == "by_carrier") return ExportMode::ByCarrier;
+  return ExportMode::Merged;
+}
+
+namespace {
+
+// Cuts whole code points off the end of stem until stem + tail fits in a file name.
+std::string fitFileName(std::string_view stem, std::string_view tail) {
+  while (!stem.empty() && stem.size() + tail.size() > kMaxFileNameBytes) {
+    size_t cut = stem.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem = stem.substr(0, cut);
+  }
+  std::string name;
+  name.reserve(stem.size() + tail.size());
+  name.append(stem).append(tail);
+  return name;
+}
+
+}  // namespace
+
+std::string exportFileName(ExportMode mode, std::string_view date, std::string_view part,
+                           std::string_view format) {
+  std::string stem = "quorvel_";
+  stem.append(date).append("_");
+  switch (mode) {
+    case ExportMode::Full:
+      stem.append("完整结果");
+      break;
+    case ExportMode::Merged:
+      stem.append("勾选地区合并");
+      break;
+    case ExportMode::Separate:
+      stem.append(part);
+      break;
+    case ExportMode::ByCity:
+      stem.append("城市_").append(part);
+      break;
+    case ExportMode::ByCarrier:
+      stem.append("运营商_").append(part);
+      break;
+  }
+  std::string tail = ".";
+  tail.append(format);
+  return fitFileName(stem, tail);
+}
+
+std::string FileNameBook::claim(const std::string& name) {
+  if (taken_.insert(foldCase(name)).second) return name;
+  const size_t dot = name.rfind('.');
+  const std::string_view stem = std::string_view(name).substr(0, dot);
+  const std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
+  for (int n = 2;; ++n) {
+    std::string tail = " (" + std::to_string(n) + ")";
+    tail.append(ext);
+    std::string candidate = fitFileName(stem, tail);
+    if (taken_.insert(foldCase(candidate)).second) return candidate;
+  }
+}
+
+}  // namespace tessaly

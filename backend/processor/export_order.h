@@ -1,0 +1,72 @@
+#pragma once
+// Export order, grouping by city or carrier, and the names of export files.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "absl/container/flat_hash_set.h"
+#include "retained_results.h"
+
+namespace tessaly {
+
+// Rows are named by their index in the retained results.
+using RowIndex = uint64_t;
+using RowList = std::vector<RowIndex>;
+// Region codes in ascending byte order, each once.
+using RegionSet = std::vector<std::string>;
+
+struct exportGroup {
+  std::string Name;  // trimmed value, or the text for a missing one; not yet cleaned
+  RowList Rows;      // in export order
+};
+
+// Export order: region, then NPA-NXX, then standard number, by bytes; stable.
+RowList sortRowsForExport(const RetainedResults& results, const RowList& rows);
+// key "city" or "carrier"; anything else groups by region. Groups in ascending name order.
+std::vector<exportGroup> groupRows(const RetainedResults& results, const RowList& rows,
+                                   std::string_view key);
+
+// Region: one slice per exact region code. City, Carrier, RegionName: one per trimmed name.
+enum class SliceBy { Nothing, Region, City, Carrier, RegionName };
+
+// Selected rows in export order, cut into consecutive slices (one per output file).
+struct ExportSlices {
+  struct Slice {
+    std::string name;  // region code or group name; empty for SliceBy::Nothing
+    size_t begin = 0;
+    size_t end = 0;
+  };
+  RowList rows;
+  std::vector<Slice> slices;  // none without rows
+};
+
+// One pass over all retained rows (or over *input, in its order). Rows whose region is not
+// in *regions are left out; a null set keeps every row.
+ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
+                            const RegionSet* regions, SliceBy by);
+
+// Trimmed, the twelve unsafe characters and white-space runs turned into "_", at most
+// 80 code points, "未命名" when empty.
+std::string sanitizeFilePart(std::string_view text);
+
+enum class ExportMode { Full, Merged, Separate, ByCity, ByCarrier };
+ExportMode exportModeOf(std::string_view mode);
+
+// The file name of one export file; part is the cleaned region code or group name
+// (ignored for Full and Merged). Shortened at a code point when longer than a file name
+// may be.
+std::string exportFileName(ExportMode mode, std::string_view date, std::string_view part,
+                           std::string_view format);
+
+// Keeps the files of one export apart: a name that equals an earlier one without regard
+// to letter case gets " (2)", " (3)" ... before its extension.
+class FileNameBook {
+ public:
+  std::string claim(const std::string& name);
+
+ private:
+  absl::flat_hash_set<std::string> taken_;  // case-folded
+};
+
+}  // namespace tessaly

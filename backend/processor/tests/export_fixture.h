@@ -1,0 +1,115 @@
+#pragma once
+// Small retained results and scratch folders for the export tests.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reference_table.h"
+#include "retained_results.h"
+
+namespace tessaly::testing {
+
+struct TableEntry {
+  std::string key;  // "202-302"
+  NumberRecord record;
+};
+
+inline std::shared_ptr<ReferenceTable> makeTable(std::initializer_list<TableEntry> entries) {
+  auto table = std::make_shared<ReferenceTable>();
+  for (const auto& e : entries) table->put(e.key, e.record);
+  return table;
+}
+
+// Rows held as the engine holds them: raw text, kind, digits, entry index.
+class FakeResults final : public RetainedResults {
+ public:
+  explicit FakeResults(std::shared_ptr<const ReferenceTable> table) : table_(std::move(table)) {}
+
+  // tenDigits empty: an invalid row. Otherwise matched when its block is in the table.
+  FakeResults& add(std::string raw, const std::string& tenDigits = {}) {
+    Row row{std::move(raw), RowKind::Invalid, 0, ReferenceTable::kNoEntry};
+    if (!tenDigits.empty()) {
+      row.digits = std::stoull(tenDigits);
+      row.entry = table_->findBlock(static_cast<uint32_t>(row.digits / 10000));
+      row.kind = row.entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
+    }
+    rows_.push_back(std::move(row));
+    return *this;
+  }
+  // A valid number whose raw text is the number itself.
+  FakeResults& number(const std::string& tenDigits) { return add(tenDigits, tenDigits); }
+
+  size_t size() const override { return rows_.size(); }
+  RowView row(size_t i) const override {
+    const Row& r = rows_[i];
+    return RowView{r.raw, r.kind, r.digits, r.entry};
+  }
+  const ReferenceTable& table() const override { return *table_; }
+
+ private:
+  struct Row {
+    std::string raw;
+    RowKind kind;
+    uint64_t digits;
+    uint32_t entry;
+  };
+  std::shared_ptr<const ReferenceTable> table_;
+  std::vector<Row> rows_;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-export-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline unsigned permissionBits(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0xFFFF;
+  return st.st_mode & 07777;
+}
+
+// Sets the umask for one scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+}  // namespace tessaly::testing

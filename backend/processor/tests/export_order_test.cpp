@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export_fixture.h"
+#include "export_order.h"
+
+namespace tessaly {
+namespace {
+
+using testing::FakeResults;
+using testing::makeTable;
+
+std::vector<std::string> raws(const RetainedResults& results, const RowList& rows) {
+  std::vector<std::string> out;
+  for (RowIndex i : rows) out.emplace_back(results.row(i).raw);
+  return out;
+}
+
+RowList allRows(const RetainedResults& results) {
+  RowList rows;
+  for (size_t i = 0; i < results.size(); ++i) rows.push_back(i);
+  return rows;
+}
+
+TEST(SanitizeFilePart, CleansNames) {
+  const std::string han100 = [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += "城";
+    return s;
+  }();
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"LOS ANGELES", "LOS_ANGELES"},
+      {"AT&T / Mobility", "AT&T___Mobility"},
+      {"two   words", "two_words"},
+      {"   ", "未命名"},
+      {"", "未命名"},
+      {"\u3000 CA \u00a0", "CA"},
+      {"a\u2003\u3000b", "a_b"},
+      {"\\/:*?\"<>|x", "_________x"},
+      {"a\tb", "a_b"},          // the tab is replaced, not taken as white space
+      {"a \t b", "a___b"},      // blank, replaced tab, blank
+      {"a\r\n\r\nb", "a____b"},
+      {"..", ".."},
+      {"/", "_"},
+      {"未识别", "未识别"},
+      {std::string(200, 'x'), std::string(80, 'x')},
+      {han100, han100.substr(0, 80 * 3)},
+      {std::string(79, 'x') + "  yz", std::string(79, 'x') + "_"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sanitizeFilePart(c.in), c.out) << "input: " << c.in;
+}
+
+class ExportOrderTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<ReferenceTable> table = makeTable({
+      {"202-302", {"DC", "Washington", "Verizon"}},
+      {"213-555", {"CA", "LOS ANGELES", "AT&T / Mobility"}},
+      {"310-555", {"CA", "Santa Monica", "Verizon"}},
+      {"217-200", {"IL", "SPRINGFIELD", "Illinois Bell"}},
+      {"417-200", {"MO", "SPRINGFIELD", "Southwestern Bell"}},
+      {"305-100", {"FL", "Miami", "X"}},
+      {"305-200", {"FL", " Miami ", "X"}},
+      {"305-300", {"FL", "MIAMI", "X"}},
+      {"512-100", {"TX", "Austin", ""}},
+      {"808-100", {"", "Honolulu", "Y"}},
+      {"907-100", {" CA", "Juneau", "Z"}},
+  });
+};
+
+TEST_F(ExportOrderTest, OrdersByRegionThenBlockThenNumberKeepingTies) {
+  FakeResults r(table);
+  r.add("u1", "6465550100")     // unmatched
+      .add("tx", "5121000001")
+      .add("bad-1")             // invalid
+      .add("ca2", "3105550001")
+      .add("ca1b", "2135550009")
+      .add("u0", "2125550100")
+      .add("bad-2")
+      .add("ca1a", "2135550001")
+      .add("dup-first", "2023021234")
+      .add("dup-second", "2023021234")
+      .add("empty-state", "8081000000");
+  EXPECT_EQ(raws(r, sortRowsForExport(r, allRows(r))),
+            (std::vector<std::string>{"empty-state", "ca1a", "ca1b", "ca2", "dup-first", "dup-second", "tx",
+                                      "bad-1", "bad-2", "u0", "u1"}));
+}
+
+TEST_F(ExportOrderTest, TiesKeepTheOrderOfTheGivenList) {
+  FakeResults r(table);
+  r.add("a", "2023021234").add("b", "2023021234").add("c", "2023021234").add("x");
+  // The given list, not the retained order, is the order that ties keep.
+  EXPECT_EQ(raws(r, sortRowsForExport(r, {3, 2, 0, 1})), (std::vector<std::string>{"c", "a", "b", "x"}));
+  EXPECT_EQ(raws(r, sortRowsForExport(r, {1})), (std::vector<std::string>{"b"}));
+  EXPECT_TRUE(sortRowsForExport(r, {}).empty());
+}
+
+TEST_F(ExportOrderTest, GroupsByTrimmedNameInByteOrder) {
+  FakeResults r(table);
+  r.add("mo", "4172000001")
+      .add("il", "2172000001")
+      .add("miami-spaced", "3052000001")
+      .add("MIAMI", "3053000001")
+      .add("miami", "3051000001")
+      .add("unknown", "6465550100")
+      .add("invalid")
+      .add("austin", "5121000001");
+  const auto cities = groupRows(r, allRows(r), "city");
+  std::vector<std::pair<std::string, std::vector<std::string>>> got;
+  for (const auto& g : cities) got.emplace_back(g.Name, raws(r, g.Rows));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                     {"Austin", {"austin"}},
+                     {"MIAMI", {"MIAMI"}},
+                     {"Miami", {"miami", "miami-spaced"}},
+                     {"SPRINGFIELD", {"il", "mo"}},
+                     {"未知城市", {"invalid", "unknown"}},
+                 }));
+
+  const auto carriers = groupRows(r, allRows(r), "carrier");
+  std::vector<std::string> carrierNames;
+  for (const auto& g : carriers) carrierNames.push_back(g.Name);
+  EXPECT_EQ(carrierNames, (std::vector<std::string>{"Illinois Bell", "Southwestern Bell", "X", "未知运营商"}));
+  EXPECT_EQ(raws(r, carriers.back().Rows), (std::vector<std::string>{"austin", "invalid", "unknown"}));
+}
+
+TEST_F(ExportOrderTest, OtherKeysGroupByTrimmedRegion) {
+  FakeResults r(table);
+  r.add("juneau", "9071000001").add("la", "2135550001").add("empty-state", "8081000000").add("unknown", "6465550100");
+  std::vector<std::pair<std::string, std::vector<std::string>>> got;
+  for (const auto& g : groupRows(r, allRows(r), "region")) got.emplace_back(g.Name, raws(r, g.Rows));
+  // " CA" sorts before "CA" by bytes, so within the group the Juneau row comes first.
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                     {"CA", {"juneau", "la"}},
+                     {"未识别", {"empty-state", "unknown"}},
+                 }));
+}
+
+TEST_F(ExportOrderTest, SlicesOnlyChosenRegions) {
+  FakeResults r(table);
+  r.add("tx", "5121000001").add("la", "2135550001").add("juneau", "9071000001").add("bad").add("dc", "2023021234");
+  const RegionSet chosen = {"CA", "TX", "ZZ", "无效"};
+  const ExportSlices sliced = sliceForExport(r, nullptr, &chosen, SliceBy::Region);
+  std::vector<std::pair<std::string, std::vector<std::string>>> got;
+  for (const auto& s : sliced.slices) {
+    got.emplace_back(s.name, raws(r, RowList(sliced.rows.begin() + s.begin, sliced.rows.begin() + s.end)));
+  }
+  // " CA" is not "CA": the region set matches the rows' region exactly.
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                     {"CA", {"la"}}, {"TX", {"tx"}}, {"无效", {"bad"}}}));
+
+  const ExportSlices merged = sliceForExport(r, nullptr, &chosen, SliceBy::Nothing);
+  ASSERT_EQ(merged.slices.size(), 1u);
+  EXPECT_EQ(raws(r, merged.rows), (std::vector<std::string>{"la", "tx", "bad"}));
+
+  const RegionSet none = {"ZZ"};
+  EXPECT_TRUE(sliceForExport(r, nullptr, &none, SliceBy::City).slices.empty());
+}
+
+TEST(ExportFileName, FollowsThePatterns) {
+  EXPECT_EQ(exportFileName(ExportMode::Full, "20260720", "", "csv"), "quorvel_20260720_完整结果.csv");
+  EXPECT_EQ(exportFileName(ExportMode::Merged, "20260720", "", "txt"), "quorvel_20260720_勾选地区合并.txt");
+  EXPECT_EQ(exportFileName(ExportMode::Separate, "20260720", "未识别", "csv"), "quorvel_20260720_未识别.csv");
+  EXPECT_EQ(exportFileName(ExportMode::ByCity, "20260720", "LOS_ANGELES", "txt"),
+            "quorvel_20260720_城市_LOS_ANGELES.txt");
+  EXPECT_EQ(exportFileName(ExportMode::ByCarrier, "20260720", "AT&T___Mobility", "csv"),
+            "quorvel_20260720_运营商_AT&T___Mobility.csv");
+  EXPECT_EQ(exportModeOf("Full"), ExportMode::Merged);
+  EXPECT_EQ(exportModeOf(""), ExportMode::Merged);
+  EXPECT_EQ(exportModeOf("by_carrier"), ExportMode::ByCarrier);
+}
+
+TEST(ExportFileName, LongNamesAreCutAtACodePointToFitAFileName) {
+  std::string han80;
+  for (int i = 0; i < 80; ++i) han80 += "城";
+  const std::string name = exportFileName(ExportMode::ByCarrier, "20260720", han80, "csv");
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ(name.substr(name.size() - 4), ".csv");
+  const std::string stem = name.substr(0, name.size() - 4);
+  EXPECT_EQ((stem.size() - std::string("quorvel_20260720_运营商_").size()) % 3, 0u) << "cut inside a character";
+
+  FileNameBook book;
+  EXPECT_EQ(book.claim(name), name);
+  const std::string second = book.claim(name);
+  EXPECT_LE(second.size(), 255u);
+  EXPECT_NE(second, name);
+  EXPECT_EQ(second.substr(second.size() - 8), " (2).csv");
+}
+
+TEST(FileNameBook, NumbersNamesThatCoincideWithoutRegardToCase) {
+  FileNameBook book;
+  EXPECT_EQ(book.claim("q_Miami.csv"), "q_Miami.csv");
+  EXPECT_EQ(book.claim("q_MIAMI.csv"), "q_MIAMI (2).csv");
+  EXPECT_EQ(book.claim("q_miami.csv"), "q_miami (3).csv");
+  EXPECT_EQ(book.claim("q_Straße.csv"), "q_Straße.csv");
+  EXPECT_EQ(book.claim("q_STRASSE.csv"), "q_STRASSE.csv");  // simple folding keeps ß apart from SS
+  EXPECT_EQ(book.claim("q_Miami (2).csv"), "q_Miami (2) (2).csv");
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export.h"
+#include "export_fixture.h"
+
+namespace tessaly {
+namespace {
+
+using testing::FakeResults;
+using testing::makeTable;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr const char* kDate = "20260720";
+const std::string kCsvHeader = "原始号码,标准号码,州/地区,号码登记城市,运营商,识别状态,NPA-NXX\n";
+
+class ExportResultsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeResults> results = std::make_shared<FakeResults>(makeTable({
+      {"202-302", {"DC", "Washington", "Verizon"}},
+      {"213-555", {"CA", "LOS ANGELES", "AT&T / Mobility"}},
+      {"217-200", {"IL", "SPRINGFIELD", "Illinois Bell"}},
+      {"417-200", {"MO", "SPRINGFIELD", "Southwestern Bell"}},
+      {"305-100", {"FL", "Miami", "X"}},
+      {"305-300", {"FL", "MIAMI", "X"}},
+      {"305-400", {"FL", "..", "X"}},
+      {"305-500", {"FL", "/", "X"}},
+      {"305-600", {"FL", std::string(200, 'c'), "X"}},
+      {"305-700", {"FL", std::string(120, 'c') + "-other", "X"}},
+      {"512-100", {"TX", "Austin", "Lone Star"}},
+      {"808-100", {"", "Honolulu", "Y"}},
+  }));
+  TempDir dir;
+
+  void SetUp() override {
+    results->number("5121000001")
+        .number("2135550002")
+        .add("bad")
+        .number("6465550100")
+        .number("2135550001")
+        .number("8081000000")
+        .number("2023021234");
+  }
+
+  Result<ExportResponse> run(const std::string& mode, const std::vector<std::string>& regions,
+                             const std::string& format = "txt", const std::string& out = {}) {
+    ExportRequest request{out.empty() ? dir.path() : out, mode, format, regions};
+    return exportResults(request, [this] { return SharedResults(results); }, kDate);
+  }
+  std::string name(const std::string& file) const { return dir / ("quorvel_20260720_" + file); }
+};
+
+TEST_F(ExportResultsTest, ChecksRunInOrder) {
+  writeFile(dir / "file", "");
+  const std::string underFile = dir / "file/out";
+  const std::string fresh = dir / "fresh/deeper";
+  auto none = [] { return SharedResults(); };
+  const struct {
+    ExportRequest request;
+    std::function<SharedResults()> take;
+    std::string error;
+  } cases[] = {
+      {{"", "full", "nope", {}}, none, "请选择输出目录"},
+      {{underFile, "full", "XLSX", {}}, none, "XLSX 导出将在下一版支持，请先选择 TXT 或 CSV"},
+      {{underFile, "full", " csv", {}}, none, "仅支持 TXT 或 CSV 导出"},
+      {{underFile, "full", "xls", {}}, none, "仅支持 TXT 或 CSV 导出"},
+      {{underFile, "full", "CSV", {}}, none, "mkdir " + dir / "file" + ": Not a directory"},
+      {{fresh, "full", "Txt", {}}, none, "没有可导出的处理结果，请先开始识别"},
+      {{fresh, "full", "txt", {}}, [] { return SharedResults(std::make_shared<FakeResults>(makeTable({}))); },
+       "没有可导出的处理结果，请先开始识别"},
+      {{fresh, "merged", "txt", {" ", "\u3000", ""}}, [this] { return SharedResults(results); },
+       "请选择至少一个地区"},
+      {{fresh, "separate", "txt", {"  "}}, [this] { return SharedResults(results); }, "请选择至少一个地区"},
+      {{fresh, "by_city", "txt", {}}, [this] { return SharedResults(results); }, "请选择至少一个地区"},
+      {{fresh, "nonsense", "txt", {}}, [this] { return SharedResults(results); }, "请选择至少一个地区"},
+      {{fresh, "merged", "txt", {"ZZ", "NY"}}, [this] { return SharedResults(results); }, "没有可导出的号码"},
+      {{fresh, "separate", "txt", {"ZZ"}}, [this] { return SharedResults(results); }, "没有可导出的号码"},
+      {{fresh, "by_carrier", "txt", {"ZZ"}}, [this] { return SharedResults(results); }, "没有可导出的号码"},
+  };
+  for (const auto& c : cases) {
+    auto got = exportResults(c.request, c.take, kDate);
+    EXPECT_FALSE(got) << c.error;
+    EXPECT_EQ(got.error, c.error);
+  }
+  // Folder made before the results were looked at, and nothing written into it.
+  EXPECT_TRUE(std::filesystem::is_directory(fresh));
+  EXPECT_TRUE(std::filesystem::is_empty(fresh));
+}
+
+TEST_F(ExportResultsTest, FullWritesEveryRowWhateverTheRegionSet) {
+  // Blank-only codes are an empty set, which only "full" accepts.
+  auto got = run("full", {"  "}, "CSV");
+  ASSERT_TRUE(got) << got.error;
+  EXPECT_EQ(got.value->Files, std::vector<std::string>{name("完整结果.csv")});
+  EXPECT_EQ(got.value->Rows, 7);
+  EXPECT_EQ(readFile(name("完整结果.csv")),
+            kCsvHeader +
+                "8081000000,18081000000,,Honolulu,Y,识别成功,808-100\n"
+                "2135550001,12135550001,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n"
+                "2135550002,12135550002,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n"
+                "2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302\n"
+                "5121000001,15121000001,TX,Austin,Lone Star,识别成功,512-100\n"
+                "bad,,无效,,,无效号码,\n"
+                "6465550100,16465550100,未识别,,,未识别,646-555\n");
+}
+
+TEST_F(ExportResultsTest, MergedTakesTheTrimmedRegionSet) {
+  for (const std::string mode : {"merged", "", "Full", "whatever"}) {
+    auto got = run(mode, {" 未识别 ", "TX", "TX", "无效"});
+    ASSERT_TRUE(got) << got.error;
+    EXPECT_EQ(got.value->Files, std::vector<std::string>{name("勾选地区合并.txt")});
+    EXPECT_EQ(got.value->Rows, 3);
+    EXPECT_EQ(readFile(name("勾选地区合并.txt")), "15121000001\nbad\n16465550100\n");
+  }
+}
+
+TEST_F(ExportResultsTest, SeparateWritesOneFilePerCodeWithRowsInByteOrder) {
+  auto got = run("separate", {"TX", "CA", "ZZ", "未识别"});
+  ASSERT_TRUE(got) << got.error;
+  EXPECT_EQ(got.value->Files,
+            (std::vector<std::string>{name("CA.txt"), name("TX.txt"), name("未识别.txt")}));
+  EXPECT_EQ(got.value->Rows, 4);
+  EXPECT_EQ(readFile(name("CA.txt")), "12135550001\n12135550002\n");
+  EXPECT_EQ(readFile(name("TX.txt")), "15121000001\n");
+  EXPECT_FALSE(std::filesystem::exists(name("ZZ.txt")));
+}
+
+TEST_F(ExportResultsTest, ByCityJoinsStatesAndKeepsCoincidingNamesApart) {
+  results->number("4172000001")
+      .number("2172000001")
+      .number("3053000001")
+      .number("3051000001")
+      .number("3054000001")
+      .number("3055000001")
+      .number("3056000001")
+      .number("3057000001");
+  auto got = run("by_city", {"IL", "MO", "FL", "无效"}, "txt", dir.path() + "//./");
+  ASSERT_TRUE(got) << got.error;
+  const std::string long80(80, 'c');
+  // Byte order puts upper case before lower case; the later of two coinciding names is numbered.
+  EXPECT_EQ(got.value->Files, (std::vector<std::string>{
+                                  name("城市_...txt"),
+                                  name("城市__.txt"),
+                                  name("城市_MIAMI.txt"),
+                                  name("城市_Miami (2).txt"),
+                                  name("城市_SPRINGFIELD.txt"),
+                                  name("城市_" + long80 + ".txt"),
+                                  name("城市_" + long80 + " (2).txt"),
+                                  name("城市_未知城市.txt"),
+                              }));
+  EXPECT_EQ(got.value->Rows, 9);
+  EXPECT_EQ(readFile(name("城市_SPRINGFIELD.txt")), "12172000001\n14172000001\n");
+  EXPECT_EQ(readFile(name("城市_MIAMI.txt")), "13053000001\n");
+  EXPECT_EQ(readFile(name("城市_Miami (2).txt")), "13051000001\n");
+  EXPECT_EQ(readFile(name("城市_" + long80 + ".txt")), "13057000001\n");
+  EXPECT_EQ(readFile(name("城市_" + long80 + " (2).txt")), "13056000001\n");
+  EXPECT_EQ(readFile(name("城市_...txt")), "13054000001\n");
+  EXPECT_EQ(readFile(name("城市__.txt")), "13055000001\n");
+  EXPECT_EQ(readFile(name("城市_未知城市.txt")), "bad\n");
+}
+
+TEST_F(ExportResultsTest, ByCarrierNamesCleanedCarriers) {
+  auto got = run("by_carrier", {"CA", "DC"}, "csv");
+  ASSERT_TRUE(got) << got.error;
+  EXPECT_EQ(got.value->Files,
+            (std::vector<std::string>{name("运营商_AT&T___Mobility.csv"), name("运营商_Verizon.csv")}));
+  EXPECT_EQ(got.value->Rows, 3);
+}
+
+TEST_F(ExportResultsTest, StopsAtTheFileThatFailsAndKeepsTheOnesBefore) {
+  std::filesystem::create_symlink("/dev/full", name("DC.csv"));
+  auto got = run("separate", {"CA", "DC", "TX", "未识别", "无效"}, "csv");
+  EXPECT_FALSE(got);
+  EXPECT_EQ(got.error, "write " + name("DC.csv") + ": No space left on device");
+  EXPECT_EQ(readFile(name("CA.csv")), kCsvHeader +
+                                          "2135550001,12135550001,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n"
+                                          "2135550002,12135550002,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n");
+  EXPECT_FALSE(std::filesystem::exists(name("TX.csv")));
+  EXPECT_FALSE(std::filesystem::exists(name("无效.csv")));
+
+  // A folder where a file should go: the system's open error, the export stops there.
+  std::filesystem::remove(name("DC.csv"));
+  std::filesystem::create_directory(name("TX.csv"));
+  got = run("separate", {"CA", "DC", "TX", "未识别"}, "csv");
+  EXPECT_EQ(got.error, "open " + name("TX.csv") + ": Is a directory");
+  EXPECT_EQ(readFile(name("DC.csv")), kCsvHeader + "2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302\n");
+  EXPECT_FALSE(std::filesystem::exists(name("未识别.csv")));
+}
+
+TEST_F(ExportResultsTest, TwoExportsInARowInDifferentModes) {
+  auto first = run("full", {}, "txt");
+  auto second = run("separate", {"DC", "TX"}, "csv");
+  ASSERT_TRUE(first) << first.error;
+  ASSERT_TRUE(second) << second.error;
+  EXPECT_EQ(readFile(name("完整结果.txt")),
+            "18081000000\n12135550001\n12135550002\n12023021234\n15121000001\nbad\n16465550100\n");
+  EXPECT_EQ(second.value->Files, (std::vector<std::string>{name("DC.csv"), name("TX.csv")}));
+
+  // The same export again replaces the files, it does not number them.
+  auto again = run("separate", {"DC", "TX"}, "csv");
+  ASSERT_TRUE(again) << again.error;
+  EXPECT_EQ(again.value->Files, second.value->Files);
+}
+
+TEST(NormalizeRegionSet, TrimsDropsBlanksAndMerges) {
+  EXPECT_EQ(normalizeRegionSet({" TX", "CA", "TX ", "", "\u3000", "无效", "未识别", "CA"}),
+            (RegionSet{"CA", "TX", "无效", "未识别"}));
+  EXPECT_TRUE(normalizeRegionSet({}).empty());
+}
+
+TEST(ExportDate, IsEightDigits) {
+  const std::string date = exportDateToday();
+  ASSERT_EQ(date.size(), 8u);
+  EXPECT_EQ(date.find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_EQ(date.substr(0, 2), "20");
+}
+
+}  // namespace
+}  // namespace tessaly
