@@ -11,7 +11,7 @@ export class ApiError extends Error {
     super(message);
     this.code = code;
     this.status = status;
-    if (details !== undefined) this.details = details;
+    this.details = details;
   }
 }
 

@@ -1,0 +1,92 @@
+import { describe, expect, it } from "vitest";
+import type { GroupStat } from "../types";
+import { cleanNamePart, exportDate, exportPlan } from "./exportPlan";
+
+const NOW = new Date(2026, 6, 5, 23, 59); // local time: the file date is 20260705
+const regions = [
+  { code: "CA", rows: 5 },
+  { code: "NY", rows: 3 },
+  { code: "TX", rows: 0 },
+  { code: "未识别", rows: 2 },
+];
+const group = (region: string, name: string, rows: number): GroupStat => ({ region, code: `${region}_${name}`, name, rows });
+const cities = [
+  group("CA", "Los Angeles", 3),
+  group("CA", "Springfield", 2),
+  group("NY", "Springfield", 1),
+  group("NY", "albany", 2),
+  group("未识别", "未知城市", 2),
+];
+const carriers = [group("CA", "Verizon", 5), group("NY", "AT&T Mobility", 3)];
+
+describe("exportPlan", () => {
+  it.each([
+    ["full counts every region, chosen or not", "full", ["NY"], 1, 10, ["quorvel_20260705_完整结果.csv"]],
+    ["full with nothing chosen still plans all rows", "full", [], 0, 10, ["quorvel_20260705_完整结果.csv"]],
+    ["merged counts the chosen regions", "merged", ["NY", "CA"], 2, 8, ["quorvel_20260705_勾选地区合并.csv"]],
+    ["merged with nothing chosen plans 0 rows and one file", "merged", [], 0, 0, ["quorvel_20260705_勾选地区合并.csv"]],
+    [
+      "separate names one file per chosen region in region order",
+      "separate",
+      ["未识别", "CA"],
+      2,
+      7,
+      ["quorvel_20260705_CA.csv", "quorvel_20260705_未识别.csv"],
+    ],
+    ["codes not in the region rows are not counted", "separate", ["GU"], 0, 0, []],
+    [
+      "by_city sums equal names across states and sorts by locale",
+      "by_city",
+      ["CA", "NY"],
+      2,
+      8,
+      [
+        "quorvel_20260705_城市_albany.csv",
+        "quorvel_20260705_城市_Los_Angeles.csv",
+        "quorvel_20260705_城市_Springfield.csv",
+      ],
+    ],
+    ["by_city leaves out cities of regions not chosen", "by_city", ["未识别"], 1, 2, ["quorvel_20260705_城市_未知城市.csv"]],
+    ["by_carrier cleans names", "by_carrier", ["NY"], 1, 3, ["quorvel_20260705_运营商_AT&T_Mobility.csv"]],
+  ])("%s", (_name, mode, chosen, selectedCount, totalRows, files) => {
+    expect(exportPlan(regions, chosen, mode, "csv", cities, carriers, NOW)).toEqual({ selectedCount, totalRows, files });
+  });
+
+  it("counts absent city and carrier lists as empty", () => {
+    expect(exportPlan(regions, ["CA"], "by_carrier", "txt", null, undefined, NOW)).toEqual({
+      selectedCount: 1,
+      totalRows: 0,
+      files: [],
+    });
+  });
+
+  it("sums per name so one file stands for a name found in several states", () => {
+    const plan = exportPlan(regions, ["CA", "NY"], "by_city", "txt", cities, carriers, NOW);
+    expect(plan.files.filter((file) => file.includes("Springfield"))).toHaveLength(1);
+  });
+});
+
+describe("cleanNamePart", () => {
+  it.each([
+    ["", "未命名"],
+    [undefined, "未命名"],
+    ["   ", "未命名"],
+    ["  San Jose  ", "San_Jose"],
+    ['a\\/:*?"<>|b', "a_b"],
+    ["a / b", "a___b"],
+    ["x\t\r\ny", "x_y"],
+    ["New   York  City", "New_York_City"],
+    ["甲".repeat(100), "甲".repeat(80)],
+  ])("%j becomes %j", (name, expected) => {
+    expect(cleanNamePart(name)).toBe(expected);
+  });
+});
+
+describe("exportDate", () => {
+  it.each([
+    [new Date(2026, 0, 1, 0, 0), "20260101"],
+    [new Date(2026, 11, 31, 23, 59), "20261231"],
+  ])("%s is %s", (date, expected) => {
+    expect(exportDate(date)).toBe(expected);
+  });
+});
