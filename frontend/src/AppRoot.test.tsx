@@ -1,0 +1,538 @@
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ApiError } from "./bridge/errors";
+import { PREVIEW_MESSAGE } from "./bridge/client";
+import { IMPORT_LOGS_KEY, LANGUAGE_KEY, SERVICE_URL_KEY, THEME_KEY } from "./storage/keys";
+import { DEFAULT_SERVICE_BASE_URL } from "./storage/settings";
+import {
+  deferred,
+  installBridge,
+  invoke,
+  pages,
+  region,
+  renderApp,
+  resetPages,
+  result,
+  shown,
+} from "./test/appHarness";
+import type { ExportResponse, ProcessResponse, StageItem, VersionInfo } from "./types";
+
+vi.mock("./pages/NewProcessPage", () => import("./test/pageDoubles"));
+vi.mock("./pages/ResultsPage", () => import("./test/pageDoubles"));
+vi.mock("./pages/ExportPage", () => import("./test/pageDoubles"));
+vi.mock("./pages/ImportLogPage", () => import("./test/pageDoubles"));
+vi.mock("./pages/SettingsPage", () => import("./test/pageDoubles"));
+
+const update = vi.hoisted(() => ({ checkVersion: vi.fn(), baseUrls: [] as string[] }));
+vi.mock("./update/UpdateServiceClient", () => ({
+  UpdateServiceClient: class {
+    constructor(baseUrl: string) {
+      update.baseUrls.push(baseUrl);
+    }
+    checkVersion = update.checkVersion;
+  },
+}));
+
+const statuses = (stages: StageItem[]) => stages.map((stage) => stage.status);
+const storedLogs = () => JSON.parse(window.localStorage.getItem(IMPORT_LOGS_KEY) ?? "null");
+const options = { numberColumn: "auto", deduplicate: true, keepOriginalColumns: false } as const;
+const current: VersionInfo = { latest_version: "v1.0.3", minimum_version: "v1.0.0", must_update: false, download_url: "" };
+
+function goTo(label: string) {
+  fireEvent.click(screen.getByRole("button", { name: label }));
+}
+
+/** Chooses a file by the dialog and runs it to its answer. */
+async function runOnce(answer: ProcessResponse, path = "C:\\lists\\numbers.csv") {
+  const app = window.tessaly?.App;
+  if (!app?.SelectInputFile || !app.ProcessNumbers) throw new Error("install the fake bridge first");
+  vi.mocked(app.SelectInputFile).mockResolvedValueOnce(path);
+  vi.mocked(app.ProcessNumbers).mockResolvedValueOnce(answer);
+  await invoke(() => shown("new").onSelectInputFile());
+  await invoke(() => shown("new").onStartProcess(options));
+}
+
+beforeEach(() => {
+  resetPages();
+  update.checkVersion.mockReset().mockResolvedValue(current);
+  update.baseUrls.length = 0;
+});
+
+afterEach(() => {
+  delete window.tessaly;
+  vi.useRealTimers();
+});
+
+describe("start-up", () => {
+  it("reads and repairs the stored state, and asks the update service once", async () => {
+    const store = window.localStorage;
+    store.setItem(THEME_KEY, "dark");
+    store.setItem(SERVICE_URL_KEY, "http://localhost:9000");
+    store.setItem("quorvel-process-result", "{}");
+    store.setItem("quorvel-selected-regions", "[\"CA\"]");
+    store.setItem(IMPORT_LOGS_KEY, "{");
+    renderApp();
+    await waitFor(() => expect(update.checkVersion).toHaveBeenCalledTimes(1));
+    expect(document.documentElement).toHaveAttribute("data-theme", "business-blue");
+    expect(store.getItem(THEME_KEY)).toBe("business-blue");
+    expect(store.getItem(SERVICE_URL_KEY)).toBe(DEFAULT_SERVICE_BASE_URL);
+    expect(update.baseUrls).toContain(DEFAULT_SERVICE_BASE_URL);
+    expect(store.getItem("quorvel-process-result")).toBeNull();
+    expect(store.getItem("quorvel-selected-regions")).toBeNull();
+    expect(store.getItem(IMPORT_LOGS_KEY)).toBe("[]");
+    expect(document.title).toBe("Tessaly");
+    expect(shown("new").inputPath).toBe("");
+  });
+
+  it("shows a failed start-up check as an error toast, as text", async () => {
+    update.checkVersion.mockRejectedValueOnce(new ApiError("SERVER_DOWN", "<img src=x onerror=alert(1)>维护中", 503));
+    const { container } = renderApp();
+    const toast = await screen.findByRole("alert");
+    expect(toast).toHaveClass("app-toast", "error");
+    expect(toast).toHaveTextContent("<img src=x onerror=alert(1)>维护中");
+    expect(container.querySelector("img[src=x]")).toBeNull();
+    expect(screen.getByText(/当前版本: v1\.0\.0/)).toBeInTheDocument();
+  });
+
+  it("a demanded update blocks runs and shows the banner", async () => {
+    update.checkVersion.mockResolvedValueOnce({ ...current, must_update: true });
+    installBridge();
+    renderApp();
+    expect(await screen.findByText("当前版本需要更新")).toBeInTheDocument();
+    expect(shown("new").coreBlocked).toBe(true);
+    await invoke(() => shown("new").onStartProcess(options));
+    expect(shown("new").processError).toBe("当前版本需要更新后才能开始识别。");
+    expect(window.tessaly?.App?.ProcessNumbers).not.toHaveBeenCalled();
+  });
+});
+
+describe("processing run", () => {
+  it("steps the stages, sends the request and takes the answer", async () => {
+    const { bridge } = installBridge();
+    window.localStorage.setItem(
+      IMPORT_LOGS_KEY,
+      JSON.stringify(Array.from({ length: 35 }, (_, i) => ({ id: `o${i}`, fileName: `old${i}.csv` }))),
+    );
+    renderApp();
+    await waitFor(() => expect(update.checkVersion).toHaveBeenCalled());
+    expect(shown("new").processStages).toHaveLength(5);
+
+    bridge.App.SelectInputFile.mockResolvedValueOnce("C:\\lists\\numbers.csv");
+    await invoke(() => shown("new").onSelectInputFile());
+    expect(shown("new").inputPath).toBe("C:\\lists\\numbers.csv");
+    expect(statuses(shown("new").processStages)).toEqual(["完成", "等待", "等待", "等待", "等待"]);
+
+    let stagesAtCall: string[] = [];
+    bridge.App.ProcessNumbers.mockImplementationOnce(async () => {
+      stagesAtCall = statuses(shown("new").processStages);
+      return result();
+    });
+    const seen: string[] = [];
+    pages.history.length = 0;
+    // Started inside act, then left to run outside it, so that every step renders.
+    let run: Promise<void> | undefined;
+    act(() => {
+      run = shown("new").onStartProcess({ numberColumn: "phone", deduplicate: false, keepOriginalColumns: true }) as unknown as Promise<void>;
+    });
+    await waitFor(() => expect(pages.shown).toBe("results"));
+    await invoke(() => run);
+    for (const entry of pages.history) {
+      const line = entry.new && statuses(entry.new.processStages).join(",");
+      if (line && seen[seen.length - 1] !== line) seen.push(line);
+    }
+
+    expect(bridge.App.ProcessNumbers).toHaveBeenCalledWith({
+      input_path: "C:\\lists\\numbers.csv",
+      number_column: "phone",
+      deduplicate: false,
+      keep_original_columns: true,
+    });
+    expect(stagesAtCall).toEqual(["完成", "完成", "处理中", "等待", "等待"]);
+    expect(seen).toEqual([
+      "处理中,等待,等待,等待,等待",
+      "完成,处理中,等待,等待,等待",
+      "完成,完成,处理中,等待,等待",
+      "完成,完成,完成,处理中,等待",
+    ]);
+
+    // The results page, with every region that has rows chosen, in region order.
+    const results = shown("results");
+    expect(results.processResult?.database_date).toBe("2026-08-01");
+    expect(results.selectedRegions).toEqual(["CA", "NY", "未识别", "无效"]);
+    expect(screen.getByText(/API接口数据库: 2026-08-01/)).toBeInTheDocument();
+
+    const logs = storedLogs();
+    expect(logs).toHaveLength(20);
+    expect(logs[0]).toMatchObject({ fileName: "numbers.csv", total: 12, success: 7, unknown: 3, invalid: 2, exportStatus: "未导出" });
+    expect(logs[0].importedAt).toMatch(/^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2}$/);
+    expect(logs[1].id).toBe("o0");
+
+    goTo("新建处理");
+    expect(shown("new").processMessage).toBe("识别完成：成功 7 条，未识别 3 条，无效 2 条。");
+    expect(statuses(shown("new").processStages)).toEqual(["完成", "完成", "完成", "完成", "完成"]);
+    expect(shown("new").processing).toBe(false);
+  });
+
+  it("a failure at match marks it failed and keeps the earlier result", async () => {
+    const { bridge } = installBridge();
+    renderApp();
+    await runOnce(result());
+    const first = shown("results").processResult;
+    goTo("新建处理");
+    act(() => screen.getByRole("button", { name: "English" }).click());
+
+    bridge.App.SelectInputFile.mockResolvedValueOnce("C:\\lists\\book.xlsx");
+    await invoke(() => shown("new").onSelectInputFile());
+    bridge.App.ProcessNumbers.mockRejectedValueOnce(new Error("XLSX 导入将在下一版支持，请先使用 TXT 或 CSV"));
+    await invoke(() => shown("new").onStartProcess(options));
+
+    const page = shown("new");
+    expect(page.processError).toBe("XLSX 导入将在下一版支持，请先使用 TXT 或 CSV");
+    expect(statuses(page.processStages)).toEqual(["完成", "完成", "失败", "等待", "等待"]);
+    expect(page.processing).toBe(false);
+    expect(page.processMessage).toBe("");
+    expect(storedLogs()).toHaveLength(1);
+    goTo("Results");
+    expect(shown("results").processResult).toBe(first);
+  });
+
+  it.each([
+    ["zh-CN", "请先选择 TXT 或 CSV 号码文件。"],
+    ["en", "Choose a TXT or CSV number file first."],
+  ])("without a file, in %s, asks for one and leaves the stages", async (language, message) => {
+    window.localStorage.setItem(LANGUAGE_KEY, language);
+    const { bridge } = installBridge();
+    renderApp();
+    await invoke(() => shown("new").onStartProcess(options));
+    expect(shown("new").processError).toBe(message);
+    expect(statuses(shown("new").processStages)).toEqual(["等待", "等待", "等待", "等待", "等待"]);
+    expect(bridge.App.ProcessNumbers).not.toHaveBeenCalled();
+  });
+
+  it("an answer with rows only for unmatched and invalid numbers chooses just those", async () => {
+    installBridge();
+    renderApp();
+    await runOnce(result({ region_stats: [region("CA", 0), region("未识别", 4), region("无效", 1)] }));
+    expect(shown("results").selectedRegions).toEqual(["未识别", "无效"]);
+  });
+});
+
+describe("file drops", () => {
+  it("takes the first accepted file of several, from any page", async () => {
+    const shell = installBridge();
+    renderApp();
+    await waitFor(() => expect(shell.bridge.onFileDrop).toHaveBeenCalledWith(expect.any(Function), true));
+    goTo("导出中心");
+    expect(shell.drop(["C:\\a\\notes.docx", "C:\\a\\old.xls", "C:\\a\\Second.CSV ", "C:\\a\\third.txt"])).toBe(true);
+    expect(pages.shown).toBe("new");
+    expect(shown("new").inputPath).toBe("C:\\a\\Second.CSV ");
+    expect(shown("new").processError).toBe("");
+    expect(statuses(shown("new").processStages)).toEqual(["完成", "等待", "等待", "等待", "等待"]);
+  });
+
+  it("refuses drops without an accepted file and keeps the chosen one", async () => {
+    const shell = installBridge();
+    renderApp();
+    await waitFor(() => expect(shell.bridge.onFileDrop).toHaveBeenCalled());
+    shell.drop(["/home/li/list.txt"]);
+    shell.drop(["/home/li/a.xls", "/home/li/b.docx"]);
+    expect(shown("new").processError).toBe("请拖入 TXT 或 CSV 号码文件。");
+    expect(shown("new").inputPath).toBe("/home/li/list.txt");
+
+    // A change of language subscribes anew, and the new handler speaks it.
+    act(() => screen.getByRole("button", { name: "English" }).click());
+    expect(shell.bridge.offFileDrop).toHaveBeenCalled();
+    shell.drop(["/home/li/a.pdf"]);
+    expect(shown("new").processError).toBe("Drop a TXT or CSV number file.");
+  });
+
+  it("a drop during a run changes the shown path; the run answers for its own file", async () => {
+    const shell = installBridge();
+    const answer = deferred<ProcessResponse>();
+    shell.bridge.App.ProcessNumbers.mockReturnValueOnce(answer.promise);
+    shell.bridge.App.SelectInputFile.mockResolvedValueOnce("/in/first.csv");
+    renderApp();
+    await invoke(() => shown("new").onSelectInputFile());
+    let run: Promise<void> | undefined;
+    act(() => {
+      run = shown("new").onStartProcess(options) as unknown as Promise<void>;
+    });
+    await waitFor(() => expect(shell.bridge.App.ProcessNumbers).toHaveBeenCalled());
+    shell.drop(["/in/second.csv"]);
+    expect(shown("new").inputPath).toBe("/in/second.csv");
+    await invoke(async () => {
+      answer.resolve(result());
+      await run;
+    });
+    expect(storedLogs()[0].fileName).toBe("first.csv");
+    expect(shell.bridge.App.ProcessNumbers).toHaveBeenCalledWith(expect.objectContaining({ input_path: "/in/first.csv" }));
+  });
+});
+
+describe("clearing", () => {
+  it("clearing the current data during a run frees the start button; the run still lands", async () => {
+    const { bridge } = installBridge();
+    const answer = deferred<ProcessResponse>();
+    bridge.App.SelectInputFile.mockResolvedValueOnce("/in/list.csv");
+    bridge.App.ProcessNumbers.mockReturnValueOnce(answer.promise);
+    bridge.App.ClearCurrentData.mockRejectedValueOnce(new Error("busy"));
+    renderApp();
+    await invoke(() => shown("new").onSelectInputFile());
+    let run: Promise<void> | undefined;
+    act(() => {
+      run = shown("new").onStartProcess(options) as unknown as Promise<void>;
+    });
+    await waitFor(() => expect(bridge.App.ProcessNumbers).toHaveBeenCalled());
+    expect(shown("new").processing).toBe(true);
+
+    goTo("设置更新");
+    act(() => shown("settings").onClearCurrentData());
+    const dialog = screen.getByRole("dialog", { name: "清除当前数据" });
+    await invoke(() => within(dialog).getByRole("button", { name: "确认清除" }).click());
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(bridge.App.ClearCurrentData).toHaveBeenCalledTimes(1);
+    expect(pages.shown).toBe("settings");
+    goTo("新建处理");
+    expect(shown("new")).toMatchObject({ processing: false, inputPath: "", processError: "" });
+    expect(statuses(shown("new").processStages)).toEqual(["等待", "等待", "等待", "等待", "等待"]);
+
+    await invoke(async () => {
+      answer.resolve(result());
+      await run;
+    });
+    expect(pages.shown).toBe("results");
+    expect(shown("results").processResult).not.toBeNull();
+    expect(storedLogs()).toHaveLength(1);
+  });
+
+  it("clearing keeps the log; a later export asks for a run first", async () => {
+    const { bridge } = installBridge();
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    renderApp();
+    await runOnce(result());
+    act(() => shown("results").onClearCurrentData());
+    await invoke(() => screen.getByRole("button", { name: "确认清除" }).click());
+    expect(shown("results").processResult).toBeNull();
+    expect(shown("results").selectedRegions).toEqual([]);
+    expect(storedLogs()).toHaveLength(1);
+    goTo("导出中心");
+    await invoke(() => shown("export").onExport({ mode: "full", format: "txt" }));
+    expect(shown("export").exportError).toBe("请先完成一次本地识别。");
+  });
+
+  it("clearing the log empties it and stores that at once", async () => {
+    installBridge();
+    renderApp();
+    await runOnce(result());
+    goTo("导入日志");
+    expect(shown("logs").logs).toHaveLength(1);
+    act(() => shown("logs").onClearLogs());
+    const dialog = screen.getByRole("dialog", { name: "清空导入日志" });
+    // Neither the overlay nor Escape closes a dialog.
+    fireEvent.click(dialog);
+    fireEvent.keyDown(dialog, { key: "Escape" });
+    expect(screen.getByRole("dialog", { name: "清空导入日志" })).toBeInTheDocument();
+    await invoke(() => within(dialog).getByRole("button", { name: "确认清空" }).click());
+    expect(shown("logs").logs).toEqual([]);
+    expect(window.localStorage.getItem(IMPORT_LOGS_KEY)).toBe("[]");
+  });
+});
+
+describe("export", () => {
+  it("runs its checks in order before anything is sent, then exports", async () => {
+    update.checkVersion.mockResolvedValueOnce({ ...current, must_update: true });
+    const { bridge } = installBridge();
+    renderApp();
+    await screen.findByText("当前版本需要更新");
+    goTo("导出中心");
+    const attempt = async (mode: "full" | "merged" | "separate", format: "txt" | "csv" | "xlsx") => {
+      await invoke(() => shown("export").onExport({ mode, format }));
+      return shown("export").exportError;
+    };
+
+    // Everything is wrong at first; each fix uncovers the next check.
+    expect(await attempt("merged", "xlsx")).toBe("当前版本需要更新后才能导出。");
+    update.checkVersion.mockResolvedValueOnce(current);
+    goTo("设置更新");
+    await invoke(() => shown("settings").onCheckVersion());
+    goTo("导出中心");
+    expect(await attempt("merged", "xlsx")).toBe("请先完成一次本地识别。");
+
+    goTo("新建处理");
+    await runOnce(result());
+    goTo("导出中心");
+    for (const code of ["CA", "NY", "未识别", "无效"]) await invoke(() => shown("export").onRegionToggle(code));
+    expect(shown("export").selectedRegions).toEqual([]);
+    expect(await attempt("merged", "xlsx")).toBe("请先选择输出目录。");
+
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    expect(statuses(shown("export").exportStages)).toEqual(["完成", "等待", "等待"]);
+    expect(await attempt("merged", "xlsx")).toBe("XLSX 导出将在下一版支持，请先选择 TXT 或 CSV。");
+    expect(await attempt("merged", "csv")).toBe("请选择至少一个地区后再导出。");
+    expect(await attempt("separate", "txt")).toBe("请选择至少一个地区后再导出。");
+    expect(bridge.App.ExportNumbers).not.toHaveBeenCalled();
+    expect(statuses(shown("export").exportStages)).toEqual(["完成", "等待", "等待"]);
+
+    // With rows present, "full" goes ahead with nothing chosen.
+    bridge.App.ExportNumbers.mockResolvedValueOnce({ files: ["/out/a.txt"], rows: 12 });
+    expect(await attempt("full", "txt")).toBe("");
+    expect(bridge.App.ExportNumbers).toHaveBeenLastCalledWith({ output_dir: "/out", mode: "full", format: "txt", regions: [] });
+  });
+
+  it("sends the ticking order, reports the files and marks the newest log entry", async () => {
+    const { bridge } = installBridge();
+    renderApp();
+    await runOnce(result(), "/in/older.csv");
+    goTo("新建处理");
+    await runOnce(result(), "/in/newer.csv");
+    goTo("导出中心");
+    for (const code of ["CA", "NY", "未识别", "无效", "NY", "CA"]) await invoke(() => shown("export").onRegionToggle(code));
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+
+    const answer = deferred<ExportResponse>();
+    bridge.App.ExportNumbers.mockReturnValueOnce(answer.promise);
+    let run: Promise<void> | undefined;
+    act(() => {
+      run = shown("export").onExport({ mode: "separate", format: "csv" }) as unknown as Promise<void>;
+    });
+    await waitFor(() => expect(bridge.App.ExportNumbers).toHaveBeenCalled());
+    expect(shown("export").exporting).toBe(true);
+    expect(statuses(shown("export").exportStages)).toEqual(["完成", "处理中", "等待"]);
+    expect(bridge.App.ExportNumbers).toHaveBeenCalledWith({
+      output_dir: "/out",
+      mode: "separate",
+      format: "csv",
+      regions: ["NY", "CA"],
+    });
+    // The results page lists the same choice in region order.
+    goTo("处理结果");
+    expect(shown("results").selectedRegions).toEqual(["CA", "NY"]);
+    goTo("导出中心");
+
+    await invoke(async () => {
+      answer.resolve({ files: ["/out/a_CA.csv", "/out/a_NY.csv"], rows: 7 });
+      await run;
+    });
+    const page = shown("export");
+    expect(page.exportMessage).toBe("导出完成：7 行，2 个文件。");
+    expect(page.exportedFiles).toEqual(["/out/a_CA.csv", "/out/a_NY.csv"]);
+    expect(statuses(page.exportStages)).toEqual(["完成", "完成", "完成"]);
+    expect(page.exporting).toBe(false);
+    expect(storedLogs().map((entry: { fileName: string; exportStatus: string }) => [entry.fileName, entry.exportStatus])).toEqual([
+      ["newer.csv", "已导出"],
+      ["older.csv", "未导出"],
+    ]);
+  });
+
+  it("a failed export marks the export stage failed and shows the backend text", async () => {
+    const { bridge } = installBridge();
+    renderApp();
+    await runOnce(result());
+    goTo("导出中心");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    bridge.App.ExportNumbers.mockRejectedValueOnce(new Error("创建导出目录失败"));
+    await invoke(() => shown("export").onExport({ mode: "merged", format: "txt" }));
+    expect(shown("export").exportError).toBe("创建导出目录失败");
+    expect(statuses(shown("export").exportStages)).toEqual(["完成", "失败", "等待"]);
+    expect(storedLogs()[0].exportStatus).toBe("未导出");
+  });
+});
+
+describe("update checks", () => {
+  it("two checks in a row: the second toast replaces the first and lives its full time", async () => {
+    vi.useFakeTimers();
+    const shell = installBridge();
+    renderApp();
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    goTo("设置更新");
+
+    update.checkVersion.mockResolvedValueOnce({ ...current, latest_version: " V1.0.3 ", download_url: "https://example.org/dl" });
+    await invoke(() => shown("settings").onCheckVersion());
+    expect(screen.getByRole("status")).toHaveTextContent("当前已是最新版本。");
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(3000);
+    });
+
+    update.checkVersion.mockResolvedValueOnce({ ...current, latest_version: "1.0.2", download_url: "https://example.org/dl" });
+    await invoke(() => shown("settings").onCheckVersion());
+    expect(shell.bridge.openURL).toHaveBeenCalledWith("https://example.org/dl");
+    expect(screen.getAllByRole("status")).toHaveLength(1);
+    expect(screen.getByRole("status")).toHaveTextContent("已打开更新下载链接。");
+
+    // Past the first toast's end the second is still shown, until its own 3600 ms are up.
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(3500);
+    });
+    expect(screen.getByRole("status")).toHaveTextContent("已打开更新下载链接。");
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(100);
+    });
+    expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  it.each([
+    ["javascript:alert(document.cookie)"],
+    ["file:///C:/Windows/System32/cmd.exe"],
+    ["tessaly-update://install"],
+  ])("a download address %s is never opened", async (url) => {
+    const shell = installBridge();
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    renderApp();
+    goTo("设置更新");
+    update.checkVersion.mockResolvedValueOnce({ ...current, must_update: true, download_url: url });
+    await invoke(() => shown("settings").onCheckVersion());
+    expect(shell.bridge.openURL).not.toHaveBeenCalled();
+    expect(open).not.toHaveBeenCalled();
+    expect(screen.getByRole("alert")).toHaveTextContent("更新下载地址无效，未打开。");
+    expect(shown("settings").versionInfo.must_update).toBe(true);
+  });
+
+  it("a must-update answer without a download address says the version is current while the banner stays", async () => {
+    installBridge();
+    renderApp();
+    goTo("设置更新");
+    update.checkVersion.mockResolvedValueOnce({ ...current, must_update: true, download_url: "" });
+    await invoke(() => shown("settings").onCheckVersion());
+    expect(screen.getByRole("status")).toHaveTextContent("当前已是最新版本。");
+    expect(screen.getByText("当前版本需要更新")).toBeInTheDocument();
+  });
+
+  it("a failed manual check shows nothing and keeps the record", async () => {
+    installBridge();
+    renderApp();
+    await waitFor(() => expect(update.checkVersion).toHaveBeenCalled());
+    goTo("设置更新");
+    const before = shown("settings").versionInfo;
+    update.checkVersion.mockRejectedValueOnce(new ApiError("NETWORK_ERROR", "down", 0));
+    await invoke(() => shown("settings").onCheckVersion());
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(shown("settings").versionInfo).toEqual(before);
+  });
+});
+
+describe("in an ordinary browser", () => {
+  it.each([
+    ["zh-CN"],
+    ["en"],
+  ])("choosing a file or folder shows the preview message (%s); clearing still works", async (language) => {
+    window.localStorage.setItem(LANGUAGE_KEY, language);
+    renderApp();
+    await invoke(() => shown("new").onSelectInputFile());
+    expect(shown("new").processError).toBe(PREVIEW_MESSAGE);
+    goTo(language === "en" ? "Export Center" : "导出中心");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    expect(shown("export").exportError).toBe(PREVIEW_MESSAGE);
+    act(() => shown("export").onRegionToggle("CA"));
+    goTo(language === "en" ? "Settings" : "设置更新");
+    act(() => shown("settings").onClearCurrentData());
+    await invoke(() => screen.getByRole("button", { name: language === "en" ? "Confirm Clear" : "确认清除" }).click());
+    goTo(language === "en" ? "Export Center" : "导出中心");
+    expect(shown("export")).toMatchObject({ selectedRegions: [], exportError: "" });
+  });
+});
