@@ -1,6 +1,13 @@
 #include "local_processor.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+
+#include "batch_run.h"
+#include "input_file.h"
+#include "input_rows.h"
+#include "reference_database.h"
 
 namespace tessaly {
 namespace {
@@ -20,6 +27,13 @@ SharedResults emptyResults() {
   return empty;
 }
 
+std::string executableFolder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().string();
+}
+
 }  // namespace
 
 bool fileExists(const std::string& path) {
@@ -30,23 +44,77 @@ bool fileExists(const std::string& path) {
   return !std::filesystem::is_directory(status);
 }
 
-std::string DefaultDatabasePath() { return {}; }
+std::string DefaultDatabasePath() {
+  const char* names[] = {kDatabaseFileDated, kDatabaseFileSample};
+  const std::string folder = executableFolder();
+  if (!folder.empty()) {
+    for (const char* name : names) {
+      std::string path = (std::filesystem::path(folder) / "data" / name).lexically_normal().string();
+      if (fileExists(path)) return path;
+    }
+  }
+  for (const char* name : names) {
+    std::string path = (std::filesystem::path("data") / name).lexically_normal().string();
+    if (fileExists(path)) return path;
+  }
+  return {};
+}
 
 Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path) {
+  using R = Result<std::unique_ptr<LocalProcessor>>;
   auto processor = std::unique_ptr<LocalProcessor>(new LocalProcessor());
   processor->databasePath_ = path;
   processor->lastResults = emptyResults();
-  if (auto error = processor->loadDatabase(path)) return Result<std::unique_ptr<LocalProcessor>>::fail(*error);
-  return Result<std::unique_ptr<LocalProcessor>>::ok(std::move(processor));
+  try {
+    if (auto error = processor->loadDatabase(path)) return R::fail(*error);
+  } catch (const std::exception& e) {
+    return R::fail(e.what());
+  }
+  return R::ok(std::move(processor));
 }
 
-MaybeError LocalProcessor::loadDatabase(const std::string&) {
-  records_ = std::make_shared<ReferenceTable>();
+MaybeError LocalProcessor::loadDatabase(const std::string& path) {
+  auto table = std::make_shared<ReferenceTable>();
+  std::unique_ptr<InputFile> file;
+  if (!path.empty()) {
+    auto opened = InputFile::open(path);
+    if (opened) {
+      file = std::move(*opened.value);
+    } else if (opened.error.rfind("open ", 0) != 0) {
+      return opened.error;  // it opened but cannot be read
+    }
+  }
+  // A file that cannot be opened is not reported: the built-in table stands in.
+  if (auto error = readReferenceTable(file ? file->data() : sampleDatabase, *table)) return error;
+  records_ = std::move(table);
   return std::nullopt;
 }
 
-Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest&) {
-  return Result<ProcessResponse>::fail("not implemented yet");
+Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& request) {
+  using R = Result<ProcessResponse>;
+  if (request.InputPath.empty()) return R::fail("请选择输入文件");
+  const std::string extension = extensionOf(request.InputPath);
+  if (extension == ".xlsx" || extension == ".xls") return R::fail("XLSX 导入将在下一版支持，请先使用 TXT 或 CSV");
+
+  std::shared_ptr<const ReferenceTable> table = records_ ? records_ : std::make_shared<ReferenceTable>();
+  try {
+    auto run = runBatch(request, table);
+    if (!run) return R::fail(run.error);
+    BatchOutput& output = *run.value;
+    replaceResults(output.results);
+
+    ProcessResponse response;
+    fillStatistics(output, *table, response);
+    response.Summary = output.summary;
+    response.Preview = std::move(output.preview);
+    response.DatabaseDate = databaseDate_;
+    response.InputPath = request.InputPath;
+    return R::ok(std::move(response));
+  } catch (const std::bad_alloc&) {
+    return R::fail("内存不足，无法处理该文件");
+  } catch (const std::exception& e) {
+    return R::fail(e.what());
+  }
 }
 
 void LocalProcessor::ClearResults() { replaceResults(emptyResults()); }
@@ -58,9 +126,11 @@ SharedResults LocalProcessor::snapshotResults() const {
 
 void LocalProcessor::replaceResults(SharedResults results) {
   if (!results) results = emptyResults();
-  std::lock_guard<std::mutex> lock(mu);
-  lastResults.swap(results);
-  // The old results are released after the lock, outside the critical section.
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    lastResults.swap(results);
+  }
+  // `results` now holds the old rows, released here outside the lock.
 }
 
 }  // namespace tessaly

@@ -1,0 +1,549 @@
+#include "batch_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "csv_reader.h"
+#include "input_file.h"
+#include "input_rows.h"
+#include "number_column.h"
+#include "reserved_array.h"
+#include "row_outcome.h"
+#include "statistics.h"
+#include "unicode_text.h"
+
+namespace tessaly {
+namespace {
+
+// Raw bytes of one segment are addressed with 32-bit offsets.
+constexpr size_t kMaxSegmentRaw = UINT32_MAX;
+// Inputs smaller than this are read by one thread.
+constexpr size_t kParallelBytes = size_t{4} << 20;
+constexpr size_t kReleaseStep = size_t{16} << 20;
+constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
+
+// Kept rows in file order: the ten digits (0 for an invalid number) and the trimmed number
+// cell as read. Kind and reference entry follow from the digits and the table.
+struct Segment {
+  ReservedArray<uint64_t> digits;
+  ReservedArray<uint32_t> ends;  // end of each row's raw bytes
+  ReservedArray<char> raw;
+
+  size_t size() const { return digits.size(); }
+  std::string_view rawAt(size_t j) const {
+    const size_t begin = j ? ends[j - 1] : 0;
+    return std::string_view(raw.data() + begin, ends[j] - begin);
+  }
+};
+
+class CompactResults final : public RetainedResults {
+ public:
+  CompactResults(std::shared_ptr<const ReferenceTable> table, std::vector<Segment> segments)
+      : table_(std::move(table)), segments_(std::move(segments)) {
+    size_t total = 0;
+    for (const auto& s : segments_) {
+      starts_.push_back(total);
+      total += s.size();
+    }
+    size_ = total;
+  }
+
+  size_t size() const override { return size_; }
+
+  RowView row(size_t i) const override {
+    size_t s = 0;
+    if (starts_.size() > 1) {
+      s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+    }
+    const Segment& seg = segments_[s];
+    const size_t j = i - starts_[s];
+    const uint64_t digits = seg.digits[j];
+    RowView view{seg.rawAt(j), RowKind::Invalid, 0, ReferenceTable::kNoEntry};
+    if (digits != 0) {
+      view.digits = digits;
+      view.entry = table_->findBlock(static_cast<uint32_t>(digits / 10000));
+      view.kind = view.entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
+    }
+    return view;
+  }
+
+  const ReferenceTable& table() const override { return *table_; }
+
+ private:
+  std::shared_ptr<const ReferenceTable> table_;
+  std::vector<Segment> segments_;
+  std::vector<size_t> starts_;
+  size_t size_ = 0;
+};
+
+struct RunSetup {
+  const InputFile* file;
+  std::string_view data;
+  char delimiter;
+  bool txt;
+  int position;
+};
+
+struct ChunkParse {
+  size_t begin = 0;
+  size_t limit = SIZE_MAX;
+  int64_t firstLine = 1;
+  size_t end = 0;
+  std::vector<Segment> segments;
+  uint64_t rows = 0;
+  bool failed = false;
+  std::string error;
+};
+
+Segment newSegment(size_t remainingBytes) {
+  Segment s;
+  // A kept row takes at least one visible byte and a line end.
+  const size_t rows = remainingBytes / 2 + 2;
+  s.digits.reserve(rows);
+  s.ends.reserve(rows);
+  s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1);
+  return s;
+}
+
+void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
+  const size_t pageMask = static_cast<size_t>(::sysconf(_SC_PAGESIZE)) - 1;
+  CsvReader reader(setup.data, setup.delimiter);
+  reader.seek(chunk.begin, chunk.firstLine);
+  chunk.segments.clear();
+  chunk.rows = 0;
+  chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin));
+  Segment* seg = &chunk.segments.back();
+  std::string scratch;
+  size_t released = chunk.begin & ~pageMask;
+  CsvReader::Status status;
+  while ((status = reader.next(chunk.limit)) == CsvReader::Status::Record) {
+    const auto& fields = reader.fields();
+    if (isBlankRecord(fields)) continue;
+    PhoneCandidate candidate;
+    if (setup.txt) {
+      candidate.text = trimSpace(txtCell(fields, scratch));
+      candidate.check = checkPhone(candidate.text);
+    } else {
+      candidate = pickPhone(fields, setup.position);
+    }
+    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw) {
+      if (seg->size() == 0) throw std::bad_alloc();  // one cell beyond 4 GiB
+      chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size()));
+      seg = &chunk.segments.back();
+    }
+    seg->raw.append(candidate.text.data(), candidate.text.size());
+    seg->ends.push_back(static_cast<uint32_t>(seg->raw.size()));
+    seg->digits.push_back(candidate.check.check == PhoneCheck::Ok ? candidate.check.digits : 0);
+    ++chunk.rows;
+    if (reader.offset() - released >= kReleaseStep) {
+      const size_t upTo = reader.offset() & ~pageMask;
+      setup.file->release(released, upTo);
+      released = upTo;
+    }
+  }
+  chunk.end = reader.offset();
+  if (status == CsvReader::Status::Error) {
+    chunk.failed = true;
+    chunk.error = reader.error();
+  }
+}
+
+int64_t lineAt(std::string_view data, size_t offset) {
+  return 1 + std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+}
+
+// Splits [dataStart, end) in two at a line start and parses both halves at once. A half
+// that does not begin where the first one really stopped (a quoted field ran across the
+// split) is parsed again from there.
+Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows) {
+  using R = Result<std::vector<Segment>>;
+  std::vector<ChunkParse> chunks(1);
+  chunks[0].begin = dataStart;
+  chunks[0].firstLine = dataLine;
+  const size_t size = setup.data.size();
+  if (size - dataStart >= kParallelBytes && std::thread::hardware_concurrency() > 1) {
+    const size_t middle = dataStart + (size - dataStart) / 2;
+    const void* newline = std::memchr(setup.data.data() + middle, '\n', size - middle);
+    if (newline) {
+      const size_t split = static_cast<size_t>(static_cast<const char*>(newline) - setup.data.data()) + 1;
+      if (split < size) {
+        chunks[0].limit = split;
+        chunks.emplace_back();
+        chunks[1].begin = split;
+      }
+    }
+  }
+
+  if (chunks.size() > 1) {
+    std::exception_ptr failure;
+    std::thread second([&] {
+      try {
+        parseChunk(setup, chunks[1]);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    try {
+      parseChunk(setup, chunks[0]);
+    } catch (...) {
+      second.join();
+      throw;
+    }
+    second.join();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    parseChunk(setup, chunks[0]);
+  }
+
+  std::vector<Segment> segments;
+  rows = 0;
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    ChunkParse& chunk = chunks[k];
+    if (k > 0 && chunks[k - 1].end != chunk.begin) {
+      chunk.begin = chunks[k - 1].end;
+      chunk.firstLine = lineAt(setup.data, chunk.begin);
+      chunk.failed = false;
+      parseChunk(setup, chunk);
+    }
+    if (chunk.failed) {
+      if (k > 0) {
+        // Its line numbers counted from the split; read it again knowing where it starts.
+        chunk.firstLine = lineAt(setup.data, chunk.begin);
+        parseChunk(setup, chunk);
+      }
+      return R::fail(chunk.error);
+    }
+    rows += chunk.rows;
+    for (auto& s : chunk.segments) segments.push_back(std::move(s));
+  }
+  return R::ok(std::move(segments));
+}
+
+// Open addressing over ten-digit numbers (never 0), grown before it gets crowded.
+class DigitSet {
+ public:
+  explicit DigitSet(size_t expected) { allocate(expected); }
+
+  size_t slotOf(uint64_t key) const { return static_cast<size_t>((key * kHashMultiplier) >> shift_); }
+  void prefetch(size_t slot) const { __builtin_prefetch(&slots_[slot]); }
+
+  // True when the key was not there yet.
+  bool insert(uint64_t key, size_t slot) {
+    for (;;) {
+      uint64_t& s = slots_[slot];
+      if (s == key) return false;
+      if (s == 0) {
+        s = key;
+        if (++count_ * 4 > slots_.size() * 3) grow();
+        return true;
+      }
+      slot = (slot + 1) & mask_;
+    }
+  }
+
+ private:
+  void allocate(size_t expected) {
+    size_t capacity = 1024;
+    while (capacity < expected + expected / 2) capacity *= 2;
+    slots_.reserve(capacity);
+    mask_ = capacity - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
+    capacity_ = capacity;
+  }
+  void grow() {
+    ReservedArray<uint64_t> old = std::move(slots_);
+    const size_t oldCapacity = capacity_;
+    allocate(oldCapacity * 2);
+    count_ = 0;
+    for (size_t i = 0; i < oldCapacity; ++i) {
+      if (old[i] == 0) continue;
+      size_t slot = slotOf(old[i]);
+      while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+      slots_[slot] = old[i];
+      ++count_;
+    }
+  }
+
+  ReservedArray<uint64_t> slots_;  // reads as zeros, which mark free slots
+  size_t capacity_ = 0;
+  size_t mask_ = 0;
+  unsigned shift_ = 0;
+  size_t count_ = 0;
+};
+
+// Marks in `duplicate` every row whose number an earlier row already had. Each of `parts`
+// workers owns the numbers whose hash falls in its part, so no number is seen by two.
+void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part, unsigned parts,
+                    size_t expected) {
+  DigitSet seen(expected / parts + 1);
+  constexpr size_t kAhead = 16;
+  struct Pending {
+    size_t row;
+    uint64_t key;
+    size_t slot;
+  } ring[kAhead];
+  size_t head = 0, pending = 0;
+  auto settle = [&] {
+    const Pending& p = ring[head];
+    if (!seen.insert(p.key, p.slot)) duplicate[p.row] = 1;
+    head = (head + 1) % kAhead;
+    --pending;
+  };
+  size_t row = 0;
+  for (const Segment& seg : segments) {
+    const uint64_t* digits = seg.digits.data();
+    for (size_t j = 0, n = seg.size(); j < n; ++j, ++row) {
+      const uint64_t key = digits[j];
+      if (key == 0) continue;  // invalid rows are never duplicates
+      if (parts > 1 && ((key * 0xC2B2AE3D27D4EB4FULL) >> 63) != part) continue;
+      if (pending == kAhead) settle();
+      const size_t slot = seen.slotOf(key);
+      seen.prefetch(slot);
+      ring[(head + pending) % kAhead] = {row, key, slot};
+      ++pending;
+    }
+  }
+  while (pending) settle();
+}
+
+struct Counts {
+  std::vector<int64_t> rows;        // per reference entry
+  std::vector<uint64_t> firstRow;   // per reference entry
+  int64_t unknown = 0, invalid = 0, duplicates = 0;
+  uint64_t unknownFirst = UINT64_MAX, invalidFirst = UINT64_MAX;
+
+  explicit Counts(size_t entries) : rows(entries, 0), firstRow(entries, UINT64_MAX) {}
+};
+
+// Drops the marked rows of a segment in place and counts the others by outcome.
+void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, const ReferenceTable& table,
+                     Counts& counts) {
+  uint64_t* digits = seg.digits.data();
+  uint32_t* ends = seg.ends.data();
+  char* raw = seg.raw.data();
+  size_t kept = 0;
+  uint32_t rawEnd = 0;
+  uint32_t begin = 0;
+  const size_t n = seg.size();
+  for (size_t j = 0; j < n; ++j) {
+    const uint32_t end = ends[j];
+    const uint64_t key = digits[j];
+    const uint64_t rowIndex = firstRow + j;
+    if (duplicate && duplicate[rowIndex]) {
+      ++counts.duplicates;
+      begin = end;
+      continue;
+    }
+    if (kept != j) {
+      std::memmove(raw + rawEnd, raw + begin, end - begin);
+      digits[kept] = key;
+    }
+    rawEnd += end - begin;
+    ends[kept] = rawEnd;
+    ++kept;
+    begin = end;
+    if (key == 0) {
+      if (counts.invalid++ == 0) counts.invalidFirst = rowIndex;
+      continue;
+    }
+    const uint32_t entry = table.findBlock(static_cast<uint32_t>(key / 10000));
+    if (entry == ReferenceTable::kNoEntry) {
+      if (counts.unknown++ == 0) counts.unknownFirst = rowIndex;
+    } else if (counts.rows[entry]++ == 0) {
+      counts.firstRow[entry] = rowIndex;
+    }
+  }
+  seg.digits.resize(kept);
+  seg.ends.resize(kept);
+  seg.raw.resize(rawEnd);
+}
+
+// Runs `work(i)` for i in [0, n) on up to two threads.
+template <class Work>
+void forBoth(size_t n, bool parallel, Work work) {
+  if (!parallel || n < 2) {
+    for (size_t i = 0; i < n; ++i) work(i);
+    return;
+  }
+  std::exception_ptr failure;
+  std::thread other([&] {
+    try {
+      for (size_t i = 1; i < n; i += 2) work(i);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    for (size_t i = 0; i < n; i += 2) work(i);
+  } catch (...) {
+    other.join();
+    throw;
+  }
+  other.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The cells of the data rows at the given indices (ascending), read again from the file.
+std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t dataLine,
+                             const std::vector<uint64_t>& wanted) {
+  std::vector<Row> out;
+  CsvReader reader(setup.data, setup.delimiter);
+  reader.seek(dataStart, dataLine);
+  std::string scratch;
+  uint64_t index = 0;
+  size_t next = 0;
+  while (next < wanted.size() && reader.next() == CsvReader::Status::Record) {
+    const auto& fields = reader.fields();
+    if (isBlankRecord(fields)) continue;
+    if (index++ != wanted[next]) continue;
+    ++next;
+    if (setup.txt) {
+      out.push_back(Row{std::string(txtCell(fields, scratch))});
+    } else {
+      out.emplace_back(fields.begin(), fields.end());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table) {
+  using R = Result<BatchOutput>;
+  auto opened = InputFile::open(request.InputPath);
+  if (!opened) return R::fail(opened.error);
+  const InputFile& file = **opened.value;
+
+  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1};
+  Row header;
+  size_t dataStart = 0;
+  int64_t dataLine = 1;
+  if (setup.txt) {
+    setup.delimiter = '\t';
+    header = Row{"phone"};
+  } else {
+    CsvReader reader(setup.data, ',');
+    const CsvReader::Status status = reader.next();
+    if (status == CsvReader::Status::Error) return R::fail(reader.error());
+    if (status == CsvReader::Status::End) return R::fail(kErrEmptyInput);
+    const Row first(reader.fields().begin(), reader.fields().end());
+    Row cleaned = cleanHeaderRow(first);
+    if (looksLikeHeader(cleaned)) {
+      header = std::move(cleaned);
+      dataStart = reader.offset();
+      dataLine = reader.line();
+    } else {
+      header = generatedHeaders(first.size());
+    }
+    setup.position = resolveNumberColumn(header, request.NumberColumn);
+  }
+
+  uint64_t totalRows = 0;
+  auto parsed = parseAll(setup, dataStart, dataLine, totalRows);
+  if (!parsed) return R::fail(parsed.error);
+  std::vector<Segment> segments = std::move(*parsed.value);
+  const bool parallel = totalRows >= (1u << 20) && std::thread::hardware_concurrency() > 1;
+
+  ReservedArray<uint8_t> duplicate;
+  if (request.Deduplicate && totalRows > 0) {
+    duplicate.reserve(totalRows);
+    const unsigned parts = parallel ? 2 : 1;
+    forBoth(parts, parallel, [&](size_t part) {
+      markDuplicates(segments, duplicate.data(), static_cast<unsigned>(part), parts, totalRows);
+    });
+  }
+
+  // The data rows behind the first kept rows, for the preview's original columns.
+  std::vector<uint64_t> previewSources;
+  for (uint64_t row = 0; row < totalRows && previewSources.size() < kPreviewRows; ++row) {
+    if (!duplicate.data() || !duplicate[row]) previewSources.push_back(row);
+  }
+
+  std::vector<uint64_t> firstRows;
+  for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
+  const size_t entries = table->entryCount();
+  // Two workers at most; worker w takes segments w, w + 2, ...
+  const size_t workers = std::min<size_t>(segments.size(), 2);
+  std::vector<Counts> counts;
+  for (size_t w = 0; w < workers; ++w) counts.emplace_back(entries);
+  forBoth(workers, parallel, [&](size_t worker) {
+    for (size_t s = worker; s < segments.size(); s += 2)
+      compactAndCount(segments[s], duplicate.data(), firstRows[s], *table, counts[worker]);
+  });
+  duplicate = ReservedArray<uint8_t>();
+
+  BatchOutput out;
+  BatchSummary& summary = out.summary;
+  summary.TotalRows = static_cast<int64_t>(totalRows);
+  for (size_t w = 0; w < counts.size(); ++w) {
+    summary.Unknown += counts[w].unknown;
+    summary.Invalid += counts[w].invalid;
+    summary.DuplicatesRemoved += counts[w].duplicates;
+  }
+  if (counts.size() > 1) {
+    Counts& a = counts[0];
+    const Counts& b = counts[1];
+    for (size_t e = 0; e < entries; ++e) {
+      a.rows[e] += b.rows[e];
+      a.firstRow[e] = std::min(a.firstRow[e], b.firstRow[e]);
+    }
+    a.unknownFirst = std::min(a.unknownFirst, b.unknownFirst);
+    a.invalidFirst = std::min(a.invalidFirst, b.invalidFirst);
+  }
+  if (!counts.empty()) {
+    const Counts& c = counts[0];
+    for (size_t e = 0; e < entries; ++e) {
+      if (c.rows[e] == 0) continue;
+      summary.Success += c.rows[e];
+      out.groups.push_back({c.firstRow[e], RowKind::Matched, static_cast<uint32_t>(e), c.rows[e]});
+    }
+    if (summary.Unknown)
+      out.groups.push_back({c.unknownFirst, RowKind::Unknown, ReferenceTable::kNoEntry, summary.Unknown});
+    if (summary.Invalid)
+      out.groups.push_back({c.invalidFirst, RowKind::Invalid, ReferenceTable::kNoEntry, summary.Invalid});
+  }
+  std::sort(out.groups.begin(), out.groups.end(),
+            [](const OutcomeGroup& x, const OutcomeGroup& y) { return x.firstRow < y.firstRow; });
+  counts.clear();
+
+  auto results = std::make_shared<CompactResults>(table, std::move(segments));
+  summary.ProcessedRows = static_cast<int64_t>(results->size());
+
+  std::vector<Row> cells;
+  if (request.KeepOriginalColumns && !previewSources.empty())
+    cells = cellsOfRows(setup, dataStart, dataLine, previewSources);
+  for (size_t i = 0; i < previewSources.size(); ++i) {
+    ProcessedRow row = toProcessedRow(*results, results->row(i));
+    if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, cells[i], true);
+    out.preview.push_back(std::move(row));
+  }
+  out.results = std::move(results);
+  return R::ok(std::move(out));
+}
+
+void fillStatistics(const BatchOutput& output, const ReferenceTable& table, ProcessResponse& response) {
+  StatsBuilder stats;
+  for (const OutcomeGroup& g : output.groups) {
+    switch (g.kind) {
+      case RowKind::Matched: {
+        const NumberRecord& r = table.entry(g.entry);
+        stats.add(r.State, r.City, r.Carrier, kStatusMatched, g.rows);
+        break;
+      }
+      case RowKind::Unknown:
+        stats.add(kRegionUnknown, {}, {}, kStatusUnknown, g.rows);
+        break;
+      case RowKind::Invalid:
+        stats.add(kRegionInvalid, {}, {}, kStatusInvalid, g.rows);
+        break;
+    }
+  }
+  response.RegionStats = stats.regionStats();
+  response.CityStats = stats.cityStats();
+  response.CarrierStats = stats.carrierStats();
+}
+
+}  // namespace tessaly

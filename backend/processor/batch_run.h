@@ -1,0 +1,38 @@
+#pragma once
+// One run over an input file: read, pick, normalise, look up, de-duplicate and count, into
+// compact retained rows.
+#include <memory>
+#include <vector>
+
+#include "records.h"
+#include "reference_table.h"
+#include "result.h"
+#include "retained_results.h"
+
+namespace tessaly {
+
+// Kept rows of one reference entry (or of all unknown, or all invalid rows) with the data
+// row index of the first of them, so statistics can be fed in row order.
+struct OutcomeGroup {
+  uint64_t firstRow;
+  RowKind kind;
+  uint32_t entry;
+  int64_t rows;
+};
+
+struct BatchOutput {
+  BatchSummary summary;
+  SharedResults results;
+  std::vector<ProcessedRow> preview;
+  std::vector<OutcomeGroup> groups;  // in order of their first row
+};
+
+inline constexpr size_t kPreviewRows = 50;
+
+// Reads and processes the file of `request`; the path checks of ProcessFile come before.
+Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table);
+
+// Fills the three statistics of `response` from the groups of a run.
+void fillStatistics(const BatchOutput& output, const ReferenceTable& table, ProcessResponse& response);
+
+}  // namespace tessaly

@@ -1,0 +1,53 @@
+#include "reference_database.h"
+
+#include "csv_reader.h"
+#include "unicode_text.h"
+
+namespace tessaly {
+
+const std::string_view sampleDatabase =
+    "npa,nxx,state,city,carrier\n"
+    "202,302,DC,WASHINGTON,Carrier DC\n"
+    "213,555,CA,LOS ANGELES,Carrier CA\n"
+    "646,888,NY,NEW YORK,Carrier NY\n"
+    "305,777,FL,MIAMI,Carrier FL\n"
+    "512,444,TX,AUSTIN,Carrier TX\n"
+    "206,333,WA,SEATTLE,Carrier WA\n";
+
+absl::flat_hash_map<std::string, size_t> headerIndex(const std::vector<std::string_view>& cells) {
+  absl::flat_hash_map<std::string, size_t> index;
+  for (size_t i = 0; i < cells.size(); ++i) index[lowerCase(trimSpace(cells[i]))] = i;
+  return index;
+}
+
+MaybeError readReferenceTable(std::string_view text, ReferenceTable& table) {
+  CsvReader reader(text, ',');
+  CsvReader::Status status = reader.next();
+  if (status == CsvReader::Status::Error) return reader.error();
+  if (status == CsvReader::Status::End) return std::string("EOF");
+
+  const auto index = headerIndex(reader.fields());
+  // A name the header lacks reads the first column.
+  auto position = [&](const char* name) -> size_t {
+    auto it = index.find(name);
+    return it == index.end() ? 0 : it->second;
+  };
+  const size_t npa = position("npa"), nxx = position("nxx"), state = position("state"), city = position("city"),
+               carrier = position("carrier");
+
+  while ((status = reader.next()) == CsvReader::Status::Record) {
+    const auto& fields = reader.fields();
+    auto value = [&](size_t i) { return i < fields.size() ? trimSpace(fields[i]) : std::string_view(); };
+    const std::string_view a = value(npa), b = value(nxx);
+    if (a.empty() || b.empty()) continue;
+    std::string key;
+    key.reserve(a.size() + 1 + b.size());
+    key.append(a).append("-").append(b);
+    table.put(std::move(key), NumberRecord{std::string(value(state)), std::string(value(city)),
+                                           std::string(value(carrier))});
+  }
+  if (status == CsvReader::Status::Error) return reader.error();
+  return std::nullopt;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,45 @@
+#pragma once
+// Statistics over the kept rows of a run: per region, per region and city, per region and
+// carrier. Orderings compare bytes.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "records.h"
+
+namespace tessaly {
+
+std::vector<RegionStat> buildRegionStats(const std::vector<ProcessedRow>& rows);
+std::vector<GroupStat> buildCityStats(const std::vector<ProcessedRow>& rows);
+std::vector<GroupStat> buildCarrierStats(const std::vector<ProcessedRow>& rows);
+
+using GroupTable = absl::flat_hash_map<std::string, GroupStat>;
+// The entries ordered by region, then name.
+std::vector<GroupStat> sortedGroupStats(const GroupTable& table);
+
+// Counts rows into all three statistics. Adding `rows` identical rows at once is the same as
+// adding them one by one, so a run can add each reference entry's rows in one step; groups
+// must be added in the order in which their first row stands.
+class StatsBuilder {
+ public:
+  void add(std::string_view region, std::string_view city, std::string_view carrier, std::string_view status,
+           int64_t rows = 1);
+
+  std::vector<RegionStat> regionStats() const;
+  std::vector<GroupStat> cityStats() const { return sortedGroupStats(cities_); }
+  std::vector<GroupStat> carrierStats() const { return sortedGroupStats(carriers_); }
+
+ private:
+  void addGroup(GroupTable& table, std::string_view region, std::string_view name, std::string_view missingName,
+                int64_t rows);
+
+  int64_t total_ = 0;
+  absl::flat_hash_map<std::string, RegionStat> regions_;
+  GroupTable cities_;
+  GroupTable carriers_;
+  std::string key_;
+};
+
+}  // namespace tessaly
