@@ -29,6 +29,9 @@ export function cleanNamePart(name: string | null | undefined): string {
     .slice(0, 80);
 }
 
+// The web view's locale-aware order; one collator is much faster than localeCompare per pair.
+const localeOrder = new Intl.Collator();
+
 function sumByName(stats: readonly GroupStat[] | null | undefined, chosen: ReadonlySet<string>): Map<string, number> {
   const sums = new Map<string, number>();
   for (const stat of stats ?? []) {
@@ -65,7 +68,7 @@ export function exportPlan(
   }
   if (mode === "by_city" || mode === "by_carrier") {
     const sums = sumByName(mode === "by_city" ? cityStats : carrierStats, chosen);
-    const names = [...sums.keys()].sort((a, b) => a.localeCompare(b));
+    const names = [...sums.keys()].sort(localeOrder.compare);
     const kind = mode === "by_city" ? "城市" : "运营商";
     return {
       selectedCount,
