@@ -426,6 +426,25 @@ describe("export", () => {
     ]);
   });
 
+  it("after a run with no rows at all every mode is refused, full included", async () => {
+    const { bridge } = installBridge();
+    renderApp();
+    const empty = result({
+      summary: { total_rows: 0, success: 0, unknown: 0, invalid: 0, duplicates_removed: 0, processed_rows: 0 },
+      region_stats: [],
+    });
+    await runOnce(empty);
+    expect(shown("results").selectedRegions).toEqual([]);
+    goTo("导出中心");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    for (const mode of ["full", "merged", "separate", "by_city", "by_carrier"] as const) {
+      await invoke(() => shown("export").onExport({ mode, format: "txt" }));
+      expect(shown("export").exportError).toBe("请选择至少一个地区后再导出。");
+    }
+    expect(bridge.App.ExportNumbers).not.toHaveBeenCalled();
+  });
+
   it("a failed export marks the export stage failed and shows the backend text", async () => {
     const { bridge } = installBridge();
     renderApp();
@@ -438,6 +457,19 @@ describe("export", () => {
     expect(shown("export").exportError).toBe("创建导出目录失败");
     expect(statuses(shown("export").exportStages)).toEqual(["完成", "失败", "等待"]);
     expect(storedLogs()[0].exportStatus).toBe("未导出");
+  });
+});
+
+describe("settings", () => {
+  it("a theme change applies and stores at once; an unknown id is ignored", async () => {
+    installBridge();
+    renderApp();
+    goTo("设置更新");
+    act(() => shown("settings").onThemeChange("night-dark"));
+    expect(document.documentElement).toHaveAttribute("data-theme", "night-dark");
+    expect(window.localStorage.getItem(THEME_KEY)).toBe("night-dark");
+    act(() => shown("settings").onThemeChange("dark" as never));
+    expect(shown("settings").themeId).toBe("night-dark");
   });
 });
 

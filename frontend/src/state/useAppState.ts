@@ -12,6 +12,7 @@ import {
 } from "../bridge";
 import { inlineText, useLanguage } from "../i18n";
 import {
+  isThemeId,
   purgeLegacyState,
   readImportLogs,
   readServiceBaseUrl,
@@ -176,18 +177,27 @@ export function useAppState() {
 
   // ---- flows ----
 
-  const onSelectInputFile = async () => {
+  /** A native dialog choice: a path is taken, a cancel changes nothing, a failure is shown. */
+  const choosePath = async (
+    select: () => Promise<string>,
+    setError: (text: string) => void,
+    take: (path: string) => void,
+  ) => {
     const lang = language;
-    setProcessError("");
+    setError("");
     try {
-      const path = await SelectInputFile();
-      if (!path) return;
-      setInputPath(path);
-      setProcessStages(markDone(markRunning(freshProcessStages(), "import"), "import"));
+      const path = await select();
+      if (path) take(path);
     } catch (failure) {
-      setProcessError(errorText(failure, lang));
+      setError(errorText(failure, lang));
     }
   };
+
+  const onSelectInputFile = () =>
+    choosePath(SelectInputFile, setProcessError, (path) => {
+      setInputPath(path);
+      setProcessStages(markDone(markRunning(freshProcessStages(), "import"), "import"));
+    });
 
   const onStartProcess = async ({ numberColumn, deduplicate, keepOriginalColumns }: ProcessOptions) => {
     const lang = language;
@@ -256,18 +266,11 @@ export function useAppState() {
     }
   };
 
-  const onSelectOutputDirectory = async () => {
-    const lang = language;
-    setExportError("");
-    try {
-      const dir = await SelectOutputDirectory();
-      if (!dir) return;
+  const onSelectOutputDirectory = () =>
+    choosePath(SelectOutputDirectory, setExportError, (dir) => {
       setOutputDir(dir);
       setExportStages(markDone(markRunning(freshExportStages(), "select_dir"), "select_dir"));
-    } catch (failure) {
-      setExportError(errorText(failure, lang));
-    }
-  };
+    });
 
   /** The first check that refuses the export, or "" when it may go ahead. */
   const exportRefusal = (mode: ExportMode, format: ExportFormat, lang: typeof language): string => {
@@ -406,7 +409,9 @@ export function useAppState() {
     onClearLogs: () => setClearLogsConfirmOpen(true),
     onCancelClearLogs: () => setClearLogsConfirmOpen(false),
     onConfirmClearLogs: confirmClearLogs,
-    onThemeChange: setThemeId,
+    onThemeChange: (id: ThemeId) => {
+      if (isThemeId(id)) setThemeId(id);
+    },
     onCheckVersion,
   };
 }
