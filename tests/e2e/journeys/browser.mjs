@@ -1,0 +1,568 @@
+// Journeys through the built UI in Chromium, against a real tessaly-bridge process.
+import fs from 'node:fs';
+import path from 'node:path';
+import { startUiSession } from '../lib/session.mjs';
+import { assert, eventually, textOf, seesText, doesNotSeeText } from '../lib/check.mjs';
+import { NUMBERS_SUMMARY, SECOND_SUMMARY, exportDate } from '../lib/fixtures.mjs';
+import {
+  NAV_EN, NAV_TW, NAV_ZH, PAGES, chooseInputFile, dropZone, expectLine, expectStages, exportButton,
+  goToPage, metricValues, navLabels, openConfirmAndAccept, pageError, pageSuccess, processStagesExpect,
+  regionRowByLabel, regionRows, rootStyle, startButton, startRun, storageValue, waitForResults, EXPORT_LABELS,
+} from '../lib/ui.mjs';
+
+const NEEDS = ['playwright', 'chromium', 'dist', 'bridge'];
+
+const REGION_LABELS_ZH = {
+  CA: 'CA（加利福尼亚）', DC: 'DC（华盛顿）', NY: 'NY（纽约）', TX: 'TX（德克萨斯）', 无效: '无效（无效）', 未识别: '未识别（未识别）',
+};
+const CSV_HEADER = '原始号码,标准号码,州/地区,号码登记城市,运营商,识别状态,NPA-NXX';
+// What each per-region CSV of NUMBERS_CSV must hold, row by row, in export order.
+const SEPARATE_CSV = {
+  CA: ['310-555-0103,13105550103,CA,Los Angeles,T-Mobile,识别成功,310-555',
+    '4155550104,14155550104,CA,San Francisco,AT&T,识别成功,415-555'],
+  DC: ['2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302'],
+  TX: ['7135550105,17135550105,TX,Houston,Verizon,识别成功,713-555'],
+  无效: ['123,,无效,,,无效号码,'],
+  未识别: ['9995550106,19995550106,未识别,,,未识别,999-555'],
+};
+
+function checkNoStrayTraffic(ui) {
+  assert.deepEqual(ui.blockedRequests, [], 'the page asked for addresses outside 127.0.0.1');
+  assert.deepEqual(ui.unexpectedDialogs, [], 'a dialog opened that the journey did not expect');
+  assert.deepEqual(ui.pageErrors, [], 'the page raised uncaught errors');
+}
+
+// Choose the numbers file, run it with the page's defaults and land on the results page.
+async function processNumbersFile(s) {
+  await chooseInputFile(s.ui, s.ws.files.numbersCsv);
+  await expectStages(s.page.locator('.wizard-card'), processStagesExpect(['完成', '等待', '等待', '等待', '等待']), 'after the file choice');
+  await startRun(s.page);
+  await waitForResults(s.page);
+}
+
+async function exportSeparateCsv(s) {
+  await goToPage(s.page, 'export');
+  await s.page.locator('.export-action-panel select').nth(0).selectOption('separate');
+  await s.page.locator('.export-action-panel select').nth(1).selectOption('csv');
+  s.ui.dialogs.folder.push(s.ws.outDir);
+  await s.page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
+  await seesText(s.page, s.ws.outDir);
+  await exportButton(s.page).click();
+}
+
+export const journeys = [
+  {
+    name: 'browser: choose a file, run to done, read the results, untick a region, export separate CSV',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'main' });
+      const { page, ui, ws } = s;
+
+      await seesText(page, '点击选择或拖入号码文件');
+      await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'fresh');
+
+      // Record every status the stage boxes go through while the run is under way.
+      await chooseInputFile(ui, ws.files.numbersCsv);
+      await seesText(page, '已选择文件');
+      await page.evaluate(() => {
+        window.__stageTrail = [];
+        const snap = () => {
+          const now = [...document.querySelectorAll('.wizard-card .progress-step')].map((el) => el.innerText.replace(/\s+/g, ' ').trim()).join(' | ');
+          if (window.__stageTrail.at(-1) !== now) window.__stageTrail.push(now);
+        };
+        new MutationObserver(snap).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      });
+      await startRun(page);
+      await waitForResults(page);
+      const trail = await page.evaluate(() => window.__stageTrail);
+      for (const label of ['导入文件', '清洗号码', '匹配地区', '生成统计']) {
+        assert.ok(trail.some((snap) => snap.includes(`${label} 处理中`)), `stage ${label} was never shown running: ${trail.join(' // ')}`);
+      }
+
+      // Results page: the summary cards and the region table.
+      assert.match(await textOf(page.locator('.section-heading')), /真实处理摘要/);
+      const metrics = await metricValues(page);
+      assert.deepEqual(metrics, [
+        `总行数 ${NUMBERS_SUMMARY.total}`, `识别成功 ${NUMBERS_SUMMARY.success}`, `未识别 ${NUMBERS_SUMMARY.unknown}`,
+        `无效号码 ${NUMBERS_SUMMARY.invalid}`, `重复已移除 ${NUMBERS_SUMMARY.duplicates}`,
+      ]);
+      const regionTable = page.locator('.result-region-table');
+      const rows = await regionRows(regionTable);
+      const byLabel = Object.fromEntries(rows.map((r) => [r.cells[1], r]));
+      const expected = { CA: [2, 2, 0, 0], DC: [1, 1, 0, 0], NY: [2, 2, 0, 0], TX: [1, 1, 0, 0], 无效: [1, 0, 0, 1], 未识别: [1, 0, 1, 0] };
+      assert.equal(rows.length, 6, `region rows: ${JSON.stringify(rows)}`);
+      for (const [code, counts] of Object.entries(expected)) {
+        const row = byLabel[REGION_LABELS_ZH[code]];
+        assert.ok(row, `no region row ${REGION_LABELS_ZH[code]} in ${Object.keys(byLabel)}`);
+        assert.deepEqual(row.cells.slice(2).map(Number), counts, `counts of ${code}`);
+        assert.equal(row.checked, true, `${code} starts ticked`);
+      }
+      await seesText(page, '已显示 6 / 6 个地区');
+      // The invalid row of the preview: no standard number, a red tag.
+      const invalidRow = page.locator('.result-preview-table tbody tr', { hasText: '无效号码' });
+      assert.equal(await invalidRow.count(), 1);
+      const invalidCells = await invalidRow.locator('td').allInnerTexts();
+      assert.deepEqual(invalidCells.map((c) => c.trim()), ['123', '-', '美国', '无效（无效）', '-', '-', '无效号码']);
+      assert.equal(await invalidRow.locator('.state-tag').evaluate((el) => getComputedStyle(el).color), 'rgb(220, 38, 38)');
+      await eventually('database pill shows the backend date', async () => {
+        assert.match(await textOf(page.locator('.status-bar .status-pill.ok')), /2026-07-20/);
+      });
+
+      // The new-process page keeps the finished stages and the success line.
+      await goToPage(page, 'new');
+      await expectStages(page.locator('.wizard-card'), processStagesExpect(['完成', '完成', '完成', '完成', '完成']), 'after the run');
+      await expectLine(pageSuccess(page), '识别完成：成功 6 条，未识别 1 条，无效 1 条。', 'success line');
+
+      // Untick NY on the results page: the export plan follows.
+      await goToPage(page, 'export');
+      const chips = page.locator('.section-heading');
+      await eventually('export chips before the untick', async () => {
+        const t = await textOf(chips);
+        assert.ok(t.includes('已选 6 个地区') && t.includes('8 行') && t.includes('1 个文件'), t);
+      });
+      await goToPage(page, 'results');
+      await regionRowByLabel(regionTable, 'NY（纽约）').locator('input[type=checkbox]').uncheck();
+      await goToPage(page, 'export');
+      await eventually('export chips after unticking NY', async () => {
+        const t = await textOf(chips);
+        assert.ok(t.includes('已选 5 个地区') && t.includes('6 行') && t.includes('1 个文件'), t);
+      });
+      const exportTable = page.locator('.export-region-table');
+      assert.equal(await regionRowByLabel(exportTable, 'NY（纽约）').locator('input[type=checkbox]').isChecked(), false);
+
+      // Separate files as CSV: the plan lists three names and the rest as a count.
+      await page.locator('.export-action-panel select').nth(0).selectOption('separate');
+      await page.locator('.export-action-panel select').nth(1).selectOption('csv');
+      const date = exportDate();
+      await eventually('the plan of a separate CSV export', async () => {
+        const t = await textOf(page.locator('.export-action-panel'));
+        assert.ok(t.includes('5 个文件') && t.includes('还有 2 个文件'), t);
+        const listed = t.match(new RegExp(`quorvel_${date}_[^ ]+?\\.csv`, 'g')) ?? [];
+        assert.equal(listed.length, 3, `listed names: ${listed}`);
+        for (const name of listed) assert.ok(Object.keys(SEPARATE_CSV).some((c) => name === `quorvel_${date}_${c}.csv`), name);
+      });
+
+      // Exporting before a folder is chosen is refused on the page.
+      await exportButton(page).click();
+      await expectLine(pageError(page), '请先选择输出目录。', 'export error line');
+
+      ui.dialogs.folder.push(ws.outDir);
+      await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
+      await seesText(page, ws.outDir);
+      await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l, i) => [l, i === 0 ? '完成' : '等待']), 'after the folder choice');
+      await exportButton(page).click();
+      await expectLine(pageSuccess(page), '导出完成：6 行，5 个文件。', 'export success line');
+      await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l) => [l, '完成']), 'after the export');
+
+      // The files listed on the page are the files on disk, with the right rows.
+      const listedPaths = await page.locator('.file-list li').allInnerTexts();
+      const expectedPaths = Object.keys(SEPARATE_CSV).map((c) => path.join(ws.outDir, `quorvel_${date}_${c}.csv`));
+      assert.deepEqual(listedPaths.map((p) => p.trim()), expectedPaths);
+      for (const [code, lines] of Object.entries(SEPARATE_CSV)) {
+        const file = path.join(ws.outDir, `quorvel_${date}_${code}.csv`);
+        assert.equal(fs.readFileSync(file, 'utf8'), [CSV_HEADER, ...lines].join('\n') + '\n', `content of ${file}`);
+      }
+      assert.deepEqual(fs.readdirSync(ws.outDir).sort(), expectedPaths.map((p) => path.basename(p)).sort(), 'no file for the unticked NY');
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: a run on an .xlsx file marks "match" failed with the backend text, in Chinese and English',
+    needs: NEEDS,
+    async run(ctx) {
+      const { page, ui, ws } = await startUiSession(ctx, { tag: 'xlsx' });
+      const text = 'XLSX 导入将在下一版支持，请先使用 TXT 或 CSV';
+      await chooseInputFile(ui, ws.files.sheetXlsx);
+      await startRun(page);
+      await expectLine(pageError(page), text, 'process error line');
+      await expectStages(page.locator('.wizard-card'), processStagesExpect(['完成', '完成', '失败', '等待', '等待']), 'after the failed run');
+      assert.equal(await textOf(startButton(page)), '开始识别');
+      assert.equal(await startButton(page).isEnabled(), true);
+      await goToPage(page, 'results');
+      await seesText(page, '暂无处理结果，请先导入号码并开始识别。');
+      await goToPage(page, 'logs');
+      await seesText(page, '暂无导入记录。完成一次识别后会显示在这里。');
+
+      // The backend's text arrives unchanged in English too; the stage words are translated.
+      await page.locator('.language-switch .flag-button').nth(2).click();
+      await goToPage(page, 'new');
+      await startRun(page);
+      await expectLine(pageError(page), text, 'process error line in English');
+      await expectStages(page.locator('.wizard-card'),
+        [['Import file', 'Done', '完成'], ['Clean numbers', 'Done', '完成'], ['Match region', 'Failed', '失败'], ['Build stats', 'Waiting', '等待'], ['Done', 'Waiting', '等待']],
+        'after the failed run in English');
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: drops take the first accepted file, only on the drop zone',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'drop' });
+      const { page, ui, ws } = s;
+      const zone = dropZone(page);
+      await zone.waitFor();
+
+      // Nothing accepted among the dropped files: the drop message, nothing chosen.
+      assert.deepEqual(await ui.dropOn(zone, [ws.files.oldXls, ws.files.notesDocx]), { delivered: true });
+      await expectLine(pageError(page), '请拖入 TXT 或 CSV 号码文件。', 'drop error line');
+      await seesText(page, '点击选择或拖入号码文件');
+
+      // Several files: the first with an accepted extension is taken, in any letter case.
+      assert.deepEqual(await ui.dropOn(zone, [ws.files.notesDocx, ws.files.secondTxt, ws.files.thirdCsv]), { delivered: true });
+      await eventually('drop zone shows the dropped TXT', async () => {
+        const t = await textOf(zone);
+        assert.ok(t.includes('已选择文件') && t.includes(ws.files.secondTxt), t);
+      });
+      assert.equal(await pageError(page).count(), 0, 'the drop message went away');
+      await expectStages(page.locator('.wizard-card'), processStagesExpect(['完成', '等待', '等待', '等待', '等待']), 'after the drop');
+
+      // A drop beside the zone is not reported and changes nothing.
+      const heading = page.locator('.section-heading');
+      const box = await heading.boundingBox();
+      assert.deepEqual(await ui.dropAt(Math.round(box.x + 10), Math.round(box.y + box.height / 2), [ws.files.thirdCsv]), { delivered: false });
+      await page.waitForTimeout(300);
+      assert.ok((await textOf(zone)).includes(ws.files.secondTxt), 'the zone still shows the first drop');
+      assert.equal(page.url().startsWith('http://127.0.0.1'), true, 'the page did not navigate away');
+
+      // The run uses the dropped file.
+      await startRun(page);
+      await waitForResults(page);
+      const metrics = await metricValues(page);
+      assert.equal(metrics[0], `总行数 ${SECOND_SUMMARY.total}`);
+      assert.equal(metrics[1], `识别成功 ${SECOND_SUMMARY.success}`);
+      const runs = s.bridge.calls.filter((c) => c.method === 'ProcessNumbers');
+      assert.deepEqual(runs.map((c) => c.arg), [
+        { input_path: ws.files.secondTxt, number_column: 'auto', deduplicate: true, keep_original_columns: true },
+      ]);
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: the language switch redraws the shell, the help dialog and the stage words',
+    needs: NEEDS,
+    async run(ctx) {
+      const { page, ui } = await startUiSession(ctx, { tag: 'lang' });
+      const flags = page.locator('.language-switch .flag-button');
+      await eventually('navigation in Simplified Chinese', async () => {
+        assert.deepEqual(await navLabels(page), PAGES.map((p) => NAV_ZH[p]));
+      });
+      assert.equal(await page.title(), 'Tessaly');
+      assert.equal(await flags.count(), 3);
+
+      const helpButton = page.locator('.status-bar .ghost-button');
+      const help = page.locator('.modal-backdrop');
+      const helpHeadings = async () => (await help.locator('.help-content h3, .help-content h4, .help-content h2').allInnerTexts()).map((t) => t.trim());
+
+      await helpButton.click();
+      await help.waitFor({ state: 'visible' });
+      assert.match(await textOf(help.locator('.modal-title-row')), /帮助中心/);
+      assert.deepEqual(await helpHeadings(), ['快速开始', '支持格式', '字段解释', '导出说明', '常见问题']);
+      // Only the dialog's own buttons close it.
+      await page.keyboard.press('Escape');
+      await page.mouse.click(5, 5);
+      await page.waitForTimeout(200);
+      assert.equal(await help.isVisible(), true, 'Escape or a click on the overlay closed the help dialog');
+
+      // The overlay covers the language switch: close, switch, and the dialog reopens in English.
+      await help.locator('.modal-title-row .icon-button').click();
+      await help.waitFor({ state: 'detached' });
+      await flags.nth(2).click();
+      await helpButton.click();
+      await help.waitFor({ state: 'visible' });
+      await eventually('help dialog in English', async () => {
+        assert.match(await textOf(help.locator('.modal-title-row')), /^Help/);
+        assert.deepEqual(await helpHeadings(), ['Quick Start', 'Formats', 'Field Guide', 'Export Notes', 'FAQ']);
+        assert.ok((await textOf(help.locator('.help-content'))).includes('TXT and CSV are supported.'));
+      });
+      await help.locator('.modal-title-row .icon-button').click();
+      await help.waitFor({ state: 'detached' });
+      assert.deepEqual(await navLabels(page), PAGES.map((p) => NAV_EN[p]));
+      assert.match(await textOf(page.locator('.status-bar')), /Version: v1\.0\.3.*API Database: 2026-07-20.*Help/);
+      await expectStages(page.locator('.wizard-card'),
+        [['Import file', 'Waiting', '等待'], ['Clean numbers', 'Waiting', '等待'], ['Match region', 'Waiting', '等待'], ['Build stats', 'Waiting', '等待'], ['Done', 'Waiting', '等待']],
+        'English');
+      assert.equal(await textOf(startButton(page)), 'Start');
+      assert.equal(await storageValue(page, 'quorvel-language'), 'en');
+
+      // Traditional Chinese: catalogue texts change, inline texts and stage words stay Simplified.
+      await flags.nth(1).click();
+      await eventually('navigation in Traditional Chinese', async () => {
+        assert.deepEqual(await navLabels(page), PAGES.map((p) => NAV_TW[p]));
+      });
+      await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'zh-TW');
+      await seesText(page, '点击选择或拖入号码文件');
+      await helpButton.click();
+      await help.waitFor({ state: 'visible' });
+      assert.match(await textOf(help.locator('.modal-title-row')), /幫助中心/);
+      assert.deepEqual(await helpHeadings(), ['快速開始', '支援格式', '欄位解釋', '导出说明', '常見問題']);
+      await help.locator('.modal-title-row .icon-button').click();
+
+      // The choice survives a reload.
+      await page.reload();
+      await eventually('language kept after a reload', async () => {
+        assert.deepEqual(await navLabels(page), PAGES.map((p) => NAV_TW[p]));
+      });
+      assert.equal(await page.title(), 'Tessaly');
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: clearing the current data empties every page and keeps the import log',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'clear' });
+      const { page, ui, ws } = s;
+      await processNumbersFile(s);
+      await exportSeparateCsv(s);
+      await expectLine(pageSuccess(page), '导出完成：8 行，6 个文件。', 'export success line');
+
+      await goToPage(page, 'results');
+      // Cancel first: nothing changes.
+      await page.locator('.section-heading button', { hasText: '清除当前数据' }).click();
+      const dialog = page.locator('.modal-backdrop');
+      await dialog.waitFor({ state: 'visible' });
+      assert.ok((await textOf(dialog)).includes('清除后当前处理结果和导出选择将被移除，导入日志会保留。'));
+      await dialog.locator('button.secondary-button', { hasText: '取消' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      assert.equal(await page.locator('.metric-card').count(), 5, 'cancel kept the results');
+
+      await openConfirmAndAccept(page, '清除当前数据', '确认清除');
+      await seesText(page, '暂无处理结果，请先导入号码并开始识别。');
+      assert.equal(await page.locator('.metric-card').count(), 0);
+      await eventually('the backend was asked to clear', async () => {
+        assert.ok(s.bridge.calls.some((c) => c.method === 'ClearCurrentData'));
+      });
+      // The backend holds no rows any more.
+      const afterClear = await s.bridge.call('ExportNumbers', { output_dir: ws.outDir, mode: 'full', format: 'txt', regions: [] });
+      assert.deepEqual(afterClear, { ok: false, error: '没有可导出的处理结果，请先开始识别' });
+
+      await goToPage(page, 'export');
+      await seesText(page, '暂无可导出数据，请先完成识别。');
+      const chips = await textOf(page.locator('.section-heading'));
+      assert.ok(chips.includes('已选 0 个地区') && chips.includes('0 行') && chips.includes('0 个文件'), chips);
+      assert.equal(await page.locator('.file-list li').count(), 0, 'no generated files listed');
+
+      await goToPage(page, 'new');
+      await seesText(page, '点击选择或拖入号码文件');
+      await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'after clearing');
+      assert.equal(await pageSuccess(page).count(), 0, 'no success line');
+      await startRun(page);
+      await expectLine(pageError(page), '请先选择 TXT 或 CSV 号码文件。', 'a run needs a new file');
+
+      await goToPage(page, 'logs');
+      const logRows = page.locator('.content-frame table tbody tr');
+      assert.equal(await logRows.count(), 1);
+      assert.ok((await textOf(logRows.first())).startsWith('numbers.csv'));
+      assert.ok((await storageValue(page, 'quorvel-import-logs')).includes('numbers.csv'));
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: the import log shows the run, its export status, and survives a reload',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'log' });
+      const { page, ui } = s;
+      await goToPage(page, 'logs');
+      await seesText(page, '暂无导入记录。完成一次识别后会显示在这里。');
+      const clearLogs = page.locator('.section-heading button', { hasText: '清空导入日志' });
+      assert.equal(await clearLogs.isDisabled(), true, 'clear button disabled on an empty log');
+
+      await goToPage(page, 'new');
+      const startedAt = Date.now();
+      await processNumbersFile(s);
+      await goToPage(page, 'logs');
+      const rows = page.locator('.content-frame table tbody tr');
+      const rowCells = async () => (await rows.first().locator('td').allInnerTexts()).map((t) => t.trim());
+      await eventually('one log row', async () => assert.equal(await rows.count(), 1));
+      const cells = await rowCells();
+      assert.equal(cells[0], 'numbers.csv');
+      assert.match(cells[1], /^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2}$/);
+      // The import time is the Shanghai wall clock of the moment the run started.
+      const shanghai = new Intl.DateTimeFormat('en-CA', { timeZone: 'Asia/Shanghai', year: 'numeric', month: '2-digit', day: '2-digit' })
+        .format(new Date(startedAt)).replaceAll('-', '/');
+      assert.ok(cells[1].startsWith(shanghai), `${cells[1]} is not on the Shanghai date ${shanghai}`);
+      assert.deepEqual(cells.slice(2), ['9', '6', '1', '1', '未导出']);
+      assert.equal(await clearLogs.isEnabled(), true);
+
+      await exportSeparateCsv(s);
+      await expectLine(pageSuccess(page), '导出完成：8 行，6 个文件。', 'export success line');
+      await goToPage(page, 'logs');
+      await eventually('the entry is marked exported', async () => assert.equal((await rowCells())[6], '已导出'));
+      const stored = JSON.parse(await storageValue(page, 'quorvel-import-logs'));
+      assert.equal(stored.length, 1);
+      assert.deepEqual(Object.keys(stored[0]), ['id', 'fileName', 'importedAt', 'total', 'success', 'unknown', 'invalid', 'exportStatus']);
+      assert.deepEqual({ ...stored[0], id: undefined, importedAt: undefined },
+        { id: undefined, fileName: 'numbers.csv', importedAt: undefined, total: 9, success: 6, unknown: 1, invalid: 1, exportStatus: '已导出' });
+
+      // A reload keeps the log (and nothing of the run); English shows the stored status translated.
+      await page.reload();
+      await goToPage(page, 'logs');
+      await eventually('the log row after the reload', async () => {
+        assert.equal(await rows.count(), 1);
+        assert.deepEqual(await rowCells(), cells.slice(0, 6).concat('已导出'));
+      });
+      await goToPage(page, 'results');
+      await seesText(page, '暂无处理结果，请先导入号码并开始识别。');
+      await page.locator('.language-switch .flag-button').nth(2).click();
+      await goToPage(page, 'logs');
+      await eventually('the status in English', async () => assert.equal((await rowCells())[6], 'Exported'));
+      assert.equal((await rowCells())[1], cells[1], 'the stored time is shown as made');
+
+      // Clearing the log empties it at once, also in storage.
+      await page.locator('.section-heading button', { hasText: 'Clear Import Logs' }).click();
+      const dialog = page.locator('.modal-backdrop');
+      await dialog.waitFor({ state: 'visible' });
+      await dialog.locator('button.danger-primary').click();
+      await seesText(page, 'No import records yet. A completed recognition task will appear here.');
+      assert.equal(await storageValue(page, 'quorvel-import-logs'), '[]');
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: the update check blocks processing and exporting while must_update is true',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'update', updateMode: 'success' });
+      const { page, ui, update } = s;
+      // The start-up check asked the service once, as the protocol says.
+      await eventually('the start-up check reached the service', async () => assert.equal(update.state.requests.length, 1));
+      const first = update.state.requests[0];
+      assert.deepEqual(first.query, { platform: 'windows', version: '1.0.3' });
+      assert.equal(first.headers.accept, 'application/json');
+      await eventually('status pill shows the latest version', async () => {
+        assert.match(await textOf(page.locator('.status-bar .status-pill').first()), /当前版本: v1\.0\.3/);
+      });
+      assert.equal(await page.locator('.update-blocker').count(), 0);
+
+      await processNumbersFile(s);
+
+      // The service now demands an update; the manual check applies it and opens the download.
+      update.setMode('must_update');
+      await goToPage(page, 'settings');
+      await page.locator('.content-frame button.primary-button', { hasText: '检查更新' }).click();
+      await eventually('the download address was handed to the shell', async () => {
+        assert.deepEqual(ui.openedUrls, ['https://downloads.tessaly.test/tessaly-1.0.4.exe']);
+      });
+      await expectLine(page.locator('.app-toast.success'), '已打开更新下载链接。', 'toast');
+      await seesText(page, '必须更新后继续使用');
+      const banner = page.locator('.update-blocker');
+      await eventually('the blocker banner', async () => {
+        assert.equal(await textOf(banner), '当前版本需要更新 后台要求更新后才能开始识别或导出。请到“设置更新”检查版本并下载更新包。');
+      });
+      assert.match(await textOf(page.locator('.status-bar .status-pill').first()), /v1\.0\.4/);
+
+      // Processing is refused: the button is disabled and says why.
+      await goToPage(page, 'new');
+      assert.equal(await textOf(startButton(page)), '需要更新后才能开始识别');
+      assert.equal(await startButton(page).isDisabled(), true);
+      // Choosing a file still works.
+      await chooseInputFile(ui, s.ws.files.secondTxt);
+      // Exporting is refused too.
+      await goToPage(page, 'export');
+      assert.equal(await textOf(exportButton(page)), '需要更新后才能导出');
+      assert.equal(await exportButton(page).isDisabled(), true);
+      assert.equal(await banner.isVisible(), true, 'banner above the export page');
+      const processCalls = s.bridge.calls.filter((c) => c.method === 'ProcessNumbers').length;
+      assert.equal(processCalls, 1);
+      assert.equal(s.bridge.calls.filter((c) => c.method === 'ExportNumbers').length, 0);
+
+      // An answer without must_update lifts the block.
+      update.setMode('success');
+      await goToPage(page, 'settings');
+      await page.locator('.content-frame button.primary-button', { hasText: '检查更新' }).click();
+      await expectLine(page.locator('.app-toast.success'), '当前已是最新版本。', 'toast');
+      await eventually('banner gone', async () => assert.equal(await banner.count(), 0));
+      await goToPage(page, 'new');
+      assert.equal(await textOf(startButton(page)), '开始识别');
+      assert.equal(await startButton(page).isEnabled(), true);
+      assert.equal(ui.openedUrls.length, 1, 'no second download opened');
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: a must_update answer at start blocks at once; a failing service shows its message',
+    needs: NEEDS,
+    async run(ctx) {
+      const blocked = await startUiSession(ctx, { tag: 'update-start', updateMode: 'must_update' });
+      await seesText(blocked.page, '当前版本需要更新');
+      assert.equal(await textOf(startButton(blocked.page)), '需要更新后才能开始识别');
+      assert.equal(await startButton(blocked.page).isDisabled(), true);
+      // The block is not stored: a restart against a healthy service lifts it.
+      blocked.update.setMode('success');
+      await blocked.page.reload();
+      await eventually('no banner after the restart', async () => {
+        assert.equal(await blocked.page.locator('.update-blocker').count(), 0);
+        assert.equal(await startButton(blocked.page).isEnabled(), true);
+      });
+      checkNoStrayTraffic(blocked.ui);
+
+      const failing = await startUiSession(ctx, { tag: 'update-fail', updateMode: 'failure' });
+      await expectLine(failing.page.locator('.app-toast.error'), '更新服务维护中', 'error toast');
+      assert.equal(await failing.page.locator('.update-blocker').count(), 0);
+      assert.match(await textOf(failing.page.locator('.status-bar .status-pill').first()), /v1\.0\.0/);
+      assert.equal(await startButton(failing.page).isEnabled(), true);
+      // The manual check fails silently and keeps the record.
+      await goToPage(failing.page, 'settings');
+      await failing.page.locator('.app-toast').waitFor({ state: 'detached', timeout: 6000 });
+      await failing.page.locator('.content-frame button.primary-button', { hasText: '检查更新' }).click();
+      await eventually('the manual check reached the service', async () => assert.equal(failing.update.state.requests.length, 2));
+      await failing.page.waitForTimeout(300);
+      assert.equal(await failing.page.locator('.app-toast').count(), 0, 'a failed manual check shows nothing');
+      await seesText(failing.page, '已是可用版本');
+      checkNoStrayTraffic(failing.ui);
+    },
+  },
+
+  {
+    name: 'browser: every page in each theme, saved as screenshots',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'themes' });
+      const { page, ui } = s;
+      await processNumbersFile(s);
+      await exportSeparateCsv(s);
+      await expectLine(pageSuccess(page), '导出完成：8 行，6 个文件。', 'export success line');
+      const themes = [
+        ['business-blue', '#f4f7fb', 'rgb(37, 99, 235)'],
+        ['night-dark', '#0c1424', 'rgb(56, 189, 248)'],
+        ['emerald-green', '#f1f7f3', 'rgb(5, 150, 105)'],
+      ];
+      for (const [id, appBg, primary] of themes) {
+        await goToPage(page, 'settings');
+        await page.locator('.theme-grid .theme-card').nth(themes.findIndex((t) => t[0] === id)).click();
+        await eventually(`theme ${id} applied`, async () => {
+          assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), id);
+          assert.equal((await rootStyle(page, '--app-bg')).toLowerCase(), appBg);
+          assert.match(await page.locator('.theme-card.active').innerText(), /./);
+        });
+        assert.equal(await storageValue(page, 'quorvel-theme'), id);
+        for (const p of PAGES) {
+          await goToPage(page, p);
+          // The active navigation entry takes the theme's accent colour.
+          const navColor = await page.locator('.sidebar .nav-item.active').evaluate((el) => getComputedStyle(el).color);
+          assert.equal(navColor, primary, `active navigation colour in ${id}`);
+          await page.screenshot({ path: path.join(ctx.env.artifacts, `chromium-${id}-${p}.png`), fullPage: true });
+        }
+      }
+      await goToPage(page, 'new');
+      await page.locator('.status-bar .ghost-button').click();
+      await page.locator('.modal-backdrop').waitFor({ state: 'visible' });
+      await page.screenshot({ path: path.join(ctx.env.artifacts, 'chromium-emerald-green-help.png') });
+      // A stored theme survives a reload.
+      await page.reload();
+      await eventually('theme after a reload', async () => {
+        assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'emerald-green');
+      });
+      checkNoStrayTraffic(ui);
+    },
+  },
+];

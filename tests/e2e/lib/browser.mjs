@@ -1,0 +1,118 @@
+// Chromium set up like the desktop window: the built UI from a local server, the shell's
+// bridge object installed before the page's script, every call answered by the test or by
+// a tessaly-bridge process, and no request leaving 127.0.0.1.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { CONTRACT, installShim } from './shim.mjs';
+
+const CHROMIUM_FLAGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-default-apps',
+  '--disable-extensions',
+  '--no-default-browser-check',
+  '--metrics-recording-only',
+  // Nothing but the loopback address resolves, whatever the page asks for.
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+];
+
+export const VIEWPORT = { width: 1280, height: 820 };
+
+// One browser context per journey, each with a fresh profile folder.
+export async function openUi({ executablePath, staticOrigin, updateServer, bridge, cleanup, locale = 'zh-CN' }) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-e2e-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    args: CHROMIUM_FLAGS,
+    viewport: VIEWPORT,
+    locale,
+    timeout: 30000,
+  });
+  cleanup.push(async () => {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  });
+
+  const ui = {
+    context,
+    dialogs: { input: [], folder: [] },
+    unexpectedDialogs: [],
+    openedUrls: [],
+    blockedRequests: [],
+    pageErrors: [],
+    consoleErrors: [],
+  };
+
+  // Everything the page asks of the network: the UI from the static server, the update
+  // check answered by the local update service, the rest refused and remembered.
+  await context.route('**/*', async (route) => {
+    const req = route.request();
+    const url = new URL(req.url());
+    // Checked first: with no built-in service address the check goes to the page's own origin.
+    if (url.pathname.endsWith('/api/version/check')) {
+      const target = `${updateServer.origin}/api/version/check${url.search}`;
+      const res = await fetch(target, { method: req.method(), headers: { accept: req.headers()['accept'] ?? '' } });
+      const body = Buffer.from(await res.arrayBuffer());
+      return route.fulfill({ status: res.status, headers: Object.fromEntries(res.headers), body });
+    }
+    if (url.origin === staticOrigin) return route.continue();
+    if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
+    ui.blockedRequests.push(req.url());
+    return route.abort('blockedbyclient');
+  });
+
+  await context.exposeBinding(CONTRACT.bindingName, async (_source, method, arg) => {
+    switch (method) {
+      case 'SelectInputFile':
+      case 'SelectOutputDirectory': {
+        const queue = method === 'SelectInputFile' ? ui.dialogs.input : ui.dialogs.folder;
+        if (queue.length === 0) {
+          ui.unexpectedDialogs.push(method);
+          return { ok: true, result: '' };
+        }
+        const answer = queue.shift();
+        return answer instanceof Error ? { ok: false, error: answer.message } : { ok: true, result: answer };
+      }
+      case 'ProcessNumbers':
+      case 'ExportNumbers':
+      case 'ClearCurrentData':
+        return bridge.call(method, arg === null ? undefined : arg);
+      case 'OpenURL':
+        ui.openedUrls.push(arg);
+        return { ok: true, result: null };
+      default:
+        return { ok: false, error: `unknown bridge method ${method}` };
+    }
+  });
+  await context.addInitScript(installShim, CONTRACT);
+
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.on('pageerror', (e) => ui.pageErrors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') ui.consoleErrors.push(m.text()); });
+  ui.page = page;
+
+  // Drops as the shell reports them: only onto an element carrying the drop-target marker.
+  ui.dropAt = (x, y, paths) => page.evaluate(([x, y, paths]) => window.__tessalyE2E.drop(x, y, paths), [x, y, paths]);
+  ui.dropOn = async (locator, paths) => {
+    const box = await locator.boundingBox();
+    if (!box) throw new Error('drop target is not on screen');
+    return ui.dropAt(Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2), paths);
+  };
+  ui.goto = async (storage = {}) => {
+    if (Object.keys(storage).length) {
+      // Seed local storage before the UI's script first runs.
+      await page.goto(`${staticOrigin}/__seed__`).catch(() => {});
+      await page.evaluate((s) => { for (const [k, v] of Object.entries(s)) localStorage.setItem(k, v); }, storage);
+    }
+    await page.goto(`${staticOrigin}/`);
+  };
+  return ui;
+}

@@ -1,0 +1,73 @@
+// Small, hand-checked data for the journeys: a reference table and input files whose
+// counts are known in advance.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+export const REFERENCE_CSV = [
+  'npa,nxx,state,city,carrier',
+  '202,302,DC,Washington,Verizon',
+  '212,555,NY,New York,AT&T',
+  '310,555,CA,Los Angeles,T-Mobile',
+  '415,555,CA,San Francisco,AT&T',
+  '713,555,TX,Houston,Verizon',
+].join('\n') + '\n';
+
+// A table with a number column among others; one repeat, one unknown block, one invalid row.
+export const NUMBERS_CSV = [
+  'name,phone,note',
+  'Alice,2023021234,a',
+  'Bob,+1 (212) 555-0101,b',
+  'Carol,212.555.0102,c',
+  'Dan,310-555-0103,d',
+  'Eve,4155550104,e',
+  'Frank,7135550105,f',
+  'Grace,9995550106,g',
+  'Heidi,123,h',
+  'Ivan,2125550101,i',
+].join('\n') + '\n';
+
+export const NUMBERS_SUMMARY = { total: 9, success: 6, unknown: 1, invalid: 1, duplicates: 1, kept: 8 };
+// Kept rows per region of NUMBERS_CSV.
+export const NUMBERS_REGIONS = { CA: 2, DC: 1, NY: 2, TX: 1, 无效: 1, 未识别: 1 };
+
+// A plain list: three Texas numbers and one from California, told apart from NUMBERS_CSV by counts.
+export const SECOND_TXT = ['7135550111', '713 555 0112', '(713) 555-0113', '3105550114'].join('\n') + '\n';
+export const SECOND_SUMMARY = { total: 4, success: 4, unknown: 0, invalid: 0 };
+
+export const THIRD_TXT = ['2023029999', '2023029998'].join('\n') + '\n';
+
+export function makeTempDir(tag) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `tessaly-e2e-${tag}-`));
+}
+
+// A working directory laid out as the program expects: data/ with the reference table,
+// in/ with input files, out/ for exports.
+export function makeWorkspace(tag) {
+  const dir = makeTempDir(tag);
+  fs.mkdirSync(path.join(dir, 'data'));
+  fs.writeFileSync(path.join(dir, 'data', 'api-interface-database-20260720.csv'), REFERENCE_CSV);
+  const inDir = path.join(dir, 'in');
+  fs.mkdirSync(inDir);
+  const files = {
+    numbersCsv: path.join(inDir, 'numbers.csv'),
+    secondTxt: path.join(inDir, 'second.TXT'),
+    thirdCsv: path.join(inDir, 'third.csv'),
+    sheetXlsx: path.join(inDir, 'sheet.xlsx'),
+    notesDocx: path.join(inDir, 'notes.docx'),
+    oldXls: path.join(inDir, 'old.xls'),
+  };
+  fs.writeFileSync(files.numbersCsv, NUMBERS_CSV);
+  fs.writeFileSync(files.secondTxt, SECOND_TXT);
+  fs.writeFileSync(files.thirdCsv, 'phone\n' + THIRD_TXT);
+  fs.writeFileSync(files.sheetXlsx, 'PK\u0003\u0004 not really a workbook');
+  fs.writeFileSync(files.notesDocx, 'not a number file');
+  fs.writeFileSync(files.oldXls, 'not a number file');
+  return { dir, files, outDir: path.join(dir, 'out'), cleanup: () => fs.rmSync(dir, { recursive: true, force: true }) };
+}
+
+// Today's date as the backend puts it into file names: local time, eight digits.
+export function exportDate(d = new Date()) {
+  const p = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}`;
+}

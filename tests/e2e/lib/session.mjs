@@ -1,0 +1,19 @@
+// Everything one browser journey needs, started in order and handed back in reverse.
+import { startStaticServer, startUpdateServer } from './servers.mjs';
+import { startBridgeHost } from './bridge-host.mjs';
+import { makeWorkspace } from './fixtures.mjs';
+import { openUi } from './browser.mjs';
+
+export async function startUiSession({ env, cleanup }, { tag, updateMode = 'success', storage = {}, locale } = {}) {
+  const ws = makeWorkspace(tag);
+  cleanup.push(ws.cleanup);
+  const web = await startStaticServer(env.dist);
+  cleanup.push(web.close);
+  const update = await startUpdateServer(updateMode);
+  cleanup.push(update.close);
+  const bridge = await startBridgeHost(env.bridgeBinary, ws.dir);
+  cleanup.push(bridge.stop);
+  const ui = await openUi({ executablePath: env.chromium, staticOrigin: web.origin, updateServer: update, bridge, cleanup, locale });
+  await ui.goto(storage);
+  return { ws, web, update, bridge, ui, page: ui.page };
+}
