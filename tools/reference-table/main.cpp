@@ -26,9 +26,11 @@ using i18n::phonenumbers::PhoneNumberUtil;
 constexpr int kFirstCode = 200;
 constexpr int kLastCode = 999;
 
-// Line numbers tried for each block, in order. The first digit varies so that a rule of
-// the library that looks past the sixth digit cannot make a whole block look invalid
-// (or valid) because of one unlucky number; the first valid one is described.
+// Line numbers tried for each block, in order; the block counts as valid when any of them
+// is, and the first valid one is described. For the United States and Canada the library's
+// validity rules and its geocoding data look no further than the sixth digit, so any line
+// number stands for its block; a few other countries of the plan (Barbados, Jamaica) also
+// judge the seventh, which is why the first digit of the probes varies.
 constexpr int kProbeLines[] = {1234, 5678, 9012, 3456, 7890, 2345, 6789, 123, 4567, 8901};
 
 struct Counts {
