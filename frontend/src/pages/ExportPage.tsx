@@ -1,11 +1,12 @@
 import { useMemo, useState } from "react";
 import { FolderOpen } from "lucide-react";
-import { formatCount, regionLabel, useLanguage } from "../i18n";
+import { formatCount, useLanguage } from "../i18n";
 import { exportPlanFor } from "../state/exportPlan";
 import type { ExportFormat, ExportMode, ProcessResponse, StageItem } from "../types";
 import { PageHeading } from "./PageHeading";
 import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
 import { regionRowsOf, shareText } from "./regionRows";
+import { RegionTickRow } from "./RegionTickRow";
 import { StageList } from "./StageList";
 
 /** What the export button hands to the root. */
@@ -128,7 +129,7 @@ interface ExportRegionsProps {
 }
 
 function ExportRegions({ processResult, selectedRegions, onRegionToggle }: ExportRegionsProps) {
-  const { pick, language } = useLanguage();
+  const { pick } = useLanguage();
   const regionRows = useMemo(() => regionRowsOf(processResult), [processResult]);
   const selected = useMemo(() => new Set(selectedRegions), [selectedRegions]);
   const { shown, showMore, allShown } = useShownCount(regionRows.length, runKeyOf(processResult), tenMore);
@@ -158,24 +159,12 @@ function ExportRegions({ processResult, selectedRegions, onRegionToggle }: Expor
             </tr>
           </thead>
           <tbody>
-            {regionRows.slice(0, shown).map((row) => {
-              const label = regionLabel(row.code, language);
-              return (
-                <tr key={row.code}>
-                  <td>
-                    <input
-                      type="checkbox"
-                      aria-label={label}
-                      checked={selected.has(row.code)}
-                      onChange={() => onRegionToggle(row.code)}
-                    />
-                  </td>
-                  <td>{label}</td>
-                  <td className="numeric">{formatCount(row.rows)}</td>
-                  <td className="numeric">{shareText(row.rows, processed)}</td>
-                </tr>
-              );
-            })}
+            {regionRows.slice(0, shown).map((row) => (
+              <RegionTickRow key={row.code} code={row.code} checked={selected.has(row.code)} onToggle={onRegionToggle}>
+                <td className="numeric">{formatCount(row.rows)}</td>
+                <td className="numeric">{shareText(row.rows, processed)}</td>
+              </RegionTickRow>
+            ))}
           </tbody>
         </table>
       </ProgressiveTable>
@@ -246,13 +235,13 @@ function ExportActions(props: ExportActionsProps) {
             </option>
           </select>
         </label>
-        <label>
+        <div className="folder-field">
           <span>{pick("输出目录", "Output folder")}</span>
           <button type="button" className="secondary-button" onClick={props.onSelectOutputDirectory}>
             <FolderOpen size={16} aria-hidden="true" />
             {pick("选择目录", "Choose folder")}
           </button>
-        </label>
+        </div>
         <p className="path-text" title={props.outputDir || undefined}>
           {props.outputDir || pick("尚未选择输出目录", "No output folder selected")}
         </p>

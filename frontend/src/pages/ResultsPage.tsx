@@ -3,6 +3,7 @@ import { formatCount, regionLabel, useLanguage } from "../i18n";
 import type { ProcessResponse } from "../types";
 import { rowStatusText } from "./displayWords";
 import { regionRowsOf } from "./regionRows";
+import { RegionTickRow } from "./RegionTickRow";
 import { PageHeading } from "./PageHeading";
 import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
 
@@ -132,26 +133,14 @@ export function ResultsPage({ processResult, selectedRegions, onRegionToggle, on
               </tr>
             </thead>
             <tbody>
-              {regionRows.slice(0, regions.shown).map((row) => {
-                const label = regionLabel(row.code, language);
-                return (
-                  <tr key={row.code}>
-                    <td>
-                      <input
-                        type="checkbox"
-                        aria-label={label}
-                        checked={selected.has(row.code)}
-                        onChange={() => onRegionToggle(row.code)}
-                      />
-                    </td>
-                    <td>{label}</td>
-                    <td className="numeric">{formatCount(row.rows)}</td>
-                    <td className="numeric">{formatCount(row.success)}</td>
-                    <td className="numeric">{formatCount(row.unknown)}</td>
-                    <td className="numeric">{formatCount(row.invalid)}</td>
-                  </tr>
-                );
-              })}
+              {regionRows.slice(0, regions.shown).map((row) => (
+                <RegionTickRow key={row.code} code={row.code} checked={selected.has(row.code)} onToggle={onRegionToggle}>
+                  <td className="numeric">{formatCount(row.rows)}</td>
+                  <td className="numeric">{formatCount(row.success)}</td>
+                  <td className="numeric">{formatCount(row.unknown)}</td>
+                  <td className="numeric">{formatCount(row.invalid)}</td>
+                </RegionTickRow>
+              ))}
             </tbody>
           </table>
         </ProgressiveTable>

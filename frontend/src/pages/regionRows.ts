@@ -1,13 +1,7 @@
-import type { ProcessResponse } from "../types";
+import type { ProcessResponse, RegionStat } from "../types";
 
-export interface RegionRow {
-  code: string;
-  name: string;
-  rows: number;
-  success: number;
-  unknown: number;
-  invalid: number;
-}
+/** A region of the run as the tables show it: the backend's ratio is left out. */
+export type RegionRow = Omit<RegionStat, "ratio">;
 
 /** The run's region statistics in the backend's order, without the ratio. */
 export function regionRowsOf(result: ProcessResponse | null): RegionRow[] {

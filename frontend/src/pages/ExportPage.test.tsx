@@ -1,0 +1,254 @@
+import { screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it, vi } from "vitest";
+import * as plans from "../state/exportPlan";
+import type { GroupStat, StageItem } from "../types";
+import { ExportPage, type ExportPageProps } from "./ExportPage";
+import { makeResult, regionStat, renderInLanguage } from "./testing";
+
+vi.mock("../state/exportPlan", async (importOriginal) => {
+  const original = await importOriginal<typeof import("../state/exportPlan")>();
+  return { ...original, exportPlanFor: vi.fn(original.exportPlanFor) };
+});
+
+const FRESH: StageItem[] = [
+  { id: "select_dir", label: "选择目录", status: "等待" },
+  { id: "export", label: "导出中", status: "等待" },
+  { id: "export_done", label: "已生成文件", status: "等待" },
+];
+
+function props(parts: Partial<ExportPageProps> = {}): ExportPageProps {
+  return {
+    coreBlocked: false,
+    processResult: null,
+    selectedRegions: [],
+    outputDir: "",
+    exporting: false,
+    exportStages: FRESH,
+    exportMessage: "",
+    exportError: "",
+    exportedFiles: [],
+    onRegionToggle: vi.fn(),
+    onSelectOutputDirectory: vi.fn(),
+    onExport: vi.fn(),
+    ...parts,
+  };
+}
+
+const STATES = ["AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "DC", "PR"];
+
+const headingChips = () => [...document.querySelectorAll(".section-heading .summary-strip span")].map((s) => s.textContent);
+const actionCells = () => [...document.querySelectorAll(".export-summary span")].map((s) => s.textContent);
+const plannedFiles = () => [...document.querySelectorAll(".export-action-panel .file-list li")].map((li) => li.textContent);
+const exportButton = () => document.querySelector<HTMLButtonElement>(".export-main-button")!;
+const selects = () => screen.getAllByRole("combobox") as HTMLSelectElement[];
+const today = plans.exportDate();
+
+describe("ExportPage", () => {
+  it("without a run shows the empty state with zero chips", () => {
+    const view = renderInLanguage(<ExportPage {...props()} />);
+    expect(headingChips()).toEqual(["已选 0 个地区", "0 行", "0 个文件"]);
+    expect(screen.getByText("暂无可导出数据，请先完成识别。")).toBeInTheDocument();
+    expect(exportButton()).toBeNull();
+    view.switchLanguage("en");
+    expect(headingChips()).toEqual(["0 regions selected", "0 rows", "0 files"]);
+    expect(screen.getByText("No exportable data. Complete recognition first.")).toBeInTheDocument();
+  });
+
+  it("merged with nothing selected plans one empty file and still lets the root refuse", async () => {
+    const p = props({ processResult: makeResult([regionStat("CA", 1200), regionStat("NY", 34)]) });
+    renderInLanguage(<ExportPage {...p} />);
+    expect(selects()[0].value).toBe("merged");
+    expect(selects()[1].value).toBe("txt");
+    expect(headingChips()).toEqual(["已选 0 个地区", "0 行", "1 个文件"]);
+    expect(actionCells()).toEqual(["0 个地区", "0 行", "1 个文件"]);
+    expect(plannedFiles()).toEqual([`quorvel_${today}_勾选地区合并.txt`]);
+    expect(exportButton()).toBeEnabled();
+    await userEvent.click(exportButton());
+    expect(p.onExport).toHaveBeenCalledWith({ mode: "merged", format: "txt" });
+  });
+
+  it("full with nothing selected plans every row of the run in one file", async () => {
+    const p = props({ processResult: makeResult([regionStat("CA", 1200), regionStat("NY", 34)]) });
+    renderInLanguage(<ExportPage {...p} />);
+    await userEvent.selectOptions(selects()[0], "full");
+    await userEvent.selectOptions(selects()[1], "csv");
+    expect(headingChips()).toEqual(["已选 0 个地区", "1,234 行", "1 个文件"]);
+    expect(plannedFiles()).toEqual([`quorvel_${today}_完整结果.csv`]);
+    await userEvent.click(exportButton());
+    expect(p.onExport).toHaveBeenCalledWith({ mode: "full", format: "csv" });
+  });
+
+  it("separate with 12 selected lists three names and the count of the rest", async () => {
+    const regions = STATES.slice(0, 14).map((code) => regionStat(code, 10));
+    const view = renderInLanguage(<ExportPage {...props({ processResult: makeResult(regions), selectedRegions: STATES.slice(0, 12) })} />);
+    await userEvent.selectOptions(selects()[0], "separate");
+    expect(actionCells()).toEqual(["12 个地区", "120 行", "12 个文件"]);
+    expect(plannedFiles()).toEqual(["AL", "AK", "AZ"].map((code) => `quorvel_${today}_${code}.txt`));
+    expect(screen.getByText("还有 9 个文件")).toBeInTheDocument();
+    view.switchLanguage("en");
+    expect(screen.getByText("9 more files")).toBeInTheDocument();
+    expect(actionCells()).toEqual(["12 regions", "120 rows", "12 files"]);
+  });
+
+  it("by_city makes one file of a city found in two selected states", async () => {
+    const city = (region: string, name: string, rows: number): GroupStat => ({ region, code: `${region}_${name}`, name, rows });
+    const result = makeResult([regionStat("MO", 7), regionStat("KS", 5), regionStat("IL", 4)], {
+      city_stats: [city("MO", "Kansas City", 6), city("MO", "St. Louis", 1), city("KS", "Kansas City", 5), city("IL", "Chicago", 4)],
+    });
+    renderInLanguage(<ExportPage {...props({ processResult: result, selectedRegions: ["MO", "KS"] })} />);
+    await userEvent.selectOptions(selects()[0], "by_city");
+    expect(actionCells()).toEqual(["2 个地区", "12 行", "2 个文件"]);
+    expect(plannedFiles()).toEqual([`quorvel_${today}_城市_Kansas_City.txt`, `quorvel_${today}_城市_St._Louis.txt`]);
+  });
+
+  it("lists xlsx without letting it be chosen", () => {
+    renderInLanguage(<ExportPage {...props({ processResult: makeResult([regionStat("CA", 1)]) })} />);
+    const xlsx = within(selects()[1]).getByRole("option", { name: "XLSX（即将支持）" }) as HTMLOptionElement;
+    expect(xlsx.disabled).toBe(true);
+    expect([...selects()[0].options].map((o) => o.textContent)).toEqual([
+      "按勾选地区分别导出",
+      "勾选地区合并导出",
+      "按城市分类导出",
+      "按运营商分类导出",
+      "导出完整结果",
+    ]);
+  });
+
+  it.each([
+    { name: "blocked", parts: { coreBlocked: true }, zh: "需要更新后才能导出", en: "Update required before export", disabled: true },
+    { name: "exporting", parts: { exporting: true }, zh: "正在导出...", en: "Exporting...", disabled: true },
+    { name: "idle", parts: {}, zh: "导出所选文件", en: "Export Selected Files", disabled: false },
+  ])("export button when $name", async ({ parts, zh, en, disabled }) => {
+    const p = props({ processResult: makeResult([regionStat("CA", 1)]), selectedRegions: ["CA"], ...parts });
+    const view = renderInLanguage(<ExportPage {...p} />);
+    expect(exportButton()).toHaveTextContent(zh);
+    expect(exportButton().disabled).toBe(disabled);
+    await userEvent.click(exportButton());
+    expect(p.onExport).toHaveBeenCalledTimes(disabled ? 0 : 1);
+    view.switchLanguage("en");
+    expect(exportButton()).toHaveTextContent(en);
+  });
+
+  it("shows shares to one decimal and counts with separators", () => {
+    const result = makeResult([regionStat("CA", 1), regionStat("NY", 2)]);
+    const big = makeResult([regionStat("TX", 1234567), regionStat("无效", 1)]);
+    const view = renderInLanguage(<ExportPage {...props({ processResult: result })} />);
+    const cells = () => [...document.querySelectorAll(".export-region-table tbody tr")].map((r) => [...r.querySelectorAll("td")].slice(1).map((td) => td.textContent));
+    expect(cells()).toEqual([
+      ["CA（加利福尼亚）", "1", "33.3%"],
+      ["NY（纽约）", "2", "66.7%"],
+    ]);
+    view.rerenderPage(<ExportPage {...props({ processResult: big })} />);
+    expect(cells()).toEqual([
+      ["TX（德克萨斯）", "1,234,567", "100.0%"],
+      ["无效（无效）", "1", "0.0%"],
+    ]);
+  });
+
+  it("shows more regions in steps of 10 and reports ticks with the code", async () => {
+    const p = props({ processResult: makeResult(STATES.slice(0, 23).map((code) => regionStat(code, 1))), selectedRegions: ["AK"] });
+    renderInLanguage(<ExportPage {...p} />);
+    const table = document.querySelector<HTMLElement>(".export-region-table")!;
+    const footerText = () => table.querySelector(".progressive-footer")!.textContent;
+    expect(footerText()).toBe("已显示 10 / 23 个地区显示更多地区");
+    expect(document.querySelector(".panel-title-row .soft-tag")).toHaveTextContent("已显示 10 / 23 个地区");
+    await userEvent.click(within(table).getByRole("button"));
+    await userEvent.click(within(table).getByRole("button"));
+    expect(footerText()).toBe("已显示 23 / 23 个地区已显示全部");
+    const boxes = within(table).getAllByRole("checkbox") as HTMLInputElement[];
+    expect(boxes.filter((b) => b.checked).map((b) => b.getAttribute("aria-label"))).toEqual(["AK（阿拉斯加）"]);
+    await userEvent.click(boxes[22]);
+    expect(p.onRegionToggle).toHaveBeenCalledWith(STATES[22]);
+  });
+
+  it("shows the folder, the compact stages, the messages and the written files", async () => {
+    const p = props({
+      processResult: makeResult([regionStat("CA", 1)]),
+      outputDir: "/home/user/exports",
+      exportStages: [
+        { id: "select_dir", label: "选择目录", status: "完成" },
+        { id: "export", label: "导出中", status: "失败" },
+        { id: "export_done", label: "已生成文件", status: "等待" },
+      ],
+      exportMessage: "导出完成：1 行，2 个文件。",
+      exportError: "导出目录无法创建",
+      exportedFiles: ["/home/user/exports/b.txt", "/home/user/exports/a.txt"],
+    });
+    const view = renderInLanguage(<ExportPage {...p} />);
+    expect(document.querySelector(".export-action-panel .path-text")).toHaveTextContent("/home/user/exports");
+    await userEvent.click(screen.getByRole("button", { name: "选择目录" }));
+    expect(p.onSelectOutputDirectory).toHaveBeenCalledTimes(1);
+    expect(document.querySelector(".workflow-progress")).toHaveClass("compact-progress");
+    expect([...document.querySelectorAll(".progress-step")].map((s) => s.textContent)).toEqual(["1选择目录完成", "2导出中失败", "3已生成文件等待"]);
+    expect(document.querySelector(".export-action-bottom .success-text")).toHaveTextContent("导出完成：1 行，2 个文件。");
+    expect(document.querySelector(".export-action-bottom .error-text")).toHaveTextContent("导出目录无法创建");
+    const written = screen.getByRole("heading", { name: "已生成文件" }).closest("section")!;
+    expect([...written.querySelectorAll("li")].map((li) => li.textContent)).toEqual(p.exportedFiles);
+    view.switchLanguage("en");
+    expect([...document.querySelectorAll(".progress-step")].map((s) => s.textContent)).toEqual(["1Select folderDone", "2ExportingFailed", "3Files readyWaiting"]);
+    view.rerenderPage(<ExportPage {...p} outputDir="" exportedFiles={[]} />);
+    expect(document.querySelector(".export-action-panel .path-text")).toHaveTextContent("No output folder selected");
+    expect(screen.queryByRole("heading", { name: "Generated Files" })).toBeNull();
+  });
+
+  it("returns to merged and txt when shown anew, keeping the root's selection and folder", async () => {
+    const p = props({ processResult: makeResult([regionStat("CA", 1)]), selectedRegions: ["CA"], outputDir: "/out" });
+    const view = renderInLanguage(<ExportPage {...p} />);
+    await userEvent.selectOptions(selects()[0], "by_carrier");
+    await userEvent.selectOptions(selects()[1], "csv");
+    view.rerenderPage(<div />);
+    view.rerenderPage(<ExportPage {...p} />);
+    expect(selects().map((s) => s.value)).toEqual(["merged", "txt"]);
+    expect(screen.getByRole("checkbox")).toBeChecked();
+    expect(document.querySelector(".export-action-panel .path-text")).toHaveTextContent("/out");
+  });
+
+  it("stays quick with 60 regions, 30,000 cities and 5,000 carriers, planning again only when its inputs change", async () => {
+    const codes = Array.from({ length: 60 }, (_, i) => STATES[i] ?? `Z${i}`);
+    const regions = codes.map((code) => regionStat(code, 1000));
+    const city_stats: GroupStat[] = Array.from({ length: 30000 }, (_, i) => {
+      const region = codes[i % 60];
+      const name = `City ${String(Math.floor(i / 2)).padStart(5, "0")}`; // each name in two states
+      return { region, code: `${region}_${name}`, name, rows: 2 };
+    });
+    const carrier_stats: GroupStat[] = Array.from({ length: 5000 }, (_, i) => {
+      const region = codes[i % 60];
+      const name = `Carrier ${i % 700}`;
+      return { region, code: `${region}_${name}`, name, rows: 12 };
+    });
+    const result = makeResult(regions, { city_stats, carrier_stats });
+    let selected = [...codes];
+    const onRegionToggle = vi.fn((code: string) => {
+      selected = selected.includes(code) ? selected.filter((c) => c !== code) : [...selected, code];
+    });
+    const page = (parts: Partial<ExportPageProps> = {}) => (
+      <ExportPage {...props({ processResult: result, selectedRegions: selected, onRegionToggle, ...parts })} />
+    );
+    const planFor = vi.mocked(plans.exportPlanFor);
+    planFor.mockClear();
+    const view = renderInLanguage(page());
+    await userEvent.selectOptions(selects()[0], "by_city");
+    expect(actionCells()).toEqual(["60 个地区", "60,000 行", "15000 个文件"]);
+
+    const started = performance.now();
+    await userEvent.click(screen.getByRole("checkbox", { name: "AL（阿拉巴马）" }));
+    view.rerenderPage(page());
+    const toggled = performance.now() - started;
+    expect(onRegionToggle).toHaveBeenCalledWith("AL");
+    expect(actionCells()).toEqual(["59 个地区", "59,000 行", "15000 个文件"]);
+    expect(screen.getByRole("checkbox", { name: "AL（阿拉巴马）" })).not.toBeChecked();
+
+    await userEvent.selectOptions(selects()[0], "by_carrier");
+    const carrierRows = carrier_stats.filter((c) => c.region !== "AL").reduce((sum, c) => sum + c.rows, 0);
+    expect(carrierRows).toBe(58992);
+    expect(actionCells()).toEqual(["59 个地区", "58,992 行", "700 个文件"]);
+
+    // Changes that are no input of the plan do not work it out again.
+    const calls = planFor.mock.calls.length;
+    view.rerenderPage(page({ exportMessage: "导出完成：1 行，1 个文件。", exporting: true }));
+    await userEvent.click(within(document.querySelector<HTMLElement>(".export-region-table")!).getByRole("button", { name: "显示更多地区" }));
+    expect(planFor.mock.calls.length).toBe(calls);
+    console.info(`export page, 60 regions / 30,000 cities / 5,000 carriers: tick and redraw took ${toggled.toFixed(0)} ms`);
+  });
+});
