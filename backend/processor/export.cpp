@@ -73,12 +73,13 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
 
   ExportResponse response;
   FileNameBook names;
+  RowWriter writer(*results);
   for (const auto& slice : sliced.slices) {
     const std::string part = sliceByOf(mode) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
     const std::string path =
         joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format)));
     std::span<const RowIndex> rows(sliced.rows.data() + slice.begin, slice.end - slice.begin);
-    if (auto error = writeRows(path, *results, rows, format)) return R::fail(*error);
+    if (auto error = writer.write(path, rows, format)) return R::fail(*error);
     response.Files.push_back(path);
     response.Rows += static_cast<int64_t>(rows.size());
   }

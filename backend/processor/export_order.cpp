@@ -180,6 +180,38 @@ Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by)
 constexpr int kPositionBits = 30;
 constexpr uint64_t kPositionMask = (uint64_t{1} << kPositionBits) - 1;
 
+// Keys of one bucket arrive in ascending position, so a stable sort on the digits bits alone
+// (least significant radix, three passes) orders them by the whole key.
+void sortByDigits(uint64_t* keys, size_t n, std::vector<uint64_t>& scratch) {
+  if (n < 1024) {
+    std::sort(keys, keys + n);
+    return;
+  }
+  if (scratch.size() < n) scratch.resize(n);
+  uint64_t* from = keys;
+  uint64_t* to = scratch.data();
+  constexpr struct {
+    int shift;
+    int bits;
+  } passes[] = {{kPositionBits, 12}, {kPositionBits + 12, 11}, {kPositionBits + 23, 11}};
+  std::vector<size_t> counts(size_t{1} << 12);
+  for (const auto& pass : passes) {
+    const uint64_t mask = (uint64_t{1} << pass.bits) - 1;
+    std::fill(counts.begin(), counts.end(), 0);
+    for (size_t i = 0; i < n; ++i) ++counts[(from[i] >> pass.shift) & mask];
+    if (counts[(from[0] >> pass.shift) & mask] == n) continue;  // all alike in these bits
+    size_t sum = 0;
+    for (size_t d = 0; d <= mask; ++d) {
+      const size_t c = counts[d];
+      counts[d] = sum;
+      sum += c;
+    }
+    for (size_t i = 0; i < n; ++i) to[counts[(from[i] >> pass.shift) & mask]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
+}
+
 template <class RowAt>
 ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt rowAt,
                             const Plan& plan) {
@@ -204,14 +236,15 @@ ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt 
       keys[next[b]++] = packed ? (digitsKey(row) << kPositionBits) | pos : pos;
     }
   }
+  std::vector<uint64_t> scratch;
   for (uint32_t b = 0; b < map.count; ++b) {
-    auto first = keys.begin() + static_cast<ptrdiff_t>(start[b]);
-    auto last = keys.begin() + static_cast<ptrdiff_t>(start[b + 1]);
-    if (last - first < 2) continue;
+    uint64_t* first = keys.data() + start[b];
+    const size_t n = start[b + 1] - start[b];
+    if (n < 2) continue;
     if (packed) {
-      std::sort(first, last);
+      sortByDigits(first, n, scratch);
     } else {
-      std::stable_sort(first, last, [&](RowIndex x, RowIndex y) {
+      std::stable_sort(first, first + n, [&](RowIndex x, RowIndex y) {
         return digitsKey(results.row(rowAt(x))) < digitsKey(results.row(rowAt(y)));
       });
     }

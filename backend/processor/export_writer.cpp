@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -20,13 +21,10 @@ constexpr std::string_view kCsvHeader = "原始号码,标准号码,州/地区,�
 // and bytes the system took before it stay in the file.
 class BufferedFile {
  public:
-  explicit BufferedFile(const std::string& path) : path_(path) {
+  // buffer: kBufferBytes, the caller's, so a run of files shares one.
+  BufferedFile(const std::string& path, char* buffer) : path_(path), buffer_(buffer) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-      error_ = systemError("open", path, errno);
-    } else {
-      buffer_.reset(new char[kBufferBytes]);
-    }
+    if (fd_ < 0) error_ = systemError("open", path, errno);
   }
   ~BufferedFile() {
     if (fd_ >= 0) ::close(fd_);  // a close error is not reported
@@ -44,7 +42,7 @@ class BufferedFile {
         return;
       }
     }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
   void put(char c) {
@@ -58,7 +56,7 @@ class BufferedFile {
 
  private:
   void drain() {
-    writeAll(buffer_.get(), used_);
+    writeAll(buffer_, used_);
     used_ = 0;
   }
   void writeAll(const char* p, size_t n) {
@@ -76,7 +74,7 @@ class BufferedFile {
 
   std::string path_;
   int fd_ = -1;
-  std::unique_ptr<char[]> buffer_;
+  char* buffer_;
   size_t used_ = 0;
   MaybeError error_;
 };
@@ -84,14 +82,16 @@ class BufferedFile {
 bool needsQuotes(std::string_view field) {
   if (field.empty()) return false;
   if (field == "\\.") return true;
-  if (startsWithSpace(field)) return true;
+  const unsigned char first = static_cast<unsigned char>(field.front());
+  if (first < 0x80 ? isUnicodeSpace(first) : startsWithSpace(field)) return true;
   for (char c : field) {
     if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
   }
   return false;
 }
 
-void putField(BufferedFile& out, std::string_view field) {
+template <class Out>
+void putField(Out& out, std::string_view field) {
   if (!needsQuotes(field)) {
     out.put(field);
     return;
@@ -113,19 +113,60 @@ void putLine(BufferedFile& out, const RowView& row) {
   out.put('\n');
 }
 
-void putRecord(BufferedFile& out, const RetainedResults& results, const RowView& row) {
+struct TextOut {
+  std::string& text;
+  void put(std::string_view bytes) { text.append(bytes); }
+  void put(char c) { text.push_back(c); }
+};
+
+}  // namespace
+
+// Columns 3 to 6 of a record depend only on the row's reference entry (or on its kind), so
+// each is encoded once per export, not once per row.
+class RowWriter::MiddleFields {
+ public:
+  explicit MiddleFields(const RetainedResults& results)
+      : results_(results), slots_(size_t{results.table().entryCount()} + 2) {}
+
+  std::string_view of(const RowView& row) {
+    const size_t entries = slots_.size() - 2;
+    size_t slot = row.kind == RowKind::Unknown ? entries : row.kind == RowKind::Invalid ? entries + 1 : row.entry;
+    if (slot >= slots_.size()) slot = entries;
+    Slot& s = slots_[slot];
+    if (s.length == 0) {
+      s.begin = text_.size();
+      TextOut out{text_};
+      putField(out, regionOf(results_, row));
+      out.put(',');
+      putField(out, cityOf(results_, row));
+      out.put(',');
+      putField(out, carrierOf(results_, row));
+      out.put(',');
+      putField(out, statusOf(row));
+      out.put(',');
+      s.length = text_.size() - s.begin;
+    }
+    return std::string_view(text_).substr(s.begin, s.length);
+  }
+
+ private:
+  struct Slot {
+    size_t begin = 0;
+    size_t length = 0;  // at least the four commas once encoded
+  };
+  const RetainedResults& results_;
+  std::vector<Slot> slots_;
+  std::string text_;
+};
+
+namespace {
+
+void putRecord(BufferedFile& out, RowWriter::MiddleFields& middle, const RowView& row) {
   putField(out, row.raw);
   out.put(',');
   putField(out, exportNumber(row));
   out.put(',');
-  putField(out, regionOf(results, row));
-  out.put(',');
-  putField(out, cityOf(results, row));
-  out.put(',');
-  putField(out, carrierOf(results, row));
-  out.put(',');
-  putField(out, statusOf(row));
-  out.put(',');
+  out.put(middle.of(row));
   putField(out, npaNxxOf(row));
   out.put('\n');
 }
@@ -139,19 +180,39 @@ std::string exportNumber(const RowView& row) {
   return std::string(number);
 }
 
+RowWriter::RowWriter(const RetainedResults& results) : results_(results), buffer_(new char[kBufferBytes]) {}
+RowWriter::~RowWriter() = default;
+
 MaybeError writeRows(const std::string& path, const RetainedResults& results,
                      std::span<const RowIndex> rows, std::string_view format) {
-  BufferedFile out(path);
+  return RowWriter(results).write(path, rows, format);
+}
+
+MaybeError RowWriter::write(const std::string& path, std::span<const RowIndex> rows, std::string_view format) {
+  const RetainedResults& results = results_;
+  BufferedFile out(path, buffer_.get());
   if (!out.ok()) return out.finish();
   const bool txt = format == "txt";
-  if (!txt) out.put(kCsvHeader);
-  for (RowIndex index : rows) {
-    if (!out.ok()) break;
-    const RowView row = results.row(index);
-    if (txt) {
-      putLine(out, row);
-    } else {
-      putRecord(out, results, row);
+  if (!txt) {
+    out.put(kCsvHeader);
+    if (!middle_) middle_ = std::make_unique<MiddleFields>(results);
+  }
+  // Rows come in export order, scattered over memory: look up a batch first so the misses
+  // overlap, and ask for each row's texts before they are written.
+  constexpr size_t kBatch = 32;
+  RowView batch[kBatch];
+  for (size_t base = 0; base < rows.size() && out.ok(); base += kBatch) {
+    const size_t n = std::min(kBatch, rows.size() - base);
+    for (size_t j = 0; j < n; ++j) batch[j] = results.row(rows[base + j]);
+    for (size_t j = 0; j < n; ++j) {
+      __builtin_prefetch(batch[j].raw.data());
+    }
+    for (size_t j = 0; j < n; ++j) {
+      if (txt) {
+        putLine(out, batch[j]);
+      } else {
+        putRecord(out, *middle_, batch[j]);
+      }
     }
   }
   return out.finish();

@@ -1,5 +1,6 @@
 #pragma once
 // The TXT and CSV writers of export files.
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,5 +19,21 @@ std::string exportNumber(const RowView& row);
 // On a failed write the error is returned and whatever the system accepted stays.
 MaybeError writeRows(const std::string& path, const RetainedResults& results,
                      std::span<const RowIndex> rows, std::string_view format);
+
+// writeRows for many files of the same results in a row, sharing one output buffer and the
+// encoded per-entry fields.
+class RowWriter {
+ public:
+  explicit RowWriter(const RetainedResults& results);
+  ~RowWriter();
+  MaybeError write(const std::string& path, std::span<const RowIndex> rows, std::string_view format);
+
+  class MiddleFields;
+
+ private:
+  const RetainedResults& results_;
+  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<MiddleFields> middle_;
+};
 
 }  // namespace tessaly
