@@ -1,4 +1,3 @@
-/// <reference types="node" />
 // The requests go through the runtime's own fetch to a real server on 127.0.0.1.
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";

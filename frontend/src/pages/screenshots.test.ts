@@ -1,0 +1,244 @@
+// Opens the built UI (dist/) in headless Chromium, runs one job against a fake
+// desktop bridge and saves a picture of every page in every theme into
+// test-artifacts/ for a person to look at. Only 127.0.0.1 is ever contacted:
+// every other request is answered or refused inside the browser.
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const dist = join(frontend, "dist");
+const artifacts = join(frontend, "test-artifacts");
+const CHROMIUM = "/usr/bin/chromium";
+
+const built = existsSync(join(dist, "index.html"));
+const hasBrowser = existsSync(CHROMIUM);
+if (!built) console.warn("screenshots skipped: frontend/dist is not built (run `npm run build` first)");
+else if (!hasBrowser) console.warn(`screenshots skipped: no browser at ${CHROMIUM}`);
+
+const THEMES = [
+  { id: "business-blue", primary: "#2563eb", appBg: "rgb(244, 247, 251)" },
+  { id: "night-dark", primary: "#38bdf8", appBg: "rgb(12, 20, 36)" },
+  { id: "emerald-green", primary: "#059669", appBg: "rgb(241, 247, 243)" },
+];
+const PAGES = ["new", "results", "export", "logs", "settings"];
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
+
+function serveDist(): Promise<Server> {
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? "/", "http://127.0.0.1").pathname);
+    const file = normalize(join(dist, path === "/" ? "index.html" : path));
+    if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+    res.end(readFileSync(file));
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+/** The desktop bridge as the shell installs it, answering with a made-up job. */
+function fakeBridge() {
+  const states = ["CA", "TX", "NY", "FL", "IL", "PA", "OH", "GA", "NC", "MI", "NJ", "VA", "WA", "AZ", "未识别", "无效"];
+  const region_stats = states.map((code, i) => {
+    const rows = Math.round(180000 / (i + 1.5));
+    const unknown = code === "未识别" ? rows : 0;
+    const invalid = code === "无效" ? rows : 0;
+    return { code, name: code, rows, success: rows - unknown - invalid, unknown, invalid, ratio: 0 };
+  });
+  const processed = region_stats.reduce((sum, r) => sum + r.rows, 0);
+  const cities = ["Los Angeles", "Houston", "New York", "Miami", "Chicago", "Philadelphia", "Columbus", "Atlanta"];
+  const carriers = ["Verizon Wireless", "AT&T Mobility", "T-Mobile USA", "Lumen / CenturyLink"];
+  const city_stats = states.slice(0, 8).map((region, i) => ({ region, code: `${region}_${cities[i]}`, name: cities[i], rows: 1000 + i }));
+  const carrier_stats = states.slice(0, 8).flatMap((region) =>
+    carriers.map((name, i) => ({ region, code: `${region}_${name}`, name, rows: 500 + i })),
+  );
+  const preview = Array.from({ length: 50 }, (_, i) => {
+    if (i % 9 === 4) return { raw: `555-01${i}`, standard: "", region: "无效", city: "", carrier: "", status: "无效号码", npa_nxx: "" };
+    if (i % 7 === 3) return { raw: `(999) 555-01${i}`, standard: `+1999555010${i % 10}`, region: "未识别", city: "", carrier: "", status: "未识别", npa_nxx: "999-555" };
+    const k = i % 8;
+    return { raw: `+1 (212) 555-01${i}`, standard: `+121255501${String(i).padStart(2, "0")}`, region: states[k], city: cities[k], carrier: carriers[k % 4], status: "识别成功", npa_nxx: "212-555" };
+  });
+  const result = {
+    summary: { total_rows: processed + 4321, success: processed - 50000, unknown: 30000, invalid: 20000, duplicates_removed: 4321, processed_rows: processed },
+    region_stats,
+    city_stats,
+    carrier_stats,
+    preview,
+    database_date: "2026-07-20",
+    input_path: "/home/analyst/lists/spring-campaign-numbers.csv",
+  };
+  const app = {
+    SelectInputFile: async () => result.input_path,
+    SelectOutputDirectory: async () => "/home/analyst/exports",
+    ProcessNumbers: async () => result,
+    ExportNumbers: async (request: { regions: string[]; format: string }) => ({
+      files: request.regions.slice(0, 4).map((code) => `/home/analyst/exports/quorvel_20260720_${code}.${request.format}`),
+      rows: 123456,
+    }),
+    ClearCurrentData: async () => undefined,
+  };
+  (window as unknown as { tessaly: unknown }).tessaly = {
+    App: app,
+    onFileDrop: () => undefined,
+    offFileDrop: () => undefined,
+    openURL: () => undefined,
+  };
+}
+
+type Browser = import("playwright-core").BrowserContext;
+type Page = import("playwright-core").Page;
+
+describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", () => {
+  let server: Server;
+  let profile: string;
+  let context: Browser;
+  let page: Page;
+  const errors: string[] = [];
+  const nav = (index: number) => page.locator(".nav-item").nth(index).click();
+  const chooseTheme = async (index: number) => {
+    await nav(4);
+    await page.locator(".theme-card").nth(index).click();
+  };
+
+  beforeAll(async () => {
+    server = await serveDist();
+    const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}/`;
+    profile = mkdtempSync(join(tmpdir(), "tessaly-shots-"));
+    mkdirSync(artifacts, { recursive: true });
+    const { chromium } = await import("playwright-core");
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      viewport: { width: 1280, height: 820 },
+      args: [
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+      ],
+    });
+    await context.route("**/*", (route) => {
+      const url = new URL(route.request().url());
+      if (url.hostname === "127.0.0.1") return route.continue();
+      // The start-up update check: answer it here, as a service would.
+      if (url.pathname.endsWith("/api/version/check")) {
+        return route.fulfill({
+          contentType: "application/json",
+          body: JSON.stringify({
+            ok: true,
+            data: { latest_version: "v1.0.3", minimum_version: "v1.0.0", must_update: false, download_url: "", database_date: "2026-07-20" },
+          }),
+        });
+      }
+      return route.abort();
+    });
+    await context.addInitScript(fakeBridge);
+    page = context.pages()[0] ?? (await context.newPage());
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(base);
+
+    // One job and one export, so the result pages have something to show.
+    await page.locator(".drop-zone").click();
+    await page.locator(".wizard-card .action-button").click();
+    await page.locator(".metric-grid").waitFor();
+    await nav(2);
+    await page.locator(".export-action-panel .secondary-button").click();
+    await page.locator(".export-action-panel select").first().selectOption("separate");
+    await page.locator(".export-main-button").click();
+    await page.getByText("/home/analyst/exports/quorvel_20260720_CA.txt").first().waitFor();
+  }, 120_000);
+
+  afterAll(async () => {
+    await context?.close();
+    await new Promise<void>((done) => (server ? server.close(() => done()) : done()));
+    if (profile) rmSync(profile, { recursive: true, force: true });
+  });
+
+  it("saves every page in every theme", async () => {
+    for (const [themeIndex, theme] of THEMES.entries()) {
+      await chooseTheme(themeIndex);
+      const look = await page.evaluate(() => ({
+        theme: document.documentElement.dataset.theme,
+        primary: getComputedStyle(document.documentElement).getPropertyValue("--primary").trim(),
+        ground: getComputedStyle(document.body).backgroundColor,
+      }));
+      expect(look).toEqual({ theme: theme.id, primary: theme.primary, ground: theme.appBg });
+
+      for (const [pageIndex, pageId] of PAGES.entries()) {
+        await nav(pageIndex);
+        await page.locator(".page-stack").waitFor();
+        const file = join(artifacts, `${pageId}-${theme.id}.png`);
+        await page.screenshot({ path: file });
+        expect(statSync(file).size).toBeGreaterThan(10_000);
+      }
+    }
+    expect(errors).toEqual([]);
+    console.info(`screenshots: ${THEMES.length * PAGES.length} pictures in ${artifacts}`);
+  }, 180_000);
+
+  it("keeps the drop zone's hover look blue in every theme, for the shell's mark too", async () => {
+    for (const index of THEMES.keys()) {
+      await chooseTheme(index);
+      await nav(0);
+      const looks = await page.evaluate(() => {
+        const zone = document.querySelector<HTMLElement>(".drop-zone")!;
+        zone.style.transition = "none";
+        const read = (cls: string) => {
+          zone.classList.add(cls);
+          const style = getComputedStyle(zone);
+          const look = `${style.backgroundColor} | ${style.boxShadow}`;
+          zone.classList.remove(cls);
+          return look;
+        };
+        return [read("is-drag-over"), read("tessaly-drop-target-active")];
+      });
+      expect(looks).toEqual(Array(2).fill("rgba(37, 99, 235, 0.12) | rgba(37, 99, 235, 0.14) 0px 0px 0px 3px"));
+    }
+  });
+
+  it("tints the night theme's buttons and stages", async () => {
+    await chooseTheme(1);
+    await nav(0);
+    const look = await page.evaluate(() => {
+      const button = getComputedStyle(document.querySelector(".wizard-card .primary-button")!);
+      const done = getComputedStyle(document.querySelector(".progress-step.完成")!);
+      return [button.color, button.backgroundColor, done.backgroundColor];
+    });
+    expect(look).toEqual(["rgb(255, 255, 255)", "rgb(56, 189, 248)", "rgb(18, 53, 36)"]);
+    await chooseTheme(0);
+  });
+
+  it.each([
+    { width: 1000, sidebar: "224px", cards: 3, exportColumns: 1 },
+    { width: 900, sidebar: "196px", cards: 1, exportColumns: 1 },
+    { width: 1280, sidebar: "224px", cards: 5, exportColumns: 2 },
+  ])("lays out a window $width px wide", async ({ width, sidebar, cards, exportColumns }) => {
+    await page.setViewportSize({ width, height: 820 });
+    const columns = (selector: string) =>
+      page.evaluate((s) => getComputedStyle(document.querySelector(s)!).gridTemplateColumns.split(" ").length, selector);
+    await nav(1);
+    expect(await page.evaluate(() => getComputedStyle(document.querySelector(".sidebar")!).width)).toBe(sidebar);
+    expect(await columns(".metric-grid.five")).toBe(cards);
+    await nav(2);
+    expect(await columns(".export-layout")).toBe(exportColumns);
+    expect(await columns(".compact-progress")).toBe(3);
+    await page.setViewportSize({ width: 1280, height: 820 });
+  });
+});
