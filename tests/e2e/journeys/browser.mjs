@@ -6,7 +6,7 @@ import { assert, eventually, textOf, seesText, doesNotSeeText } from '../lib/che
 import { NUMBERS_SUMMARY, SECOND_SUMMARY, exportDate } from '../lib/fixtures.mjs';
 import {
   NAV_EN, NAV_TW, NAV_ZH, PAGES, chooseInputFile, dropZone, expectLine, expectStages, exportButton,
-  goToPage, metricValues, navLabels, openConfirmAndAccept, pageError, pageSuccess, processStagesExpect,
+  goToPage, metricValues, navLabels, openConfirmAndAccept, pageError, pageSuccess, processStagesExpect, processStagesExpectEn,
   regionRowByLabel, regionRows, rootStyle, startButton, startRun, storageValue, waitForResults, EXPORT_LABELS,
 } from '../lib/ui.mjs';
 
@@ -155,7 +155,7 @@ export const journeys = [
       await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l) => [l, '完成']), 'after the export');
 
       // The files listed on the page are the files on disk, with the right rows.
-      const listedPaths = await page.locator('.file-list li').allInnerTexts();
+      const listedPaths = await page.locator('.data-panel', { has: page.locator('h2', { hasText: '已生成文件' }) }).locator('.file-list li').allInnerTexts();
       const expectedPaths = Object.keys(SEPARATE_CSV).map((c) => path.join(ws.outDir, `quorvel_${date}_${c}.csv`));
       assert.deepEqual(listedPaths.map((p) => p.trim()), expectedPaths);
       for (const [code, lines] of Object.entries(SEPARATE_CSV)) {
@@ -190,8 +190,7 @@ export const journeys = [
       await startRun(page);
       await expectLine(pageError(page), text, 'process error line in English');
       await expectStages(page.locator('.wizard-card'),
-        [['Import file', 'Done', '完成'], ['Clean numbers', 'Done', '完成'], ['Match region', 'Failed', '失败'], ['Build stats', 'Waiting', '等待'], ['Done', 'Waiting', '等待']],
-        'after the failed run in English');
+        processStagesExpectEn(['完成', '完成', '失败', '等待', '等待']), 'after the failed run in English');
       checkNoStrayTraffic(ui);
     },
   },
@@ -283,8 +282,7 @@ export const journeys = [
       assert.deepEqual(await navLabels(page), PAGES.map((p) => NAV_EN[p]));
       assert.match(await textOf(page.locator('.status-bar')), /Version: v1\.0\.3.*API Database: 2026-07-20.*Help/);
       await expectStages(page.locator('.wizard-card'),
-        [['Import file', 'Waiting', '等待'], ['Clean numbers', 'Waiting', '等待'], ['Match region', 'Waiting', '等待'], ['Build stats', 'Waiting', '等待'], ['Done', 'Waiting', '等待']],
-        'English');
+        processStagesExpectEn(['等待', '等待', '等待', '等待', '等待']), 'English');
       assert.equal(await textOf(startButton(page)), 'Start');
       assert.equal(await storageValue(page, 'quorvel-language'), 'en');
 

@@ -26,13 +26,13 @@ const CHROMIUM_FLAGS = [
 export const VIEWPORT = { width: 1280, height: 820 };
 
 // One browser context per journey, each with a fresh profile folder.
-export async function openUi({ executablePath, staticOrigin, updateServer, bridge, cleanup, locale = 'zh-CN' }) {
+export async function openUi({ executablePath, staticOrigin, updateServer, bridge, cleanup, locale = 'zh-CN', viewport = VIEWPORT }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
     args: CHROMIUM_FLAGS,
-    viewport: VIEWPORT,
+    viewport,
     locale,
     timeout: 30000,
   });
@@ -113,6 +113,8 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
       await page.evaluate((s) => { for (const [k, v] of Object.entries(s)) localStorage.setItem(k, v); }, storage);
     }
     await page.goto(`${staticOrigin}/`);
+    // The root subscribes to drops once it has mounted; journeys start after that.
+    await page.waitForFunction(() => window.__tessalyE2E.subscribed(), null, { timeout: 10000 });
   };
   return ui;
 }

@@ -51,6 +51,14 @@ export function processStagesExpect(statuses) {
   return PROCESS_LABELS.map((l, i) => [l, statuses[i]]);
 }
 
+const PROCESS_LABELS_EN = ['Import file', 'Clean numbers', 'Match region', 'Build stats', 'Done'];
+const STATUS_EN = { 等待: 'Waiting', 处理中: 'Processing', 完成: 'Done', 失败: 'Failed' };
+
+// In English the boxes show translated words but keep the stored status as their class.
+export function processStagesExpectEn(statuses) {
+  return PROCESS_LABELS_EN.map((l, i) => [l, STATUS_EN[statuses[i]], statuses[i]]);
+}
+
 export function dropZone(page) {
   return page.locator('.drop-zone');
 }
