@@ -225,6 +225,26 @@ describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", () => {
     await chooseTheme(0);
   });
 
+  it("colours the export page's message lines like the new-process page's, and keeps the empty log row 88 px tall", async () => {
+    await chooseTheme(0);
+    await nav(2);
+    const exportLine = await page.evaluate(() => {
+      const line = getComputedStyle(document.querySelector(".export-action-bottom .success-text")!);
+      return [line.color, line.fontWeight, line.marginTop, line.marginBottom];
+    });
+    expect(exportLine).toEqual(["rgb(22, 163, 74)", "700", "0px", "0px"]);
+    await nav(0);
+    expect(await page.evaluate(() => getComputedStyle(document.querySelector(".wizard-card .success-text")!).color)).toBe(
+      "rgb(22, 163, 74)",
+    );
+    await nav(3);
+    await page.locator(".section-heading .danger-button").click();
+    await page.locator(".modal-panel .danger-primary").click();
+    const row = page.locator("td.empty-cell");
+    await row.waitFor();
+    expect((await row.boundingBox())?.height).toBe(88);
+  });
+
   it.each([
     { width: 1000, sidebar: "224px", cards: 3, exportColumns: 1 },
     { width: 900, sidebar: "196px", cards: 1, exportColumns: 1 },
