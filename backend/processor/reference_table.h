@@ -21,6 +21,8 @@ class ReferenceTable {
 
   // Stores or replaces the entry for a key; a later record with the same key wins.
   void put(std::string key, NumberRecord record);
+  // Makes room for about `entries` entries up front, so loading does not regrow.
+  void reserve(size_t entries);
 
   // Lookup by the key text exactly as stored (any key the file gave).
   const NumberRecord* find(std::string_view key) const;
