@@ -237,7 +237,7 @@ class DigitSet {
       if (s == key) return false;
       if (s == 0) {
         s = key;
-        if (++count_ * 4 > slots_.size() * 3) grow();
+        if (++count_ * 4 > capacity_ * 3) grow();
         return true;
       }
       slot = (slot + 1) & mask_;
@@ -309,26 +309,35 @@ void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, un
   while (pending) settle();
 }
 
-struct Counts {
-  std::vector<int64_t> rows;        // per reference entry
-  std::vector<uint64_t> firstRow;   // per reference entry
-  int64_t unknown = 0, invalid = 0, duplicates = 0;
-  uint64_t unknownFirst = UINT64_MAX, invalidFirst = UINT64_MAX;
+constexpr size_t kBlocks = 1000000;
 
-  explicit Counts(size_t entries) : rows(entries, 0), firstRow(entries, UINT64_MAX) {}
+// Kept rows per NPA-NXX block, counted before knowing which blocks the table lists, so each
+// row costs one array update. First rows are tracked only when the statistics need them.
+struct Counts {
+  std::vector<uint32_t> blockRows;
+  std::vector<uint64_t> blockFirst;  // empty unless tracked
+  int64_t invalid = 0, duplicates = 0;
+  uint64_t invalidFirst = UINT64_MAX;
+
+  explicit Counts(bool trackFirst) : blockRows(kBlocks, 0) {
+    if (trackFirst) blockFirst.assign(kBlocks, UINT64_MAX);
+  }
 };
 
-// Drops the marked rows of a segment in place and counts the others by outcome.
-void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, const ReferenceTable& table,
-                     Counts& counts) {
+// Drops the marked rows of a segment in place and counts the others.
+void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, Counts& counts) {
   uint64_t* digits = seg.digits.data();
   uint32_t* ends = seg.ends.data();
   char* raw = seg.raw.data();
+  uint32_t* blockRows = counts.blockRows.data();
+  uint64_t* blockFirst = counts.blockFirst.empty() ? nullptr : counts.blockFirst.data();
+  constexpr size_t kAhead = 16;
   size_t kept = 0;
   uint32_t rawEnd = 0;
   uint32_t begin = 0;
   const size_t n = seg.size();
   for (size_t j = 0; j < n; ++j) {
+    if (j + kAhead < n) __builtin_prefetch(&blockRows[digits[j + kAhead] / 10000], 1);
     const uint32_t end = ends[j];
     const uint64_t key = digits[j];
     const uint64_t rowIndex = firstRow + j;
@@ -349,16 +358,24 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
       if (counts.invalid++ == 0) counts.invalidFirst = rowIndex;
       continue;
     }
-    const uint32_t entry = table.findBlock(static_cast<uint32_t>(key / 10000));
-    if (entry == ReferenceTable::kNoEntry) {
-      if (counts.unknown++ == 0) counts.unknownFirst = rowIndex;
-    } else if (counts.rows[entry]++ == 0) {
-      counts.firstRow[entry] = rowIndex;
-    }
+    const size_t block = static_cast<size_t>(key / 10000);
+    if (blockRows[block]++ == 0 && blockFirst) blockFirst[block] = rowIndex;
   }
   seg.digits.resize(kept);
   seg.ends.resize(kept);
   seg.raw.resize(rawEnd);
+}
+
+// Two texts joined by "_" can equal another such pair only when one of them holds a "_";
+// without one, the statistics do not depend on the order in which groups are added.
+bool groupKeysCanCollide(const ReferenceTable& table) {
+  for (uint32_t e = 0; e < table.entryCount(); ++e) {
+    const NumberRecord& r = table.entry(e);
+    if (r.State.find('_') != std::string::npos || r.City.find('_') != std::string::npos ||
+        r.Carrier.find('_') != std::string::npos)
+      return true;
+  }
+  return false;
 }
 
 // Runs `work(i)` for i in [0, n) on up to two threads.
@@ -464,49 +481,55 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   std::vector<uint64_t> firstRows;
   for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
-  const size_t entries = table->entryCount();
+  const bool trackFirst = groupKeysCanCollide(*table);
   // Two workers at most; worker w takes segments w, w + 2, ...
   const size_t workers = std::min<size_t>(segments.size(), 2);
   std::vector<Counts> counts;
-  for (size_t w = 0; w < workers; ++w) counts.emplace_back(entries);
+  for (size_t w = 0; w < std::max<size_t>(workers, 1); ++w) counts.emplace_back(trackFirst);
   forBoth(workers, parallel, [&](size_t worker) {
     for (size_t s = worker; s < segments.size(); s += 2)
-      compactAndCount(segments[s], duplicate.data(), firstRows[s], *table, counts[worker]);
+      compactAndCount(segments[s], duplicate.data(), firstRows[s], counts[worker]);
   });
   duplicate = ReservedArray<uint8_t>();
 
   BatchOutput out;
   BatchSummary& summary = out.summary;
   summary.TotalRows = static_cast<int64_t>(totalRows);
-  for (size_t w = 0; w < counts.size(); ++w) {
-    summary.Unknown += counts[w].unknown;
-    summary.Invalid += counts[w].invalid;
-    summary.DuplicatesRemoved += counts[w].duplicates;
+  Counts& all = counts[0];
+  for (size_t w = 1; w < counts.size(); ++w) {
+    const Counts& more = counts[w];
+    for (size_t b = 0; b < kBlocks; ++b) all.blockRows[b] += more.blockRows[b];
+    if (trackFirst)
+      for (size_t b = 0; b < kBlocks; ++b) all.blockFirst[b] = std::min(all.blockFirst[b], more.blockFirst[b]);
+    all.invalid += more.invalid;
+    all.duplicates += more.duplicates;
+    all.invalidFirst = std::min(all.invalidFirst, more.invalidFirst);
   }
-  if (counts.size() > 1) {
-    Counts& a = counts[0];
-    const Counts& b = counts[1];
-    for (size_t e = 0; e < entries; ++e) {
-      a.rows[e] += b.rows[e];
-      a.firstRow[e] = std::min(a.firstRow[e], b.firstRow[e]);
+  summary.Invalid = all.invalid;
+  summary.DuplicatesRemoved = all.duplicates;
+  uint64_t unknownFirst = UINT64_MAX;
+  for (size_t b = 0; b < kBlocks; ++b) {
+    const uint32_t rows = all.blockRows[b];
+    if (rows == 0) continue;
+    const uint64_t first = trackFirst ? all.blockFirst[b] : 0;
+    const uint32_t entry = table->findBlock(static_cast<uint32_t>(b));
+    if (entry == ReferenceTable::kNoEntry) {
+      summary.Unknown += rows;
+      unknownFirst = std::min(unknownFirst, first);
+    } else {
+      summary.Success += rows;
+      out.groups.push_back({first, RowKind::Matched, entry, rows});
     }
-    a.unknownFirst = std::min(a.unknownFirst, b.unknownFirst);
-    a.invalidFirst = std::min(a.invalidFirst, b.invalidFirst);
   }
-  if (!counts.empty()) {
-    const Counts& c = counts[0];
-    for (size_t e = 0; e < entries; ++e) {
-      if (c.rows[e] == 0) continue;
-      summary.Success += c.rows[e];
-      out.groups.push_back({c.firstRow[e], RowKind::Matched, static_cast<uint32_t>(e), c.rows[e]});
-    }
-    if (summary.Unknown)
-      out.groups.push_back({c.unknownFirst, RowKind::Unknown, ReferenceTable::kNoEntry, summary.Unknown});
-    if (summary.Invalid)
-      out.groups.push_back({c.invalidFirst, RowKind::Invalid, ReferenceTable::kNoEntry, summary.Invalid});
+  if (summary.Unknown)
+    out.groups.push_back({unknownFirst, RowKind::Unknown, ReferenceTable::kNoEntry, summary.Unknown});
+  if (summary.Invalid)
+    out.groups.push_back({trackFirst ? all.invalidFirst : 0, RowKind::Invalid, ReferenceTable::kNoEntry,
+                          summary.Invalid});
+  if (trackFirst) {
+    std::sort(out.groups.begin(), out.groups.end(),
+              [](const OutcomeGroup& x, const OutcomeGroup& y) { return x.firstRow < y.firstRow; });
   }
-  std::sort(out.groups.begin(), out.groups.end(),
-            [](const OutcomeGroup& x, const OutcomeGroup& y) { return x.firstRow < y.firstRow; });
   counts.clear();
 
   auto results = std::make_shared<CompactResults>(table, std::move(segments));
@@ -525,25 +548,31 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 }
 
 void fillStatistics(const BatchOutput& output, const ReferenceTable& table, ProcessResponse& response) {
-  StatsBuilder stats;
-  for (const OutcomeGroup& g : output.groups) {
-    switch (g.kind) {
-      case RowKind::Matched: {
-        const NumberRecord& r = table.entry(g.entry);
-        stats.add(r.State, r.City, r.Carrier, kStatusMatched, g.rows);
-        break;
+  auto feed = [&](StatsBuilder& stats) {
+    for (const OutcomeGroup& g : output.groups) {
+      switch (g.kind) {
+        case RowKind::Matched: {
+          const NumberRecord& r = table.entry(g.entry);
+          stats.add(r.State, r.City, r.Carrier, kStatusMatched, g.rows);
+          break;
+        }
+        case RowKind::Unknown:
+          stats.add(kRegionUnknown, {}, {}, kStatusUnknown, g.rows);
+          break;
+        case RowKind::Invalid:
+          stats.add(kRegionInvalid, {}, {}, kStatusInvalid, g.rows);
+          break;
       }
-      case RowKind::Unknown:
-        stats.add(kRegionUnknown, {}, {}, kStatusUnknown, g.rows);
-        break;
-      case RowKind::Invalid:
-        stats.add(kRegionInvalid, {}, {}, kStatusInvalid, g.rows);
-        break;
     }
-  }
-  response.RegionStats = stats.regionStats();
-  response.CityStats = stats.cityStats();
-  response.CarrierStats = stats.carrierStats();
+  };
+  // Cities on a second thread when there are many groups; regions and carriers here.
+  StatsBuilder cities(StatsBuilder::kCities);
+  StatsBuilder others(StatsBuilder::kRegions | StatsBuilder::kCarriers);
+  forBoth(2, output.groups.size() >= 10000 && std::thread::hardware_concurrency() > 1,
+          [&](size_t i) { feed(i == 0 ? others : cities); });
+  response.RegionStats = others.regionStats();
+  response.CityStats = cities.cityStats();
+  response.CarrierStats = others.carrierStats();
 }
 
 }  // namespace tessaly

@@ -11,8 +11,9 @@
 
 namespace tessaly {
 
-// Kept rows of one reference entry (or of all unknown, or all invalid rows) with the data
-// row index of the first of them, so statistics can be fed in row order.
+// Kept rows of one reference entry (or of all unknown, or all invalid rows). Where the order
+// of groups can change the statistics (a "_" inside a state, city or carrier), the groups
+// carry the data row index of their first row and come in that order.
 struct OutcomeGroup {
   uint64_t firstRow;
   RowKind kind;

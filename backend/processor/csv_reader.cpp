@@ -1,6 +1,26 @@
 #include "csv_reader.h"
 
+#include <emmintrin.h>
+
 namespace tessaly {
+namespace {
+
+// Offset of the first of the bytes a, b, c at or after p, or size. Sixteen bytes per step.
+size_t findAny(const char* d, size_t p, size_t size, char a, char b, char c) {
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  while (p + 16 <= size) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask) return p + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    p += 16;
+  }
+  while (p < size && d[p] != a && d[p] != b && d[p] != c) ++p;
+  return p;
+}
+
+}  // namespace
 
 bool CsvReader::atLineEnd(size_t p) const {
   if (p >= data_.size()) return true;
@@ -57,8 +77,7 @@ CsvReader::Status CsvReader::next(size_t limit) {
         scratch_.append(d + from, to - from);
       };
       for (;;) {
-        size_t q = p;
-        while (q < size && d[q] != '"' && d[q] != '\n') ++q;
+        const size_t q = findAny(d, p, size, '"', '\n', '\n');
         if (q < size && d[q] == '"') {
           const size_t quote = q;
           if (inScratch) toScratch(p, quote);
@@ -109,8 +128,7 @@ CsvReader::Status CsvReader::next(size_t limit) {
       continue;
     }
 
-    size_t q = p;
-    while (q < size && d[q] != delimiter && d[q] != '"' && d[q] != '\n') ++q;
+    const size_t q = findAny(d, p, size, delimiter, '"', '\n');
     if (q < size && d[q] == '"') return fail(line_, static_cast<int64_t>(q - lineStart + 1), kErrBareQuote);
     if (q < size && d[q] == delimiter) {
       spans_.push_back({p, q - p, false});

@@ -1,5 +1,7 @@
 #include "reference_database.h"
 
+#include <algorithm>
+
 #include "csv_reader.h"
 #include "unicode_text.h"
 
@@ -35,6 +37,8 @@ MaybeError readReferenceTable(std::string_view text, ReferenceTable& table) {
   const size_t npa = position("npa"), nxx = position("nxx"), state = position("state"), city = position("city"),
                carrier = position("carrier");
 
+  // One entry per line at most: reserving once spares the regrowth of a table of 500,000.
+  table.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
   while ((status = reader.next()) == CsvReader::Status::Record) {
     const auto& fields = reader.fields();
     auto value = [&](size_t i) { return i < fields.size() ? trimSpace(fields[i]) : std::string_view(); };

@@ -31,6 +31,11 @@ void ReferenceTable::put(std::string key, NumberRecord record) {
   }
 }
 
+void ReferenceTable::reserve(size_t entries) {
+  entries_.reserve(entries);
+  byKey_.reserve(entries);
+}
+
 const NumberRecord* ReferenceTable::find(std::string_view key) const {
   // Debian's abseil has its own string_view type.
   auto it = byKey_.find(absl::string_view(key.data(), key.size()));

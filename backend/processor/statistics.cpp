@@ -32,6 +32,9 @@ auto overRows(const std::vector<ProcessedRow>& rows, Build build) {
 void StatsBuilder::add(std::string_view region, std::string_view city, std::string_view carrier,
                        std::string_view status, int64_t rows) {
   total_ += rows;
+  if (parts_ & kCities) addGroup(cities_, region, city, kUnknownCity, rows);
+  if (parts_ & kCarriers) addGroup(carriers_, region, carrier, kUnknownCarrier, rows);
+  if (!(parts_ & kRegions)) return;
   const std::string_view code = region.empty() ? std::string_view(kRegionUnknown) : region;
   auto it = regions_.find(asAbsl(code));
   if (it == regions_.end()) {
@@ -49,8 +52,6 @@ void StatsBuilder::add(std::string_view region, std::string_view city, std::stri
   } else {
     stat.Unknown += rows;
   }
-  addGroup(cities_, region, city, kUnknownCity, rows);
-  addGroup(carriers_, region, carrier, kUnknownCarrier, rows);
 }
 
 void StatsBuilder::addGroup(GroupTable& table, std::string_view region, std::string_view name,

@@ -24,6 +24,9 @@ std::vector<GroupStat> sortedGroupStats(const GroupTable& table);
 // must be added in the order in which their first row stands.
 class StatsBuilder {
  public:
+  enum Parts : unsigned { kRegions = 1, kCities = 2, kCarriers = 4, kAll = 7 };
+  explicit StatsBuilder(unsigned parts = kAll) : parts_(parts) {}
+
   void add(std::string_view region, std::string_view city, std::string_view carrier, std::string_view status,
            int64_t rows = 1);
 
@@ -35,6 +38,7 @@ class StatsBuilder {
   void addGroup(GroupTable& table, std::string_view region, std::string_view name, std::string_view missingName,
                 int64_t rows);
 
+  unsigned parts_;
   int64_t total_ = 0;
   absl::flat_hash_map<std::string, RegionStat> regions_;
   GroupTable cities_;
