@@ -110,7 +110,7 @@ export function desktop(env, xhelper) {
   // Autocompletion in the location entry garbles fast typing: a few characters at a time.
   async function typeInChunks(text, chunk = 6) {
     for (let i = 0; i < text.length; i += chunk) {
-      await xdo('type', '--delay', '40', text.slice(i, i + chunk));
+      await xdo('type', '--delay', '40', '--', text.slice(i, i + chunk));
       await sleep(250);
     }
   }
