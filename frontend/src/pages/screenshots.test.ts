@@ -80,10 +80,31 @@ function fakeBridge() {
     database_date: "2026-07-20",
     input_path: "/home/analyst/lists/spring-campaign-numbers.csv",
   };
+  // A run on a large file: 60 regions, 30,000 city and 5,000 carrier entries.
+  const largeResult = () => {
+    const codes = Array.from({ length: 60 }, (_, i) => `R${String(i).padStart(2, "0")}`);
+    const large_region_stats = codes.map((code) => ({ code, name: code, rows: 1000, success: 1000, unknown: 0, invalid: 0, ratio: 1 / 60 }));
+    const large_city_stats = Array.from({ length: 30000 }, (_, i) => {
+      const name = `City ${Math.floor(i / 2)}`;
+      return { region: codes[i % 60], code: `${codes[i % 60]}_${name}`, name, rows: 2 };
+    });
+    const large_carrier_stats = Array.from({ length: 5000 }, (_, i) => {
+      const name = `Carrier ${i % 700}`;
+      return { region: codes[i % 60], code: `${codes[i % 60]}_${name}`, name, rows: 12 };
+    });
+    return {
+      ...result,
+      summary: { ...result.summary, total_rows: 60000, processed_rows: 60000 },
+      region_stats: large_region_stats,
+      city_stats: large_city_stats,
+      carrier_stats: large_carrier_stats,
+      input_path: "/home/analyst/lists/large.csv",
+    };
+  };
   const app = {
     SelectInputFile: async () => result.input_path,
     SelectOutputDirectory: async () => "/home/analyst/exports",
-    ProcessNumbers: async () => result,
+    ProcessNumbers: async () => ((window as unknown as { largeRun?: boolean }).largeRun ? largeResult() : result),
     ExportNumbers: async (request: { regions: string[]; format: string }) => ({
       files: request.regions.slice(0, 4).map((code) => `/home/analyst/exports/quorvel_20260720_${code}.${request.format}`),
       rows: 123456,
@@ -243,6 +264,37 @@ describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", () => {
     const row = page.locator("td.empty-cell");
     await row.waitFor();
     expect((await row.boundingBox())?.height).toBe(88);
+  });
+
+  it("measures a tick on the export page of a large run (figures printed, not judged)", async () => {
+    await page.evaluate(() => ((window as unknown as { largeRun: boolean }).largeRun = true));
+    await nav(0);
+    await page.locator(".wizard-card .action-button").click();
+    await page.getByText("60,000").first().waitFor();
+    await nav(2);
+    const figures: string[] = [];
+    for (const mode of ["merged", "by_city", "by_carrier"]) {
+      await page.locator(".export-action-panel select").first().selectOption(mode);
+      // From the click to the frame that shows the tick, and to the one after, when the plan is drawn.
+      const times = await page.evaluate(async () => {
+        const box = document.querySelector<HTMLInputElement>(".export-region-table tbody input")!;
+        const frame = () => new Promise((done) => requestAnimationFrame(done));
+        const spent: string[] = [];
+        for (let i = 0; i < 4; i++) {
+          const start = performance.now();
+          box.click();
+          await frame();
+          const ticked = performance.now() - start;
+          await frame();
+          spent.push(`${ticked.toFixed(0)}+${(performance.now() - start - ticked).toFixed(0)}`);
+        }
+        return spent;
+      });
+      figures.push(`${mode} ${times.join(" ")} ms`);
+      const cells = await page.locator(".export-summary span").allTextContents();
+      expect(cells[0]).toBe("60 个地区");
+    }
+    console.info(`export page tick, 60 regions / 30,000 cities / 5,000 carriers, click to tick frame + to next frame: ${figures.join("; ")}`);
   });
 
   it.each([
