@@ -1,9 +1,10 @@
 // Export timing and memory: "full" to CSV and "separate" over every region to TXT.
 //
-//   export-bench [rows] [output folder]
+//   export-bench [INPUT REFERENCE | --synthetic ROWS] [--out FOLDER]
 //
-// Builds a result of `rows` retained rows (default 10,000,000) over a synthetic reference
-// table shaped like the real one (about 300,000 blocks in 60 states), then exports it.
+// The result is that of a run of INPUT against REFERENCE, by default bench/data/numbers.txt
+// and bench/data/reference.csv (made by generate-tool); without them, or with --synthetic,
+// ROWS rows (default 10,000,000) over a synthetic table of 300,000 blocks in 60 states.
 // "peak added" is the rise of the process's peak resident memory during the export, per row.
 #include <fcntl.h>
 #include <malloc.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "export.h"
+#include "local_processor.h"
 
 namespace {
 
@@ -167,18 +169,52 @@ void measure(const char* label, const ExportRequest& request, const SharedResult
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000;
-  const std::string out =
-      argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "tessaly-export-bench").string();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string out = (std::filesystem::temp_directory_path() / "tessaly-export-bench").string();
+  std::string input = "bench/data/numbers.txt";
+  std::string reference = "bench/data/reference.csv";
+  size_t syntheticRows = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (args[i] == "--synthetic") {
+      syntheticRows = i + 1 < args.size() ? std::strtoull(args[++i].c_str(), nullptr, 10) : 10000000;
+    } else if (i + 1 < args.size()) {
+      input = args[i];
+      reference = args[++i];
+    }
+  }
+  if (syntheticRows == 0 && !(std::filesystem::exists(input) && std::filesystem::exists(reference))) {
+    std::printf("no %s and %s: synthetic rows instead\n", input.c_str(), reference.c_str());
+    syntheticRows = 10000000;
+  }
 
-  auto table = syntheticTable();
-  auto built = std::chrono::steady_clock::now();
-  SharedResults results = std::make_shared<BenchResults>(table, rows);
-  std::printf("built %zu rows over %u reference entries in %.2f s\n", results->size(), table->entryCount(),
+  SharedResults results;
+  std::unique_ptr<LocalProcessor> processor;
+  const auto built = std::chrono::steady_clock::now();
+  if (syntheticRows > 0) {
+    results = std::make_shared<BenchResults>(syntheticTable(), syntheticRows);
+  } else {
+    auto made = NewLocalProcessor(reference);
+    if (!made) {
+      std::printf("reference %s: %s\n", reference.c_str(), made.error.c_str());
+      return 1;
+    }
+    processor = std::move(*made.value);
+    auto run = processor->ProcessFile(ProcessRequest{input, "auto", false, false});
+    if (!run) {
+      std::printf("run %s: %s\n", input.c_str(), run.error.c_str());
+      return 1;
+    }
+    results = processor->snapshotResults();
+  }
+  const ReferenceTable& table = results->table();
+  std::printf("%s: %zu rows over %u reference entries, made in %.2f s\n",
+              syntheticRows > 0 ? "synthetic" : input.c_str(), results->size(), table.entryCount(),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count());
 
   std::vector<std::string> allRegions;
-  for (uint32_t e = 0; e < table->entryCount(); ++e) allRegions.push_back(table->entry(e).State);
+  for (uint32_t e = 0; e < table.entryCount(); ++e) allRegions.push_back(table.entry(e).State);
   allRegions.push_back("未识别");
   allRegions.push_back("无效");
 

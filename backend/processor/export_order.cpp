@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "absl/container/flat_hash_map.h"
 #include "row_outcome.h"
@@ -216,26 +217,39 @@ template <class RowAt>
 ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt rowAt,
                             const Plan& plan) {
   const BucketMap& map = plan.map;
+  // One look at every row: its bucket and digits key, kept in input order. Packed, the
+  // bucket sits above the 34 bits of the digits key.
+  constexpr int kDigitsBits = 34;
+  constexpr uint64_t kDigitsMask = (uint64_t{1} << kDigitsBits) - 1;
+  constexpr uint64_t kPackedSkip = (uint64_t{1} << (64 - kDigitsBits)) - 1;
+  const bool packed = count <= kPositionMask + 1 && map.count < kPackedSkip;
   std::vector<size_t> start(size_t{map.count} + 1, 0);
+  std::unique_ptr<uint64_t[]> pending(new uint64_t[count]);
   for (size_t pos = 0; pos < count; ++pos) {
-    uint32_t b = map.of(results.row(rowAt(pos)));
+    const RowView row = results.row(rowAt(pos));
+    const uint32_t b = map.of(row);
     if (b != kSkip) ++start[b + 1];
+    pending[pos] = !packed ? b : (uint64_t{b == kSkip ? kPackedSkip : b} << kDigitsBits) | digitsKey(row);
   }
   for (uint32_t b = 0; b < map.count; ++b) start[b + 1] += start[b];
 
   ExportSlices out;
   RowList& keys = out.rows;
   keys.resize(start[map.count]);
-  const bool packed = count <= kPositionMask + 1;
   {
     std::vector<size_t> next(start.begin(), start.end() - 1);
     for (size_t pos = 0; pos < count; ++pos) {
-      RowView row = results.row(rowAt(pos));
-      uint32_t b = map.of(row);
-      if (b == kSkip) continue;
-      keys[next[b]++] = packed ? (digitsKey(row) << kPositionBits) | pos : pos;
+      const uint64_t p = pending[pos];
+      if (packed) {
+        if ((p >> kDigitsBits) == kPackedSkip) continue;
+        keys[next[p >> kDigitsBits]++] = ((p & kDigitsMask) << kPositionBits) | pos;
+      } else {
+        if (p == kSkip) continue;
+        keys[next[p]++] = pos;
+      }
     }
   }
+  pending.reset();
   std::vector<uint64_t> scratch;
   for (uint32_t b = 0; b < map.count; ++b) {
     uint64_t* first = keys.data() + start[b];

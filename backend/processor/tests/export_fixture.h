@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -15,6 +14,7 @@
 
 #include "reference_table.h"
 #include "retained_results.h"
+#include "support/temp_files.h"
 
 namespace tessaly::testing {
 
@@ -66,24 +66,8 @@ class FakeResults final : public RetainedResults {
   std::vector<Row> rows_;
 };
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-export-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// A path inside a scratch folder.
+inline std::string operator/(const TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

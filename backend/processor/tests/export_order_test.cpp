@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export_fixture.h"
@@ -97,6 +100,32 @@ TEST_F(ExportOrderTest, TiesKeepTheOrderOfTheGivenList) {
   EXPECT_EQ(raws(r, sortRowsForExport(r, {3, 2, 0, 1})), (std::vector<std::string>{"c", "a", "b", "x"}));
   EXPECT_EQ(raws(r, sortRowsForExport(r, {1})), (std::vector<std::string>{"b"}));
   EXPECT_TRUE(sortRowsForExport(r, {}).empty());
+}
+
+TEST_F(ExportOrderTest, LargeInputsMatchAStableSortOnTheTexts) {
+  // Enough rows per region for the radix path, many repeated numbers for the stability.
+  FakeResults r(table);
+  std::mt19937 random(42);
+  const char* blocks[] = {"202302", "213555", "310555", "217200", "305100", "808100", "907100", "646555", "212555"};
+  for (int i = 0; i < 20000; ++i) {
+    if (random() % 10 == 0) {
+      r.add("bad" + std::to_string(i));
+    } else {
+      std::string digits = std::string(blocks[random() % 9]) + std::to_string(1000 + random() % 300);
+      r.add("r" + std::to_string(i), digits);
+    }
+  }
+  RowList input = allRows(r);
+  std::shuffle(input.begin(), input.end(), random);
+  input.resize(15000);
+
+  RowList expected = input;
+  std::stable_sort(expected.begin(), expected.end(), [&](RowIndex a, RowIndex b) {
+    const RowView x = r.row(a), y = r.row(b);
+    return std::make_tuple(regionOf(r, x), npaNxxOf(x), standardOf(x)) <
+           std::make_tuple(regionOf(r, y), npaNxxOf(y), standardOf(y));
+  });
+  EXPECT_EQ(sortRowsForExport(r, input), expected);
 }
 
 TEST_F(ExportOrderTest, GroupsByTrimmedNameInByteOrder) {

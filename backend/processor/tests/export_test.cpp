@@ -50,7 +50,7 @@ class ExportResultsTest : public ::testing::Test {
 
   Result<ExportResponse> run(const std::string& mode, const std::vector<std::string>& regions,
                              const std::string& format = "txt", const std::string& out = {}) {
-    ExportRequest request{out.empty() ? dir.path() : out, mode, format, regions};
+    ExportRequest request{out.empty() ? dir.path().string() : out, mode, format, regions};
     return exportResults(request, [this] { return SharedResults(results); }, kDate);
   }
   std::string name(const std::string& file) const { return dir / ("quorvel_20260720_" + file); }
@@ -140,7 +140,7 @@ TEST_F(ExportResultsTest, ByCityJoinsStatesAndKeepsCoincidingNamesApart) {
       .number("3055000001")
       .number("3056000001")
       .number("3057000001");
-  auto got = run("by_city", {"IL", "MO", "FL", "无效"}, "txt", dir.path() + "//./");
+  auto got = run("by_city", {"IL", "MO", "FL", "无效"}, "txt", dir.path().string() + "//./");
   ASSERT_TRUE(got) << got.error;
   const std::string long80(80, 'c');
   // Byte order puts upper case before lower case; the later of two coinciding names is numbered.
