@@ -1,0 +1,68 @@
+#include "app.h"
+
+#include <utility>
+#include <vector>
+
+namespace tessaly {
+
+namespace {
+constexpr const char* kNoDatabase = "本地接口数据库文件不存在";
+}
+
+std::unique_ptr<App> NewApp() {
+  auto app = std::make_unique<App>();
+  auto made = NewLocalProcessor(DefaultDatabasePath());
+  if (made) app->processor_ = std::move(*made.value);
+  return app;
+}
+
+void App::startup(DesktopDialogs* ctx) { ctx_.store(ctx, std::memory_order_release); }
+
+Result<std::string> App::SelectInputFile() {
+  DesktopDialogs* dialogs = ctx_.load(std::memory_order_acquire);
+  if (!dialogs) return Result<std::string>::ok("");
+  static const std::vector<FileFilter> filters = {
+      {"号码文件", "*.txt;*.csv"},
+      {"预留格式", "*.xlsx"},
+  };
+  return dialogs->openFile("选择号码文件", filters);
+}
+
+Result<std::string> App::SelectOutputDirectory() {
+  DesktopDialogs* dialogs = ctx_.load(std::memory_order_acquire);
+  if (!dialogs) return Result<std::string>::ok("");
+  return dialogs->chooseFolder("选择导出目录");
+}
+
+Result<ProcessResponse> App::ProcessNumbers(const ProcessRequest& request) {
+  auto processor = ensureProcessor();
+  if (!processor) return Result<ProcessResponse>::fail(std::move(processor.error));
+  return (*processor.value)->ProcessFile(request);
+}
+
+Result<ExportResponse> App::ExportNumbers(const ExportRequest& request) {
+  auto processor = ensureProcessor();
+  if (!processor) return Result<ExportResponse>::fail(std::move(processor.error));
+  return (*processor.value)->ExportResults(request);
+}
+
+MaybeError App::ClearCurrentData() {
+  auto processor = ensureProcessor();
+  if (!processor) return std::move(processor.error);
+  (*processor.value)->ClearResults();
+  return std::nullopt;
+}
+
+Result<LocalProcessor*> App::ensureProcessor() {
+  std::lock_guard lock(processorMu_);
+  if (processor_) return Result<LocalProcessor*>::ok(processor_.get());
+  // Only reached when the table found at start could not be read: search and read again.
+  std::string path = DefaultDatabasePath();
+  if (path.empty()) return Result<LocalProcessor*>::fail(kNoDatabase);
+  auto made = NewLocalProcessor(path);
+  if (!made) return Result<LocalProcessor*>::fail(std::move(made.error));
+  processor_ = std::move(*made.value);
+  return Result<LocalProcessor*>::ok(processor_.get());
+}
+
+}  // namespace tessaly

@@ -1,0 +1,157 @@
+#include "dispatcher.h"
+
+#include <condition_variable>
+#include <exception>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app.h"
+#include "records.h"
+
+namespace tessaly {
+
+namespace {
+
+using nlohmann::json;
+using Argument = std::optional<json>;
+
+CallOutcome success(json value) {
+  CallOutcome out;
+  out.ok = true;
+  out.result = std::move(value);
+  return out;
+}
+
+CallOutcome failure(std::string text) {
+  CallOutcome out;
+  out.error = std::move(text);
+  return out;
+}
+
+template <class T>
+CallOutcome fromResult(Result<T> r) {
+  if (!r) return failure(std::move(r.error));
+  return success(toJson(*r.value));
+}
+
+CallOutcome fromText(Result<std::string> r) {
+  if (!r) return failure(std::move(r.error));
+  return success(json(std::move(*r.value)));
+}
+
+CallOutcome noArgument(App& app, const std::string& method, const Argument& argument) {
+  if (argument) return failure(method + " takes no argument");
+  if (method == "SelectInputFile") return fromText(app.SelectInputFile());
+  if (method == "SelectOutputDirectory") return fromText(app.SelectOutputDirectory());
+  if (auto error = app.ClearCurrentData()) return failure(std::move(*error));
+  return success(nullptr);
+}
+
+CallOutcome processNumbers(App& app, const Argument& argument) {
+  if (!argument) return failure("ProcessNumbers expects one argument, a ProcessRequest");
+  auto request = processRequestFromJson(*argument);
+  if (!request) return failure("ProcessNumbers: " + request.error);
+  return fromResult(app.ProcessNumbers(*request.value));
+}
+
+CallOutcome exportNumbers(App& app, const Argument& argument) {
+  if (!argument) return failure("ExportNumbers expects one argument, an ExportRequest");
+  auto request = exportRequestFromJson(*argument);
+  if (!request) return failure("ExportNumbers: " + request.error);
+  return fromResult(app.ExportNumbers(*request.value));
+}
+
+CallOutcome dispatch(App& app, const std::string& method, const Argument& argument) {
+  if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData")
+    return noArgument(app, method, argument);
+  if (method == "ProcessNumbers") return processNumbers(app, argument);
+  if (method == "ExportNumbers") return exportNumbers(app, argument);
+  return failure("unknown operation: " + method);
+}
+
+struct Job {
+  std::string method;
+  Argument argument;
+  std::function<void(CallOutcome)> done;
+};
+
+void deliver(const std::function<void(CallOutcome)>& done, CallOutcome outcome) {
+  if (!done) return;
+  try {
+    done(std::move(outcome));
+  } catch (...) {
+    // The handler is the caller's; its failure must not end the process.
+  }
+}
+
+}  // namespace
+
+// Every call's thread, joined once it has finished (or by the destructor).
+struct Dispatcher::State {
+  std::mutex mu;
+  std::condition_variable idle;
+  std::list<std::thread> threads;
+  std::vector<std::list<std::thread>::iterator> finished;
+
+  // Caller holds mu. A finished thread has nothing left to do but return.
+  void reap() {
+    for (auto it : finished) {
+      it->join();
+      threads.erase(it);
+    }
+    finished.clear();
+  }
+};
+
+Dispatcher::Dispatcher(App& app) : app_(app), state_(new State) {}
+
+Dispatcher::~Dispatcher() {
+  std::unique_lock lock(state_->mu);
+  // A `done` handler may itself start calls, so wait until every thread has reported.
+  state_->idle.wait(lock, [this] {
+    state_->reap();
+    return state_->threads.empty();
+  });
+  lock.unlock();
+  delete state_;
+}
+
+CallOutcome Dispatcher::callNow(const std::string& method, const std::optional<nlohmann::json>& argument) {
+  try {
+    return dispatch(app_, method, argument);
+  } catch (const std::exception& e) {
+    return failure(method + ": " + e.what());
+  } catch (...) {
+    return failure(method + ": unexpected failure");
+  }
+}
+
+void Dispatcher::call(std::string method, std::optional<nlohmann::json> argument,
+                      std::function<void(CallOutcome)> done) {
+  auto job = std::make_shared<Job>(Job{std::move(method), std::move(argument), std::move(done)});
+  std::optional<std::string> notStarted;
+  {
+    std::lock_guard lock(state_->mu);
+    state_->reap();
+    auto slot = state_->threads.emplace(state_->threads.end());
+    try {
+      *slot = std::thread([this, slot, job] {
+        deliver(job->done, callNow(job->method, job->argument));
+        std::lock_guard doneLock(state_->mu);
+        state_->finished.push_back(slot);
+        state_->idle.notify_all();
+      });
+    } catch (const std::exception& e) {
+      state_->threads.erase(slot);
+      notStarted = e.what();
+    }
+  }
+  // No thread could be started: answer here, outside the lock, rather than lose the call.
+  if (notStarted) deliver(job->done, failure(job->method + ": cannot start the call: " + *notStarted));
+}
+
+}  // namespace tessaly

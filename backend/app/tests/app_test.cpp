@@ -1,0 +1,360 @@
+// App and the dispatcher, called as the UI calls them: operation name + JSON argument.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app.h"
+#include "dispatcher.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tessaly::App;
+using tessaly::CallOutcome;
+using tessaly::Dispatcher;
+using namespace tessaly::testing;
+
+namespace {
+
+constexpr const char* kNoResults = "没有可导出的处理结果，请先开始识别";
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(dataBesideExecutable(currentExecutable()), ""); }
+
+  fs::path dir() const { return cwd_.path(); }
+  fs::path table() const { return dir() / kTableRelativePath; }
+  void putTable(const std::string& text) { writeFile(table(), text); }
+
+  fs::path input(const std::string& name = "numbers.csv", const std::string& text = kInputCsv) {
+    writeFile(dir() / name, text);
+    return dir() / name;
+  }
+
+  // Builds the App as the program does at start, with whatever table is in place now.
+  void start() {
+    app_ = tessaly::NewApp();
+    dispatcher_ = std::make_unique<Dispatcher>(*app_);
+  }
+
+  CallOutcome call(const std::string& method, std::optional<json> argument = std::nullopt) {
+    return dispatcher_->callNow(method, argument);
+  }
+
+  json processRequest(const fs::path& path, bool deduplicate = true) {
+    return {{"input_path", path.string()}, {"number_column", "auto"}, {"deduplicate", deduplicate},
+            {"keep_original_columns", false}};
+  }
+
+  json exportRequest(const std::string& mode, const std::string& format, json regions = json::array()) {
+    return {{"output_dir", (dir() / "out").string()}, {"mode", mode}, {"format", format},
+            {"regions", std::move(regions)}};
+  }
+
+  App& app() { return *app_; }
+
+ private:
+  ScopedWorkingDirectory cwd_;
+  std::unique_ptr<App> app_;
+  std::unique_ptr<Dispatcher> dispatcher_;  // destroyed before the App it calls
+};
+
+#define EXPECT_OK(outcome) EXPECT_TRUE((outcome).ok) << "error: " << (outcome).error
+#define EXPECT_ERROR(outcome, text)    \
+  do {                                 \
+    CallOutcome o_ = (outcome);        \
+    EXPECT_FALSE(o_.ok);               \
+    EXPECT_EQ(o_.error, text);         \
+  } while (0)
+
+TEST_F(AppTest, RunExportAndClearGoThroughTheDispatcherAsJson) {
+  putTable(kReferenceTable);
+  start();
+
+  fs::path path = input();
+  CallOutcome run = call("ProcessNumbers", processRequest(path));
+  ASSERT_TRUE(run.ok) << run.error;
+  const json& summary = run.result.at("summary");
+  EXPECT_EQ(summary.at("total_rows"), 6);
+  EXPECT_EQ(summary.at("success"), 3);
+  EXPECT_EQ(summary.at("unknown"), 1);
+  EXPECT_EQ(summary.at("invalid"), 1);
+  EXPECT_EQ(summary.at("duplicates_removed"), 1);
+  EXPECT_EQ(summary.at("processed_rows"), 5);
+  EXPECT_EQ(run.result.at("database_date"), "2026-07-20");
+  EXPECT_EQ(run.result.at("input_path"), path.string());
+  ASSERT_EQ(run.result.at("preview").size(), 5u);
+  const json& bob = run.result["preview"][1];
+  EXPECT_EQ(bob.at("region"), "CA");  // found in the working directory's table, not the sample
+  EXPECT_EQ(bob.at("carrier"), "Bay, Carrier");
+  EXPECT_FALSE(bob.contains("original_columns"));
+
+  CallOutcome exported = call("ExportNumbers", exportRequest("full", "txt"));
+  ASSERT_TRUE(exported.ok) << exported.error;
+  EXPECT_EQ(exported.result.at("rows"), 5);
+  ASSERT_EQ(exported.result.at("files").size(), 1u);
+  EXPECT_EQ(readFile(exported.result["files"][0].get<std::string>()),
+            "12135550000\n14155550001\n12023021234\n12345\n12125550100\n");
+
+  CallOutcome cleared = call("ClearCurrentData");
+  EXPECT_OK(cleared);
+  EXPECT_TRUE(cleared.result.is_null());
+  EXPECT_ERROR(call("ExportNumbers", exportRequest("full", "txt")), kNoResults);
+}
+
+TEST_F(AppTest, WithoutAnyReferenceFileTheBuiltInSampleServes) {
+  start();
+  CallOutcome run = call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n4155550001\n")));
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.result["summary"]["success"], 1);  // 202-302 is in the sample
+  EXPECT_EQ(run.result["summary"]["unknown"], 1);  // 415-555 is not
+  EXPECT_EQ(run.result["database_date"], "2026-07-20");
+}
+
+TEST_F(AppTest, BrokenReferenceFileFailsEveryOperationUntilMendedWithoutRestart) {
+  putTable("");
+  start();
+  fs::path path = input();
+  // The operations that need the processor, each with a valid argument.
+  std::vector<std::pair<std::string, std::optional<json>>> operations = {
+      {"ProcessNumbers", processRequest(path)},
+      {"ExportNumbers", exportRequest("full", "csv")},
+      {"ClearCurrentData", std::nullopt},
+  };
+  auto expectAllFail = [&](auto&& check) {
+    for (const auto& [method, argument] : operations) {
+      SCOPED_TRACE(method);
+      CallOutcome outcome = call(method, argument);
+      EXPECT_FALSE(outcome.ok);
+      check(outcome.error);
+    }
+  };
+
+  expectAllFail([](const std::string& error) { EXPECT_EQ(error, "EOF"); });
+
+  fs::remove(table());
+  expectAllFail([](const std::string& error) { EXPECT_EQ(error, "本地接口数据库文件不存在"); });
+
+  putTable("npa,nxx,state\n202,\"302,DC\n");
+  expectAllFail([](const std::string& error) { EXPECT_NE(error.find("parse error on line"), std::string::npos) << error; });
+
+  putTable(kReferenceTable);
+  CallOutcome run = call("ProcessNumbers", processRequest(path));
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.result["summary"]["success"], 3);  // the mended table, 415-555 included
+
+  // Once made, the processor stays: a table broken again later is not read again.
+  putTable("");
+  EXPECT_OK(call("ExportNumbers", exportRequest("full", "csv")));
+  EXPECT_OK(call("ClearCurrentData"));
+}
+
+// The engine's failures reach the caller as its text, unchanged.
+struct EngineFailure {
+  const char* name;
+  bool afterRun;
+  const char* method;
+  std::function<json(const fs::path& dir)> argument;
+  std::string expected;
+  friend void PrintTo(const EngineFailure& c, std::ostream* os) { *os << c.name; }
+};
+
+class EngineFailureTest : public AppTest, public ::testing::WithParamInterface<EngineFailure> {};
+
+TEST_P(EngineFailureTest, PassesTheTextThrough) {
+  const EngineFailure& c = GetParam();
+  putTable(kReferenceTable);
+  start();
+  if (c.afterRun) {
+    ASSERT_TRUE(call("ProcessNumbers", processRequest(input())).ok);
+  }
+  EXPECT_ERROR(call(c.method, c.argument(dir())), c.expected);
+}
+
+json exportTo(const fs::path& dir, const std::string& mode, const std::string& format, json regions) {
+  return {{"output_dir", (dir / "out").string()}, {"mode", mode}, {"format", format}, {"regions", regions}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineFailureTest,
+    ::testing::Values(
+        EngineFailure{"EmptyInputPath", false, "ProcessNumbers",
+                      [](const fs::path&) { return json{{"input_path", ""}}; }, "请选择输入文件"},
+        EngineFailure{"Spreadsheet", false, "ProcessNumbers",
+                      [](const fs::path& d) { return json{{"input_path", (d / "list.XLSX").string()}}; },
+                      "XLSX 导入将在下一版支持，请先使用 TXT 或 CSV"},
+        EngineFailure{"EmptyCsv", false, "ProcessNumbers",
+                      [](const fs::path& d) {
+                        writeFile(d / "empty.csv", "");
+                        return json{{"input_path", (d / "empty.csv").string()}};
+                      },
+                      "输入文件为空"},
+        EngineFailure{"NoOutputDir", true, "ExportNumbers",
+                      [](const fs::path&) { return json{{"output_dir", ""}, {"format", "csv"}}; }, "请选择输出目录"},
+        EngineFailure{"XlsxExport", true, "ExportNumbers",
+                      [](const fs::path& d) { return exportTo(d, "full", "XLSX", json::array()); },
+                      "XLSX 导出将在下一版支持，请先选择 TXT 或 CSV"},
+        EngineFailure{"OtherFormat", true, "ExportNumbers",
+                      [](const fs::path& d) { return exportTo(d, "full", "doc", json::array()); },
+                      "仅支持 TXT 或 CSV 导出"},
+        EngineFailure{"ExportBeforeAnyRun", false, "ExportNumbers",
+                      [](const fs::path& d) { return exportTo(d, "full", "csv", json::array()); }, kNoResults},
+        EngineFailure{"NoRegionChosen", true, "ExportNumbers",
+                      [](const fs::path& d) { return exportTo(d, "merged", "csv", json::array()); },
+                      "请选择至少一个地区"},
+        EngineFailure{"NoRowOfTheRegions", true, "ExportNumbers",
+                      [](const fs::path& d) { return exportTo(d, "separate", "csv", json{"ZZ"}); },
+                      "没有可导出的号码"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, KeysMatchInAnyLetterCaseAndUnknownKeysAreIgnored) {
+  putTable(kReferenceTable);
+  start();
+  json request = {{"INPUT_PATH", input().string()}, {"Number_Column", "Phone"}, {"DeDuplicate", true},
+                  {"keep_ORIGINAL_columns", true}, {"colour", "blue"}, {"nested", {{"a", 1}}}};
+  CallOutcome run = call("ProcessNumbers", request);
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.result["summary"]["duplicates_removed"], 1);
+  EXPECT_EQ(run.result["preview"][0]["original_columns"], (json{{"name", "Alice"}, {"phone", "(202) 302-1234"}}));
+
+  json exportArgs = {{"Output_Dir", (dir() / "out").string()}, {"MODE", "separate"}, {"Format", "CSV"},
+                     {"REGIONS", {"DC"}}, {"unused", json::array()}};
+  CallOutcome exported = call("ExportNumbers", exportArgs);
+  ASSERT_TRUE(exported.ok) << exported.error;
+  ASSERT_EQ(exported.result["files"].size(), 1u);
+  std::string file = exported.result["files"][0];
+  EXPECT_EQ(file.substr(file.size() - 7), "_DC.csv");
+  EXPECT_EQ(exported.result["rows"], 1);
+}
+
+// A call the dispatcher cannot make fails with a clear text and changes nothing.
+struct BadCall {
+  const char* name;
+  std::string method;
+  std::optional<json> argument;
+  std::string errorStart;  // the error begins with this
+  friend void PrintTo(const BadCall& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadCallTest : public AppTest, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(BadCallTest, IsRefusedAndChangesNothing) {
+  const BadCall& c = GetParam();
+  putTable(kReferenceTable);
+  start();
+  ASSERT_TRUE(call("ProcessNumbers", processRequest(input())).ok);
+
+  CallOutcome outcome = call(c.method, c.argument);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error.rfind(c.errorStart, 0), 0u) << outcome.error;
+  EXPECT_GT(outcome.error.size(), c.errorStart.size()) << "the text should say what was wrong";
+
+  // The results of the run are still there (a refused ClearCurrentData did not clear them).
+  CallOutcome exported = call("ExportNumbers", exportRequest("full", "txt"));
+  ASSERT_TRUE(exported.ok) << exported.error;
+  EXPECT_EQ(exported.result["rows"], 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadCallTest,
+    ::testing::Values(BadCall{"UnknownOperation", "DeleteEverything", std::nullopt, "unknown operation"},
+                      BadCall{"NameInAnotherCase", "clearCurrentData", std::nullopt, "unknown operation"},
+                      BadCall{"EmptyName", "", std::nullopt, "unknown operation"},
+                      BadCall{"ProcessWithoutArgument", "ProcessNumbers", std::nullopt, "ProcessNumbers"},
+                      BadCall{"ProcessWithText", "ProcessNumbers", json("numbers.csv"), "ProcessNumbers"},
+                      BadCall{"ProcessWithList", "ProcessNumbers", json::array({"numbers.csv"}), "ProcessNumbers"},
+                      BadCall{"ProcessWithWrongFieldType", "ProcessNumbers", json{{"input_path", 5}},
+                              "ProcessNumbers"},
+                      BadCall{"ExportWithoutArgument", "ExportNumbers", std::nullopt, "ExportNumbers"},
+                      BadCall{"ExportWithNull", "ExportNumbers", json(nullptr), "ExportNumbers"},
+                      BadCall{"ExportRegionsNotAList", "ExportNumbers",
+                              json{{"output_dir", "/tmp"}, {"format", "txt"}, {"regions", "CA"}}, "ExportNumbers"},
+                      BadCall{"ClearWithArgument", "ClearCurrentData", json::object(), "ClearCurrentData"},
+                      BadCall{"ClearWithNull", "ClearCurrentData", json(nullptr), "ClearCurrentData"},
+                      BadCall{"SelectWithArgument", "SelectInputFile", json("C:/"), "SelectInputFile"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Records what the App asks of the shell and answers as told.
+class FakeDialogs : public tessaly::DesktopDialogs {
+ public:
+  tessaly::Result<std::string> answer = tessaly::Result<std::string>::ok("");
+  bool throwInstead = false;
+  int calls = 0;
+  std::string title;
+  std::vector<tessaly::FileFilter> filters;
+
+  tessaly::Result<std::string> openFile(const std::string& t, const std::vector<tessaly::FileFilter>& f) override {
+    filters = f;
+    return respond(t);
+  }
+  tessaly::Result<std::string> chooseFolder(const std::string& t) override { return respond(t); }
+
+ private:
+  tessaly::Result<std::string> respond(const std::string& t) {
+    ++calls;
+    title = t;
+    if (throwInstead) throw std::runtime_error("dialog blew up");
+    return answer;
+  }
+};
+
+TEST_F(AppTest, DialogsAreAskedWithTheirTitlesAndFilters) {
+  start();
+  FakeDialogs dialogs;
+  app().startup(&dialogs);
+
+  dialogs.answer = tessaly::Result<std::string>::ok("/home/ann/numbers.csv");
+  CallOutcome file = call("SelectInputFile");
+  ASSERT_TRUE(file.ok) << file.error;
+  EXPECT_EQ(file.result, "/home/ann/numbers.csv");
+  EXPECT_EQ(dialogs.title, "选择号码文件");
+  ASSERT_EQ(dialogs.filters.size(), 2u);
+  EXPECT_EQ(dialogs.filters[0].name, "号码文件");
+  EXPECT_EQ(dialogs.filters[0].patterns, "*.txt;*.csv");
+  EXPECT_EQ(dialogs.filters[1].name, "预留格式");
+  EXPECT_EQ(dialogs.filters[1].patterns, "*.xlsx");
+
+  dialogs.answer = tessaly::Result<std::string>::ok("/home/ann/out");
+  CallOutcome folder = call("SelectOutputDirectory");
+  ASSERT_TRUE(folder.ok) << folder.error;
+  EXPECT_EQ(folder.result, "/home/ann/out");
+  EXPECT_EQ(dialogs.title, "选择导出目录");
+}
+
+TEST_F(AppTest, DialogCancelFailureAndMissingShell) {
+  start();
+  for (std::string method : {"SelectInputFile", "SelectOutputDirectory"}) {
+    SCOPED_TRACE(method);
+    // Before the shell's start-up callback there is nothing to ask: like a cancel.
+    CallOutcome early = call(method);
+    EXPECT_OK(early);
+    EXPECT_EQ(early.result, "");
+
+    FakeDialogs dialogs;
+    app().startup(&dialogs);
+    CallOutcome cancelled = call(method);
+    EXPECT_OK(cancelled);
+    EXPECT_EQ(cancelled.result, "");
+    EXPECT_EQ(dialogs.calls, 1);
+
+    dialogs.answer = tessaly::Result<std::string>::fail("no portal for the file chooser");
+    EXPECT_ERROR(call(method), "no portal for the file chooser");
+
+    dialogs.throwInstead = true;
+    CallOutcome thrown = call(method);
+    EXPECT_FALSE(thrown.ok);
+    EXPECT_NE(thrown.error.find("dialog blew up"), std::string::npos) << thrown.error;
+    app().startup(nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// A running tessaly-bridge with pipes to its standard input and output.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tessaly::testing {
+
+class BridgeProcess {
+ public:
+  // Starts the program built beside the tests with `workingDirectory` as its working directory.
+  explicit BridgeProcess(const std::filesystem::path& workingDirectory);
+  ~BridgeProcess();
+  BridgeProcess(const BridgeProcess&) = delete;
+  BridgeProcess& operator=(const BridgeProcess&) = delete;
+
+  void send(const std::string& line);  // adds the line end
+  void closeInput();
+  // The next whole answer line; nullopt at end of output. Throws when none comes in time.
+  std::optional<std::string> readLine(std::chrono::seconds timeout = std::chrono::seconds(120));
+  // Sends one request and reads the next answer (for tests that run one call at a time).
+  nlohmann::json call(const nlohmann::json& request);
+  // Waits for the program to end; its exit status, or 128 + signal when a signal ended it.
+  // Throws when it does not end in time.
+  int wait(std::chrono::seconds timeout = std::chrono::seconds(120));
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string buffer_;
+  std::optional<int> status_;
+};
+
+}  // namespace tessaly::testing
