@@ -36,7 +36,7 @@ async function startProgram(ctx, tag) {
   const id = await d.findWindow('^Tessaly$', 30000).catch((e) => { throw new Error(`${e.message}; program output: ${output}`); });
   const win = await d.geometry(id);
   assert.equal(`${win.width}x${win.height}`, '1280x820', 'window size');
-  return { ws, env, d, xhelper, program, win, output: () => output };
+  return { ws, env, d, xhelper, program, id, win, output: () => output };
 }
 
 // Screen point of a layout rectangle's point inside the window.
@@ -139,14 +139,14 @@ export const journeys = [
       const centre = (g) => ({ x: g.x + Math.round(g.width / 2), y: g.y + Math.round(g.height / 2) });
 
       await p.d.drag(centre(top), at(p.win, layout.dropZone));
-      await eventually('the drag ended', async () => assert.ok(wanted.events.includes('drag-end')));
+      await eventually('the drag ended on the program\'s window', async () => assert.deepEqual(wanted.events.filter((e) => e.startsWith('drag-end')), [`drag-end dest=${p.id}`]));
       await expectColours(ctx, p, 'window-drag-dropped.png', [
         { name: 'stage "导入文件" done', point: boxGround(p.win, layout.processSteps[0]), colour: DONE },
       ], 'the dropped file marks the import stage done');
 
       // Beside the zone: the page ignores it and stays where it is.
       await p.d.drag(centre(bottom), at(p.win, layout.heading, 40));
-      await eventually('the second drag ended', async () => assert.ok(stray.events.includes('drag-end')));
+      await eventually('the second drag ended on the program\'s window', async () => assert.deepEqual(stray.events.filter((e) => e.startsWith('drag-end')), [`drag-end dest=${p.id}`]));
       await expectColours(ctx, p, 'window-drag-beside.png', [
         { name: 'new-process entry still active', point: navGround(p.win, layout.nav[0]), colour: ACTIVE_NAV },
         { name: 'stage "导入文件" still done', point: boxGround(p.win, layout.processSteps[0]), colour: DONE },

@@ -6,6 +6,7 @@
  *                                     check the typing into choosers against a known dialog)
  */
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,9 +19,11 @@ static void on_drag_data_get(GtkWidget *w, GdkDragContext *ctx, GtkSelectionData
   gtk_selection_data_set_uris(data, drag_uris);
 }
 
+/* Tells which window the drop went to, so the test knows where it landed. */
 static void on_drag_end(GtkWidget *w, GdkDragContext *ctx, gpointer user) {
-  (void)w; (void)ctx; (void)user;
-  printf("drag-end\n");
+  (void)w; (void)user;
+  GdkWindow *dest = gdk_drag_context_get_dest_window(ctx);
+  printf("drag-end dest=%lu\n", dest ? (unsigned long)gdk_x11_window_get_xid(dest) : 0UL);
   fflush(stdout);
 }
 
