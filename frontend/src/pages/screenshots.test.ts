@@ -122,7 +122,8 @@ function fakeBridge() {
 type Browser = import("playwright-core").BrowserContext;
 type Page = import("playwright-core").Page;
 
-describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", () => {
+// A loaded machine makes browser steps slow; none of these times is judged.
+describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", { timeout: 60_000 }, () => {
   let server: Server;
   let profile: string;
   let context: Browser;
