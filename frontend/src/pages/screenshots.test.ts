@@ -209,10 +209,16 @@ describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", { timeout: 60
         const file = join(artifacts, `${pageId}-${theme.id}.png`);
         await page.screenshot({ path: file });
         expect(statSync(file).size).toBeGreaterThan(10_000);
+        // The long pages once more, scrolled to their end.
+        if (pageId === "results" || pageId === "export") {
+          await page.locator(".content-frame").evaluate((frame) => frame.scrollTo(0, frame.scrollHeight));
+          await page.screenshot({ path: join(artifacts, `${pageId}-${theme.id}-end.png`) });
+          await page.locator(".content-frame").evaluate((frame) => frame.scrollTo(0, 0));
+        }
       }
     }
     expect(errors).toEqual([]);
-    console.info(`screenshots: ${THEMES.length * PAGES.length} pictures in ${artifacts}`);
+    console.info(`screenshots: ${THEMES.length * (PAGES.length + 2)} pictures in ${artifacts}`);
   }, 180_000);
 
   it("keeps the drop zone's hover look blue in every theme, for the shell's mark too", async () => {
