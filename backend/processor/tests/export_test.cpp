@@ -7,6 +7,7 @@
 
 #include "export.h"
 #include "export_fixture.h"
+#include "local_processor.h"
 
 namespace tessaly {
 namespace {
@@ -219,6 +220,77 @@ TEST(ExportDate, IsEightDigits) {
   ASSERT_EQ(date.size(), 8u);
   EXPECT_EQ(date.find_first_not_of("0123456789"), std::string::npos);
   EXPECT_EQ(date.substr(0, 2), "20");
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+
+// The whole road: a reference file, runs through ProcessFile, exports through the processor.
+class ProcessorExportTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::unique_ptr<LocalProcessor> processor;
+
+  void SetUp() override {
+    auto made = NewLocalProcessor(dir.write("ref.csv",
+                                            "npa,nxx,state,city,carrier\n"
+                                            "202,302,DC,Washington,Verizon\n"
+                                            "213,555,CA,Los Angeles,\"AT&T, Inc\"\n"
+                                            "512,200,TX,Austin,Lone Star\n"));
+    ASSERT_TRUE(made) << made.error;
+    processor = std::move(*made.value);
+  }
+  void process(const std::string& name, const std::string& text) {
+    auto run = processor->ProcessFile(ProcessRequest{dir.write(name, text), "auto", false, false});
+    ASSERT_TRUE(run) << run.error;
+  }
+  Result<ExportResponse> exportAs(const std::string& mode, const std::string& format,
+                                  const std::vector<std::string>& regions = {}) {
+    return processor->ExportResults(ExportRequest{(dir.path() / "out").string(), mode, format, regions});
+  }
+  std::string file(const std::string& rest) const {
+    return (dir.path() / "out" / ("quorvel_" + exportDateToday() + "_" + rest)).string();
+  }
+};
+
+TEST_F(ProcessorExportTest, ExportsTheLatestRunAndNothingAfterAClear) {
+  auto before = exportAs("full", "txt");
+  EXPECT_EQ(before.error, "没有可导出的处理结果，请先开始识别");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "out"));
+
+  process("a.txt", "512-200-0001\n(213) 555-0002\nnot a number\n+1 646 555 0100\n202.302.1234\n");
+  auto full = exportAs("full", "CSV");
+  ASSERT_TRUE(full) << full.error;
+  EXPECT_EQ(full.value->Files, std::vector<std::string>{file("完整结果.csv")});
+  EXPECT_EQ(full.value->Rows, 5);
+  EXPECT_EQ(readFile(file("完整结果.csv")),
+            kCsvHeader +
+                "(213) 555-0002,12135550002,CA,Los Angeles,\"AT&T, Inc\",识别成功,213-555\n"
+                "202.302.1234,12023021234,DC,Washington,Verizon,识别成功,202-302\n"
+                "512-200-0001,15122000001,TX,Austin,Lone Star,识别成功,512-200\n"
+                "not a number,,无效,,,无效号码,\n"
+                "+1 646 555 0100,16465550100,未识别,,,未识别,646-555\n");
+
+  // A failed run leaves the rows of the one before.
+  EXPECT_FALSE(processor->ProcessFile(ProcessRequest{dir.write("empty.csv", ""), "auto", false, false}));
+  auto separate = exportAs("separate", "txt", {"TX", "DC"});
+  ASSERT_TRUE(separate) << separate.error;
+  EXPECT_EQ(separate.value->Files, (std::vector<std::string>{file("DC.txt"), file("TX.txt")}));
+
+  // A new run changes what the next export writes.
+  process("b.txt", "5122000009\n");
+  auto merged = exportAs("merged", "txt", {"TX"});
+  ASSERT_TRUE(merged) << merged.error;
+  EXPECT_EQ(readFile(file("勾选地区合并.txt")), "15122000009\n");
+
+  processor->ClearResults();
+  EXPECT_EQ(exportAs("full", "txt").error, "没有可导出的处理结果，请先开始识别");
 }
 
 }  // namespace
