@@ -16,21 +16,13 @@ namespace {
 using testing::readFile;
 using testing::TempDir;
 
-class ExportConcurrencyTest : public ::testing::Test {
+class ExportConcurrencyTest : public testing::ProcessorFixture {
  protected:
-  TempDir dir;
-  std::unique_ptr<LocalProcessor> processor;
   std::string inputA;
   std::string inputB;
 
   void SetUp() override {
-    auto made = NewLocalProcessor(dir.write("ref.csv",
-                                            "npa,nxx,state,city,carrier\n"
-                                            "202,302,DC,Washington,Verizon\n"
-                                            "213,555,CA,Los Angeles,Pacific\n"
-                                            "512,200,TX,Austin,Lone Star\n"));
-    ASSERT_TRUE(made) << made.error;
-    processor = std::move(*made.value);
+    ProcessorFixture::SetUp();
     std::string a, b;
     const char* blocks[] = {"202302", "213555", "512200", "646555"};
     for (int i = 0; i < 6000; ++i) {
@@ -39,11 +31,6 @@ class ExportConcurrencyTest : public ::testing::Test {
     }
     inputA = dir.write("a.txt", a);
     inputB = dir.write("b.txt", b);
-  }
-
-  void run(const std::string& input) {
-    auto done = processor->ProcessFile(ProcessRequest{input, "auto", false, false});
-    ASSERT_TRUE(done) << done.error;
   }
 
   // What a quiet export of the current results writes.
@@ -56,20 +43,20 @@ class ExportConcurrencyTest : public ::testing::Test {
 };
 
 TEST_F(ExportConcurrencyTest, RunsAndClearsAfterTheCopyDoNotChangeTheFile) {
-  run(inputB);
+  process(inputB);
   const std::string expectedB = quietExport("quiet-b");
-  run(inputA);
+  process(inputA);
   const std::string expectedA = quietExport("quiet-a");
   ASSERT_NE(expectedA, expectedB);
 
   for (int round = 0; round < 3; ++round) {
-    run(inputA);
+    process(inputA);
     std::atomic<bool> taken{false};
     std::atomic<bool> finished{false};
     std::thread meddler([&] {
       while (!taken.load()) std::this_thread::yield();
       while (!finished.load()) {
-        run(inputB);
+        process(inputB);
         processor->ClearResults();
       }
     });
@@ -89,16 +76,16 @@ TEST_F(ExportConcurrencyTest, RunsAndClearsAfterTheCopyDoNotChangeTheFile) {
 }
 
 TEST_F(ExportConcurrencyTest, ExportsOverlappingRunsWriteOneWholeResult) {
-  run(inputB);
+  process(inputB);
   const std::string expectedB = quietExport("quiet-b");
-  run(inputA);
+  process(inputA);
   const std::string expectedA = quietExport("quiet-a");
 
   std::atomic<bool> finished{false};
   std::thread meddler([&] {
     // Mostly runs; a clear now and then, which leaves no results until the next run ends.
     for (int k = 1; !finished.load(); ++k) {
-      run(k % 2 ? inputB : inputA);
+      process(k % 2 ? inputB : inputA);
       if (k % 8 == 0) processor->ClearResults();
     }
   });

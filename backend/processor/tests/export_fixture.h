@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "local_processor.h"
 #include "reference_table.h"
 #include "retained_results.h"
 #include "support/temp_files.h"
@@ -68,6 +71,27 @@ class FakeResults final : public RetainedResults {
 
 // A path inside a scratch folder.
 inline std::string operator/(const TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
+
+// A processor over a reference file of three blocks: DC, CA (its carrier holds a comma), TX.
+class ProcessorFixture : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::unique_ptr<LocalProcessor> processor;
+
+  void SetUp() override {
+    auto made = NewLocalProcessor(dir.write("ref.csv",
+                                            "npa,nxx,state,city,carrier\n"
+                                            "202,302,DC,Washington,Verizon\n"
+                                            "213,555,CA,Los Angeles,\"AT&T, Inc\"\n"
+                                            "512,200,TX,Austin,Lone Star\n"));
+    ASSERT_TRUE(made) << made.error;
+    processor = std::move(*made.value);
+  }
+  void process(const std::string& path) {
+    auto run = processor->ProcessFile(ProcessRequest{path, "auto", false, false});
+    ASSERT_TRUE(run) << run.error;
+  }
+};
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -232,24 +232,9 @@ using testing::readFile;
 using testing::TempDir;
 
 // The whole road: a reference file, runs through ProcessFile, exports through the processor.
-class ProcessorExportTest : public ::testing::Test {
+class ProcessorExportTest : public testing::ProcessorFixture {
  protected:
-  TempDir dir;
-  std::unique_ptr<LocalProcessor> processor;
-
-  void SetUp() override {
-    auto made = NewLocalProcessor(dir.write("ref.csv",
-                                            "npa,nxx,state,city,carrier\n"
-                                            "202,302,DC,Washington,Verizon\n"
-                                            "213,555,CA,Los Angeles,\"AT&T, Inc\"\n"
-                                            "512,200,TX,Austin,Lone Star\n"));
-    ASSERT_TRUE(made) << made.error;
-    processor = std::move(*made.value);
-  }
-  void process(const std::string& name, const std::string& text) {
-    auto run = processor->ProcessFile(ProcessRequest{dir.write(name, text), "auto", false, false});
-    ASSERT_TRUE(run) << run.error;
-  }
+  void process(const std::string& name, const std::string& text) { ProcessorFixture::process(dir.write(name, text)); }
   Result<ExportResponse> exportAs(const std::string& mode, const std::string& format,
                                   const std::vector<std::string>& regions = {}) {
     return processor->ExportResults(ExportRequest{(dir.path() / "out").string(), mode, format, regions});
