@@ -32,6 +32,19 @@ export function cleanNamePart(name: string | null | undefined): string {
 // The web view's locale-aware order; one collator is much faster than localeCompare per pair.
 const localeOrder = new Intl.Collator();
 
+// Distinct names of a run's group statistics in locale order, sorted once per run:
+// sorting tens of thousands of names on every tick of a region is a visible lag.
+const sortedNamesCache = new WeakMap<readonly GroupStat[], readonly string[]>();
+
+function sortedNames(stats: readonly GroupStat[]): readonly string[] {
+  let names = sortedNamesCache.get(stats);
+  if (!names) {
+    names = [...new Set(stats.map((stat) => stat.name))].sort(localeOrder.compare);
+    sortedNamesCache.set(stats, names);
+  }
+  return names;
+}
+
 function sumByName(stats: readonly GroupStat[] | null | undefined, chosen: ReadonlySet<string>): Map<string, number> {
   const sums = new Map<string, number>();
   for (const stat of stats ?? []) {
@@ -67,8 +80,9 @@ export function exportPlan(
     return { selectedCount, totalRows: sum(chosenRows), files: [`quorvel_${date}_勾选地区合并.${format}`] };
   }
   if (mode === "by_city" || mode === "by_carrier") {
-    const sums = sumByName(mode === "by_city" ? cityStats : carrierStats, chosen);
-    const names = [...sums.keys()].sort(localeOrder.compare);
+    const stats = (mode === "by_city" ? cityStats : carrierStats) ?? [];
+    const sums = sumByName(stats, chosen);
+    const names = sortedNames(stats).filter((name) => sums.has(name));
     const kind = mode === "by_city" ? "城市" : "运营商";
     return {
       selectedCount,
