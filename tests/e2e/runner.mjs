@@ -80,6 +80,8 @@ async function main() {
   const onSignal = async () => { await runCleanup(activeCleanup); process.exit(130); };
   process.on('SIGINT', onSignal);
   process.on('SIGTERM', onSignal);
+  // A journey cut off by its time-out may still reject later; that must not end the suite.
+  process.on('unhandledRejection', (e) => console.log(`  (late failure after a journey ended: ${e?.message ?? e})`));
 
   for (const journey of journeys) {
     const missing = journey.needs.map((n) => PREREQS[n]()).filter(Boolean);

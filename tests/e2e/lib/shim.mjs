@@ -25,8 +25,8 @@ export function installShim(contract) {
     }
     return false;
   };
-  window[contract.global] = {
-    App: {
+  const bridge = Object.freeze({
+    App: Object.freeze({
       SelectInputFile: operation('SelectInputFile'),
       SelectOutputDirectory: operation('SelectOutputDirectory'),
       ProcessNumbers: operation('ProcessNumbers'),
@@ -35,7 +35,7 @@ export function installShim(contract) {
         const answer = await send('ClearCurrentData');
         if (!answer.ok) throw new Error(answer.error);
       },
-    },
+    }),
     onFileDrop(callback, onlyDropTargets) {
       subscription = { callback, onlyDropTargets: !!onlyDropTargets };
     },
@@ -43,16 +43,19 @@ export function installShim(contract) {
       subscription = null;
     },
     openURL(url) {
-      return send('OpenURL', url).then(() => undefined);
+      return send('OpenURL', String(url)).then(() => undefined);
     },
-  };
+  });
+  // As the shell does it: the page cannot replace or change the bridge.
+  Object.defineProperty(window, contract.global, { value: bridge, enumerable: false, configurable: false, writable: false });
   // The test's hand: a drop of these paths at this window point.
   Object.defineProperty(window, '__tessalyE2E', {
     value: {
       drop(x, y, paths) {
         if (!subscription) return { delivered: false, reason: 'no subscription' };
+        if (paths.length === 0) return { delivered: false, reason: 'no paths' };
         if (subscription.onlyDropTargets && !isDropTarget(document.elementFromPoint(x, y))) return { delivered: false };
-        subscription.callback(x, y, paths);
+        subscription.callback(x, y, paths.slice());
         return { delivered: true };
       },
       subscribed: () => subscription !== null,
