@@ -21,7 +21,9 @@ namespace {
 // Raw bytes of one segment are addressed with 32-bit offsets.
 constexpr size_t kMaxSegmentRaw = UINT32_MAX;
 // Inputs smaller than this are read by one thread.
-constexpr size_t kParallelBytes = size_t{4} << 20;
+constexpr size_t kParallelBytes = size_t{1} << 20;
+// Runs with fewer rows de-duplicate and count on one thread.
+constexpr uint64_t kParallelRows = 1u << 16;
 constexpr size_t kReleaseStep = size_t{16} << 20;
 constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
 
@@ -462,7 +464,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   auto parsed = parseAll(setup, dataStart, dataLine, totalRows);
   if (!parsed) return R::fail(parsed.error);
   std::vector<Segment> segments = std::move(*parsed.value);
-  const bool parallel = totalRows >= (1u << 20) && std::thread::hardware_concurrency() > 1;
+  const bool parallel = totalRows >= kParallelRows && std::thread::hardware_concurrency() > 1;
 
   ReservedArray<uint8_t> duplicate;
   if (request.Deduplicate && totalRows > 0) {

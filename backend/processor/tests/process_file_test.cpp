@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "local_processor.h"
+#include "unicode_text.h"
+#include "support/reference_run.h"
+#include "support/temp_files.h"
+
+namespace tessaly {
+namespace {
+
+using testing::TempDir;
+
+class ProcessFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto created = NewLocalProcessor("");  // the built-in sample table
+    ASSERT_TRUE(created) << created.error;
+    processor = std::move(*created.value);
+  }
+
+  Result<ProcessResponse> run(const std::string& name, std::string_view bytes, bool dedup = false,
+                              bool columns = false, const char* column = "auto") {
+    return processor->ProcessFile(ProcessRequest{dir.write(name, bytes), column, dedup, columns});
+  }
+
+  TempDir dir;
+  std::unique_ptr<LocalProcessor> processor;
+};
+
+std::string summaryOf(const ProcessResponse& r) {
+  const BatchSummary& s = r.Summary;
+  return std::to_string(s.TotalRows) + " ok" + std::to_string(s.Success) + " unk" + std::to_string(s.Unknown) +
+         " inv" + std::to_string(s.Invalid) + " dup" + std::to_string(s.DuplicatesRemoved) + " kept" +
+         std::to_string(s.ProcessedRows);
+}
+
+TEST_F(ProcessFileTest, DuplicatesRecognisedOnNormalisedDigits) {
+  const std::string file = "2023021234\n+1 202 302 1234\n2023021235\n";
+  auto on = run("a.txt", file, true);
+  ASSERT_TRUE(on) << on.error;
+  EXPECT_EQ(summaryOf(*on.value), "3 ok2 unk0 inv0 dup1 kept2");
+  EXPECT_EQ(processor->snapshotResults()->size(), 2u);
+  auto off = run("a.txt", file, false);
+  EXPECT_EQ(summaryOf(*off.value), "3 ok3 unk0 inv0 dup0 kept3");
+}
+
+TEST_F(ProcessFileTest, RowOutcomes) {
+  auto r = run("a.csv", "name,phone\nA,202-302-1234\nB,212-555-0100\nC,abc\nD,abc\n", true, true);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(summaryOf(*r.value), "4 ok1 unk1 inv2 dup0 kept4");
+  const auto& p = r.value->Preview;
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(toJson(p[0]).dump(),
+            R"({"carrier":"Carrier DC","city":"WASHINGTON","npa_nxx":"202-302","original_columns":{"name":"A","phone":"202-302-1234"},"raw":"202-302-1234","region":"DC","standard":"+12023021234","status":"识别成功"})");
+  EXPECT_EQ(toJson(p[1]).dump(),
+            R"({"carrier":"","city":"","npa_nxx":"212-555","original_columns":{"name":"B","phone":"212-555-0100"},"raw":"212-555-0100","region":"未识别","standard":"+12125550100","status":"未识别"})");
+  EXPECT_EQ(toJson(p[2]).dump(),
+            R"({"carrier":"","city":"","npa_nxx":"","original_columns":{"name":"C","phone":"abc"},"raw":"abc","region":"无效","standard":"","status":"无效号码"})");
+  EXPECT_EQ(r.value->DatabaseDate, "2026-07-20");
+}
+
+TEST_F(ProcessFileTest, PreviewHoldsTheFirstFiftyKeptRows) {
+  std::string many, few;
+  for (int i = 0; i < 120; ++i) many += "20230" + std::to_string(21000 + i) + "\n";
+  for (int i = 0; i < 7; ++i) few += "20230" + std::to_string(21000 + i) + "\n";
+  auto r = run("many.txt", many);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r.value->Preview.size(), 50u);
+  EXPECT_EQ(r.value->Preview[49].Raw, "2023021049");
+  EXPECT_EQ(processor->snapshotResults()->size(), 120u);
+  EXPECT_EQ(run("few.txt", few).value->Preview.size(), 7u);
+}
+
+TEST_F(ProcessFileTest, RefusedBeforeReading) {
+  EXPECT_EQ(processor->ProcessFile({"", "auto", false, false}).error, "请选择输入文件");
+  EXPECT_EQ(processor->ProcessFile({"C:\\data\\numbers.XLSX", "auto", false, false}).error,
+            "XLSX 导入将在下一版支持，请先使用 TXT 或 CSV");
+  EXPECT_EQ(processor->ProcessFile({"/nowhere/a.xls", "auto", false, false}).error,
+            "XLSX 导入将在下一版支持，请先使用 TXT 或 CSV");
+  auto xlsm = run("numbers.xlsm", "phone\n2023021234\n");
+  ASSERT_TRUE(xlsm) << xlsm.error;
+  EXPECT_EQ(xlsm.value->Summary.Success, 1);
+}
+
+TEST_F(ProcessFileTest, InputPathComesBackAsSent) {
+  const std::string path = dir.write(" spaced .txt", "2023021234\n");
+  auto r = processor->ProcessFile({path, "auto", false, false});
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.value->InputPath, path);
+}
+
+TEST_F(ProcessFileTest, FailedRunsKeepTheRowsBefore) {
+  ASSERT_TRUE(run("good.txt", "2023021234\n2125550100\n"));
+  const std::string missing = (dir.path() / "missing.csv").string();
+  const std::pair<std::string, std::string> failures[] = {
+      {missing, "open " + missing + ": No such file or directory"},
+      {dir.path().string(), "read " + dir.path().string() + ": Is a directory"},
+      {dir.write("empty.csv", ""), "输入文件为空"},
+      {dir.write("blank.csv", "\r\n\n"), "输入文件为空"},
+      {dir.write("stray.txt", "2023021234\n20\"23021234\n"),
+       "parse error on line 2, column 3: bare \" in non-quoted-field"},
+      {dir.write("open.csv", "phone\n2023021234\n\"2023021234\n"),
+       "parse error on line 3, column 13: extraneous or missing \" in quoted-field"},
+  };
+  for (const auto& [path, error] : failures) {
+    auto r = processor->ProcessFile({path, "auto", true, true});
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, error);
+    EXPECT_EQ(processor->snapshotResults()->size(), 2u) << path;
+  }
+  processor->ClearResults();
+  EXPECT_EQ(processor->snapshotResults()->size(), 0u);
+}
+
+TEST_F(ProcessFileTest, TxtOfBlankLinesEmptiesTheResults) {
+  ASSERT_TRUE(run("good.txt", "2023021234\n"));
+  auto r = run("blank.txt", "\n \n\t\n\r\n");
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(summaryOf(*r.value), "0 ok0 unk0 inv0 dup0 kept0");
+  EXPECT_TRUE(r.value->Preview.empty());
+  EXPECT_TRUE(r.value->RegionStats.empty());
+  EXPECT_EQ(processor->snapshotResults()->size(), 0u);
+  const auto json = toJson(*r.value);
+  EXPECT_TRUE(json["preview"].is_array());
+  EXPECT_TRUE(json["preview"].empty());
+}
+
+TEST_F(ProcessFileTest, OddInputsReadCleanly) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* summary;
+    std::string firstRaw;
+  };
+  const Case cases[] = {
+      {"bom_header.csv", "\xEF\xBB\xBFphone,name\n2023021234,A\n", "1 ok1 unk0 inv0 dup0 kept1", "2023021234"},
+      {"bom_data.csv", "\xEF\xBB\xBF" "2023021234,A\n2125550100,B\n", "2 ok1 unk1 inv0 dup0 kept2",
+       "\xEF\xBB\xBF" "2023021234"},
+      {"bom.txt", "\xEF\xBB\xBF" "2023021234\n", "1 ok1 unk0 inv0 dup0 kept1", "\xEF\xBB\xBF" "2023021234"},
+      {"crlf.csv", "phone,name\r\n2023021234,A\r\n\r\n2125550100,B\r\n", "2 ok1 unk1 inv0 dup0 kept2", "2023021234"},
+      {"crlf.txt", "2023021234\r\n\r\n(212) 555-0100\r", "2 ok1 unk1 inv0 dup0 kept2", "2023021234"},
+      {"gbk.csv", "\xD0\xD5\xC3\xFB,\xCA\xD6\xBB\xFA\n\xD5\xC5\xC8\xFD,2023021234\n", "2 ok1 unk0 inv1 dup0 kept2",
+       "\xD0\xD5\xC3\xFB"},
+      {"nul.csv", std::string("phone\n202\0" "302\0" "1234\n\0\n", 21), "2 ok1 unk0 inv1 dup0 kept2",
+       std::string("202\0" "302\0" "1234", 12)},
+      {"ragged.csv", "name,phone\nA\nB,2023021234,x,y\n,,,\nC,,2125550100\n", "3 ok1 unk0 inv2 dup0 kept3", "A"},
+  };
+  for (const Case& c : cases) {
+    auto r = run(c.name, c.bytes, true, true);
+    ASSERT_TRUE(r) << c.name << ": " << r.error;
+    EXPECT_EQ(summaryOf(*r.value), c.summary) << c.name;
+    ASSERT_FALSE(r.value->Preview.empty()) << c.name;
+    EXPECT_EQ(r.value->Preview[0].Raw, c.firstRaw) << c.name;
+    // Every answer, whatever bytes it carries, serialises.
+    EXPECT_NO_THROW(dumpJson(toJson(*r.value))) << c.name;
+  }
+}
+
+TEST_F(ProcessFileTest, RaggedRowsKeepTheirColumns) {
+  auto r = run("ragged.csv", "name,phone\nA\nB,2023021234,x,y\n", false, true);
+  ASSERT_TRUE(r) << r.error;
+  using Table = std::map<std::string, std::string>;
+  EXPECT_EQ(r.value->Preview[0].OriginalColumns, (Table{{"name", "A"}}));
+  EXPECT_EQ(r.value->Preview[1].OriginalColumns,
+            (Table{{"name", "B"}, {"phone", "2023021234"}, {"column_3", "x"}, {"column_4", "y"}}));
+}
+
+TEST_F(ProcessFileTest, GbkFileAnswersInValidUtf8) {
+  auto r = run("gbk.txt", "\xB5\xE7\xBB\xB0 2023021234\n", false, true);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.value->Preview[0].Raw, "\xB5\xE7\xBB\xB0 2023021234");  // kept as read
+  const std::string wire = dumpJson(toJson(*r.value));
+  const std::string repaired = toValidUtf8(r.value->Preview[0].Raw);
+  EXPECT_NE(repaired, r.value->Preview[0].Raw);
+  EXPECT_NE(wire.find("\"raw\":\"" + repaired + "\""), std::string::npos);
+  EXPECT_NE(wire.find("\"original_columns\":{\"phone\":\"" + repaired + "\"}"), std::string::npos);
+}
+
+TEST_F(ProcessFileTest, FiftyMegabyteLine) {
+  std::string line = "2023021234" + std::string(50u << 20, 'x');
+  auto r = run("long.txt", line + "\n2125550100\n", false, true);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(summaryOf(*r.value), "2 ok1 unk1 inv0 dup0 kept2");
+  const SharedResults results = processor->snapshotResults();
+  EXPECT_EQ(results->row(0).raw, line);
+  EXPECT_EQ(results->row(1).raw, "2125550100");
+  EXPECT_EQ(r.value->Preview[0].OriginalColumns.at("phone").size(), line.size());
+}
+
+TEST_F(ProcessFileTest, EmptyStateIsStillAMatch) {
+  auto created = NewLocalProcessor(dir.write("ref.csv", "npa,nxx,state,city,carrier\n202,302,,X,Y\n"));
+  ASSERT_TRUE(created) << created.error;
+  auto r = (*created.value)->ProcessFile({dir.write("a.txt", "2023021234\n"), "auto", false, false});
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.value->Preview[0].Region, "");
+  EXPECT_EQ(r.value->Preview[0].Status, "识别成功");
+  ASSERT_EQ(r.value->RegionStats.size(), 1u);
+  EXPECT_EQ(r.value->RegionStats[0].Code, "未识别");
+  EXPECT_EQ(r.value->RegionStats[0].Success, 1);
+  EXPECT_EQ(r.value->CityStats[0].Code, "未识别_X");
+}
+
+// Random inputs, compared with a plain row-by-row run of the documented steps.
+class ProcessFileMatchesPlainRun : public ProcessFileTest {
+ protected:
+  void compare(const std::string& path, const ReferenceTable& table, LocalProcessor& p, const char* column) {
+    for (bool dedup : {false, true}) {
+      for (bool columns : {false, true}) {
+        SCOPED_TRACE(path + " dedup=" + std::to_string(dedup) + " columns=" + std::to_string(columns));
+        ProcessRequest request{path, column, dedup, columns};
+        testing::ReferenceRun expected = testing::referenceRun(request, table);
+        auto actual = p.ProcessFile(request);
+        ASSERT_EQ(actual.error, expected.error);
+        if (!actual) continue;
+        testing::expectSameResponse(*actual.value, expected.response);
+        const auto rows = testing::retainedRows(p);
+        ASSERT_EQ(rows.size(), expected.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+          testing::expectSameRow(rows[i], expected.rows[i], false);
+          if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "first difference at row " << i;
+            return;
+          }
+        }
+      }
+    }
+  }
+};
+
+std::string randomCell(std::mt19937_64& random, const std::vector<std::string>& blocks) {
+  static const char* kNoise[] = {"", " ", "n/a", "abc", "\xEF\xBB\xBF", "\xE3\x80\x80", "\xA0", "\xBA\xC5", "+1", "x_y"};
+  const std::string block = blocks[random() % blocks.size()];
+  const std::string line = std::to_string(1000 + random() % 9000);
+  switch (random() % 12) {
+    case 0: return block + line;
+    case 1: return "(" + block.substr(0, 3) + ") " + block.substr(3) + "-" + line;
+    case 2: return "+1 " + block.substr(0, 3) + "." + block.substr(3) + "." + line;
+    case 3: return " 1-" + block + "-" + line + "\xE3\x80\x80";
+    case 4: return "\xEF\xBB\xBF" + block + line;
+    case 5: return block + line.substr(1);
+    case 6: return "10" + block.substr(1) + line;
+    case 7: return kNoise[random() % 10];
+    default: return block.substr(0, 3) + "-" + block.substr(3) + "-" + line.substr(0, 2) + "00";
+  }
+}
+
+std::string quoteCell(const std::string& cell) {
+  std::string out = "\"";
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string randomFile(std::mt19937_64& random, size_t rows, bool txt, const std::vector<std::string>& blocks) {
+  std::string out;
+  if (!txt && random() % 2) out += "name,phone,email\r\n";
+  for (size_t i = 0; i < rows; ++i) {
+    const unsigned shape = random() % 20;
+    if (shape == 0) {
+      out += "\n";
+      continue;
+    }
+    std::string cells[3] = {"N" + std::to_string(i % 97), randomCell(random, blocks), "e@x"};
+    const char delimiter = txt ? '\t' : ',';
+    for (int c = 0; c < 3; ++c) {
+      if (txt && c != 1 && shape > 3) continue;  // TXT lines are mostly just the number
+      if (c) out += delimiter;
+      if (shape == 2 && c == 1) {
+        out += quoteCell(cells[c] + "\n" + "\"x\"");
+      } else if (shape == 3) {
+        out += quoteCell(cells[c]);
+      } else {
+        out += cells[c];
+      }
+    }
+    if (!txt && shape == 4) out += ",extra";
+    out += (shape == 5) ? "\r\n" : "\n";
+  }
+  return out;
+}
+
+TEST_F(ProcessFileMatchesPlainRun, SmallRandomFiles) {
+  std::mt19937_64 random(7);
+  const std::vector<std::string> blocks{"202302", "213555", "646888", "305777", "512444", "206333", "212555"};
+  for (int round = 0; round < 6; ++round) {
+    const bool txt = round % 2;
+    const std::string path = dir.write("r" + std::to_string(round) + (txt ? ".txt" : ".csv"),
+                                       randomFile(random, 300, txt, blocks));
+    compare(path, *processor->records(), *processor, round == 4 ? "first" : "auto");
+  }
+}
+
+TEST_F(ProcessFileMatchesPlainRun, LargeFilesTakeTheParallelPaths) {
+  // Over a megabyte and 65,536 rows: two readers, two de-duplicating workers.
+  std::string reference = "npa,nxx,state,city,carrier\n";
+  std::vector<std::string> blocks;
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string npa = std::to_string(200 + random() % 800), nxx = std::to_string(200 + random() % 800);
+    blocks.push_back(npa + nxx);
+    if (i % 5) {
+      reference += npa + "," + nxx + ",S" + std::to_string(i % 13) + ",C" + std::to_string(i % 37) + ",K" +
+                   std::to_string(i % 7) + "\n";
+    }
+  }
+  auto created = NewLocalProcessor(dir.write("ref.csv", reference));
+  ASSERT_TRUE(created) << created.error;
+  LocalProcessor& p = **created.value;
+  compare(dir.write("big.txt", randomFile(random, 150000, true, blocks)), *p.records(), p, "auto");
+  compare(dir.write("big.csv", randomFile(random, 100000, false, blocks)), *p.records(), p, "auto");
+}
+
+// A quoted field running across the point where the file is split in two.
+TEST_F(ProcessFileMatchesPlainRun, QuotedFieldAcrossTheSplit) {
+  std::string body = "name,phone\n";
+  for (int i = 0; body.size() < (1u << 20); ++i) body += "a,202302" + std::to_string(1000 + i % 9000) + "\n";
+  body += "b,\"2023021234";
+  for (int i = 0; i < 100000; ++i) body += "\nx\"\"y,\"\"z";  // looks like bare quotes to a reader starting inside
+  body += "\"\n";
+  for (int i = 0; body.size() < (3u << 20); ++i) body += "c,2125550" + std::to_string(100 + i % 900) + "\n";
+  compare(dir.write("split.csv", body), *processor->records(), *processor, "auto");
+}
+
+TEST_F(ProcessFileTest, ErrorLineIsExactInTheSecondHalf) {
+  std::string body;
+  int lines = 0;
+  while (body.size() < (3u << 20)) {
+    body += "2023021234\n";
+    ++lines;
+  }
+  body += "ok\nbad\"quote\n";
+  auto r = run("late.txt", body);
+  EXPECT_EQ(r.error, "parse error on line " + std::to_string(lines + 2) + ", column 4: bare \" in non-quoted-field");
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,85 @@
+#include "records.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+using nlohmann::json;
+
+TEST(RecordsJson, ProcessRequestKeysIgnoreLetterCase) {
+  auto r = processRequestFromJson(json::parse(
+      R"({"Input_Path":"/a b.csv","NUMBER_COLUMN":"phone","deduplicate":true,"Keep_Original_Columns":true,"other":1})"));
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.value->InputPath, "/a b.csv");
+  EXPECT_EQ(r.value->NumberColumn, "phone");
+  EXPECT_TRUE(r.value->Deduplicate);
+  EXPECT_TRUE(r.value->KeepOriginalColumns);
+
+  auto empty = processRequestFromJson(json::object());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty.value->InputPath, "");
+  EXPECT_FALSE(empty.value->Deduplicate);
+}
+
+TEST(RecordsJson, WrongShapesFailClearly) {
+  EXPECT_FALSE(processRequestFromJson(json::array()));
+  EXPECT_EQ(processRequestFromJson(json::parse(R"({"deduplicate":"yes"})")).error,
+            "invalid request: \"deduplicate\" must be true or false");
+  EXPECT_EQ(exportRequestFromJson(json::parse(R"({"regions":["CA",1]})")).error,
+            "invalid request: \"regions\" must be a list of texts");
+  EXPECT_EQ(exportRequestFromJson(json::parse(R"({"Output_Dir":5})")).error,
+            "invalid request: \"output_dir\" must be a text");
+  // null counts as missing
+  EXPECT_TRUE(exportRequestFromJson(json::parse(R"({"mode":null})")));
+}
+
+TEST(RecordsJson, ExportRequestBothWays) {
+  ExportRequest request{"/out", "by_city", "CSV", {"CA", "未识别"}};
+  auto back = exportRequestFromJson(toJson(request));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back.value->OutputDir, "/out");
+  EXPECT_EQ(back.value->Mode, "by_city");
+  EXPECT_EQ(back.value->Format, "CSV");
+  EXPECT_EQ(back.value->Regions, request.Regions);
+  EXPECT_EQ(toJson(ExportResponse{{"/out/a.txt"}, 3}).dump(), R"({"files":["/out/a.txt"],"rows":3})");
+}
+
+TEST(RecordsJson, ProcessResponseShape) {
+  ProcessResponse response;
+  response.DatabaseDate = "2026-07-20";
+  response.InputPath = " x.csv";
+  EXPECT_EQ(dumpJson(toJson(response)),
+            R"({"carrier_stats":[],"city_stats":[],"database_date":"2026-07-20","input_path":" x.csv","preview":[],"region_stats":[],"summary":{"duplicates_removed":0,"invalid":0,"processed_rows":0,"success":0,"total_rows":0,"unknown":0}})");
+
+  ProcessedRow row;
+  row.Raw = "1";
+  EXPECT_FALSE(toJson(row).contains("original_columns"));
+  row.OriginalColumns = {{"b", "2"}, {"a", "1"}, {"B", "3"}};
+  EXPECT_EQ(toJson(row)["original_columns"].dump(), R"({"B":"3","a":"1","b":"2"})");
+
+  RegionStat stat{"OH", "OH", 2, 2, 0, 0, 2.0 / 3};
+  EXPECT_EQ(toJson(stat).dump(),
+            R"({"code":"OH","invalid":0,"name":"OH","ratio":0.6666666666666666,"rows":2,"success":2,"unknown":0})");
+  EXPECT_EQ(toJson(GroupStat{"IL", "IL_SPRINGFIELD", "SPRINGFIELD", 4}).dump(),
+            R"({"code":"IL_SPRINGFIELD","name":"SPRINGFIELD","region":"IL","rows":4})");
+}
+
+TEST(RecordsJson, InvalidUtf8BecomesReplacementCharacters) {
+  ProcessedRow row;
+  row.Raw = "\xFF" "202";
+  row.OriginalColumns = {{"\xCA\xD6", "\xE2\x82"}};
+  const std::string wire = dumpJson(toJson(row));
+  EXPECT_NE(wire.find("\"raw\":\"\xEF\xBF\xBD" "202\""), std::string::npos) << wire;
+  EXPECT_NE(wire.find("\"original_columns\":{\"\xEF\xBF\xBD\xEF\xBF\xBD\":\"\xEF\xBF\xBD\"}"), std::string::npos)
+      << wire;
+
+  // Values built elsewhere are repaired by dumpJson too, without throwing.
+  json loose = {{"k\xC0", {"a\xFF", 1}}};
+  std::string out;
+  EXPECT_NO_THROW(out = dumpJson(loose));
+  EXPECT_EQ(out, "{\"k\xEF\xBF\xBD\":[\"a\xEF\xBF\xBD\",1]}");
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,115 @@
+#include "reference_database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "local_processor.h"
+#include "support/temp_files.h"
+
+namespace tessaly {
+namespace {
+
+using testing::TempDir;
+
+std::string describe(const ReferenceTable& table, const char* key) {
+  const NumberRecord* r = table.find(key);
+  return r ? r->State + "|" + r->City + "|" + r->Carrier : "none";
+}
+
+TEST(ReferenceDatabase, SampleIsTheDocumentedTable) {
+  EXPECT_EQ(sampleDatabase.size(), 212u);
+  auto created = NewLocalProcessor("");
+  ASSERT_TRUE(created) << created.error;
+  const LocalProcessor& p = **created.value;
+  EXPECT_EQ(p.databasePath(), "");
+  EXPECT_EQ(p.databaseDate(), "2026-07-20");
+  EXPECT_EQ(p.records()->keyCount(), 6u);
+  EXPECT_EQ(describe(*p.records(), "213-555"), "CA|LOS ANGELES|Carrier CA");
+  EXPECT_EQ(p.records()->findBlock(206333), p.records()->findBlock(206333));
+  EXPECT_NE(p.records()->findBlock(206333), ReferenceTable::kNoEntry);
+  EXPECT_EQ(p.records()->findBlock(212555), ReferenceTable::kNoEntry);
+}
+
+struct TableCase {
+  const char* name;
+  std::string text;
+  const char* key;
+  const char* expected;
+  size_t keys;
+};
+
+class ReadTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(ReadTable, Entries) {
+  ReferenceTable table;
+  const TableCase& c = GetParam();
+  ASSERT_EQ(readReferenceTable(c.text, table), std::nullopt);
+  EXPECT_EQ(describe(table, c.key), c.expected);
+  EXPECT_EQ(table.keyCount(), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadTable,
+    ::testing::Values(
+        TableCase{"upper_case_header", "NPA,NXX,State,City,Carrier\n202,302,DC,W,C\n", "202-302", "DC|W|C", 1},
+        TableCase{"reordered", "carrier,city,state,nxx,npa\nC,W,DC,302,202\n", "202-302", "DC|W|C", 1},
+        TableCase{"bom_on_npa", "\xEF\xBB\xBFnpa,nxx,state,city,carrier\n202,302,DC,W,C\n", "202-302", "DC|W|C", 1},
+        TableCase{"no_carrier_column", "npa,nxx,state,city\n202,302,DC,W\n", "202-302", "DC|W|202", 1},
+        TableCase{"later_wins", "npa,nxx,state,city,carrier\n202,302,A,B,C\n202,302,D,E,F\n", "202-302", "D|E|F", 1},
+        TableCase{"empty_nxx_skipped", "npa,nxx,state,city,carrier\n202,,DC,X,Y\n", "202-", "none", 0},
+        TableCase{"short_record", "npa,nxx,state,city,carrier\n202,302\n", "202-302", "||", 1},
+        TableCase{"trimmed_values", " Npa ,nxx,state,city,carrier\n 202 ,\xE3\x80\x80" "302, DC ,\"W, X\",C\n",
+                  "202-302", "DC|W, X|C", 1},
+        TableCase{"keys_as_written", "npa,nxx,state,city,carrier\n02,302,DC,W,C\n", "02-302", "DC|W|C", 1},
+        TableCase{"header_only", "npa,nxx,state,city,carrier\n", "202-302", "none", 0},
+        TableCase{"later_header_cell_wins", "npa,npa,nxx,state,city,carrier\n1,202,302,DC,W,C\n", "202-302",
+                  "DC|W|C", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReferenceDatabase, NonDigitKeysHaveNoBlock) {
+  ReferenceTable table;
+  ASSERT_EQ(readReferenceTable("npa,nxx,state,city,carrier\n02,302,A,B,C\n2O2,302,A,B,C\n202,302,D,E,F\n", table),
+            std::nullopt);
+  EXPECT_EQ(table.entry(table.findBlock(202302)).State, "D");
+  EXPECT_EQ(table.findBlock(2302), ReferenceTable::kNoEntry);
+}
+
+TEST(ReferenceDatabase, Failures) {
+  TempDir dir;
+  EXPECT_EQ(NewLocalProcessor(dir.write("empty.csv", "")).error, "EOF");
+  EXPECT_EQ(NewLocalProcessor(dir.write("blank.csv", "\n\r\n")).error, "EOF");
+  EXPECT_EQ(NewLocalProcessor(dir.write("bad.csv", "npa,nxx\n202,3\"02\n")).error,
+            "parse error on line 2, column 6: bare \" in non-quoted-field");
+  // A file that cannot be opened: the sample stands in, the path is kept.
+  const std::string missing = (dir.path() / "missing.csv").string();
+  auto created = NewLocalProcessor(missing);
+  ASSERT_TRUE(created) << created.error;
+  EXPECT_EQ((*created.value)->databasePath(), missing);
+  EXPECT_EQ((*created.value)->records()->keyCount(), 6u);
+}
+
+TEST(ReferenceDatabase, FileExists) {
+  TempDir dir;
+  EXPECT_FALSE(fileExists(""));
+  EXPECT_FALSE(fileExists(dir.path().string()));
+  EXPECT_FALSE(fileExists((dir.path() / "nope").string()));
+  EXPECT_TRUE(fileExists(dir.write("a.csv", "x")));
+}
+
+TEST(ReferenceDatabase, DefaultPathSearchesTheWorkingDirectory) {
+  TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::filesystem::create_directories(dir.path() / "data" / "api-interface-database-20260720.csv");  // a folder
+  EXPECT_EQ(DefaultDatabasePath(), "");
+  dir.write("data/api-interface-database-sample.csv", "npa,nxx\n");
+  EXPECT_EQ(DefaultDatabasePath(), "data/api-interface-database-sample.csv");
+  std::filesystem::remove(dir.path() / "data" / "api-interface-database-20260720.csv");
+  dir.write("data/api-interface-database-20260720.csv", "npa,nxx\n");
+  EXPECT_EQ(DefaultDatabasePath(), "data/api-interface-database-20260720.csv");
+  std::filesystem::current_path(previous);
+}
+
+}  // namespace
+}  // namespace tessaly
