@@ -36,6 +36,8 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
     locale,
     timeout: 30000,
   });
+  // A missing element fails the journey in seconds, not after Playwright's half minute.
+  context.setDefaultTimeout(10000);
   cleanup.push(async () => {
     await context.close().catch(() => {});
     fs.rmSync(profile, { recursive: true, force: true });
