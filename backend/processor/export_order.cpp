@@ -32,6 +32,16 @@ struct BucketMap {
   uint32_t invalid = kSkip;
   uint32_t count = 0;
 
+  // The per-row look-up lands anywhere in the table: half the bytes when they suffice.
+  void narrow() {
+    if (count >= kNarrowSkip) return;
+    narrow_.resize(byEntry.size());
+    for (size_t e = 0; e < byEntry.size(); ++e) {
+      narrow_[e] = byEntry[e] == kSkip ? kNarrowSkip : static_cast<uint16_t>(byEntry[e]);
+    }
+    byEntry = {};
+  }
+
   uint32_t of(const RowView& row) const {
     switch (row.kind) {
       case RowKind::Invalid:
@@ -41,8 +51,17 @@ struct BucketMap {
       case RowKind::Matched:
         break;
     }
+    if (!narrow_.empty()) {
+      if (row.entry >= narrow_.size()) return kSkip;
+      const uint16_t b = narrow_[row.entry];
+      return b == kNarrowSkip ? kSkip : b;
+    }
     return row.entry < byEntry.size() ? byEntry[row.entry] : kSkip;
   }
+
+ private:
+  static constexpr uint16_t kNarrowSkip = UINT16_MAX;
+  std::vector<uint16_t> narrow_;
 };
 
 // Distinct texts in byte order, with the rank of every source of a text.
@@ -138,6 +157,7 @@ Plan regionPlan(const RetainedResults& results, const RegionSet* set, bool oneSl
   plan.map.unknown = keep[regions.unknown] ? regions.unknown : kSkip;
   plan.map.invalid = keep[regions.invalid] ? regions.invalid : kSkip;
   if (!oneSlice) plan.sliceNames.assign(regions.texts.begin(), regions.texts.end());
+  plan.map.narrow();
   return plan;
 }
 
@@ -173,6 +193,7 @@ Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by)
   if (keep[regions.invalid]) plan.map.invalid = bucketOf(names.invalid, regions.invalid);
   plan.sliceNames.reserve(pairs.size());
   for (uint64_t p : pairs) plan.sliceNames.emplace_back(names.texts[p >> 32]);
+  plan.map.narrow();
   return plan;
 }
 

@@ -72,6 +72,7 @@ TEST_F(ExportResultsTest, ChecksRunInOrder) {
       {{underFile, "full", " csv", {}}, none, "仅支持 TXT 或 CSV 导出"},
       {{underFile, "full", "xls", {}}, none, "仅支持 TXT 或 CSV 导出"},
       {{underFile, "full", "CSV", {}}, none, "mkdir " + dir / "file" + ": Not a directory"},
+      {{dir / "file", "separate", "txt", {"CA"}}, none, "mkdir " + dir / "file" + ": Not a directory"},
       {{fresh, "full", "Txt", {}}, none, "没有可导出的处理结果，请先开始识别"},
       {{fresh, "full", "txt", {}}, [] { return SharedResults(std::make_shared<FakeResults>(makeTable({}))); },
        "没有可导出的处理结果，请先开始识别"},
