@@ -1,0 +1,46 @@
+// The desktop program: reads the reference table, opens the window with the UI and binds
+// App to it. Its only output of its own is the line saying why it could not start.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app.h"
+#include "dispatcher.h"
+#include "shell.h"
+#include "shell_core.h"
+#include "window_settings.h"
+
+int main(int argc, char** argv) {
+  using namespace tessaly;
+
+  std::unique_ptr<App> app = NewApp();
+  // Torn down in reverse: the dispatcher waits for calls that may still use the shell's dialogs.
+  std::unique_ptr<shell::DesktopShell> desktop = shell::makeDesktopShell(argc, argv);
+  Dispatcher dispatcher(*app);
+
+  shell::ShellOptions options;
+  options.window = tessaly::mainWindowSettings();
+  options.onStartup = [&app](DesktopDialogs* dialogs) { app->startup(dialogs); };
+  options.onCall = [&dispatcher](std::string method, std::optional<std::string> argumentJson,
+                                 std::function<void(shell::BridgeAnswer)> answer) {
+    std::optional<nlohmann::json> argument;
+    if (argumentJson) {
+      argument = nlohmann::json::parse(*argumentJson, nullptr, false);
+      if (argument->is_discarded()) return answer({false, "bridge: the argument is not JSON"});
+    }
+    dispatcher.call(std::move(method), std::move(argument), [answer = std::move(answer)](CallOutcome outcome) {
+      if (!outcome.ok) return answer({false, std::move(outcome.error)});
+      answer({true, outcome.result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    });
+  };
+
+  if (MaybeError error = desktop->run(options)) {
+    std::fputs(shell::startupFailureLine(*error).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  return 0;
+}

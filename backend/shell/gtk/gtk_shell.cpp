@@ -1,0 +1,576 @@
+// The desktop shell on GTK 3 and WebKitGTK 4.1. Every toolkit call of the program is here.
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell.h"
+#include "shell_core.h"
+
+namespace tessaly::shell {
+
+namespace {
+
+constexpr const char* kMessageHandler = "tessaly";
+constexpr const char* kCrashText = "The web view process crashed and the application needs to be restarted.";
+
+template <class T>
+struct GObjectDeleter {
+  void operator()(T* object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+struct GFreeDeleter {
+  void operator()(void* p) const { g_free(p); }
+};
+using GString_ = std::unique_ptr<char, GFreeDeleter>;
+
+std::string executablePath() {
+  GString_ link(g_file_read_link("/proc/self/exe", nullptr));
+  return link ? std::string(link.get()) : std::string("tessaly");
+}
+
+// A modal dialog's answer travels from the UI thread to the worker that asked for it.
+// The first answer wins; at shutdown every one still open is answered as cancelled.
+struct DialogWaiter {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<Result<std::string>> answer;
+
+  void give(Result<std::string> value) {
+    std::lock_guard lock(mu);
+    if (answer) return;
+    answer = std::move(value);
+    cv.notify_all();
+  }
+  Result<std::string> wait() {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return answer.has_value(); });
+    return *answer;
+  }
+};
+
+class GtkShell final : public DesktopShell, public DesktopDialogs {
+ public:
+  explicit GtkShell(bool automation) : automation_(automation) {}
+  ~GtkShell() override = default;
+
+  MaybeError run(const ShellOptions& options) override;
+
+  Result<std::string> openFile(const std::string& title, const std::vector<FileFilter>& filters) override;
+  Result<std::string> chooseFolder(const std::string& title) override;
+
+ private:
+  struct DialogRequest {
+    GtkShell* shell;
+    std::string title;
+    GtkFileChooserAction action;
+    std::vector<FileFilter> filters;
+    std::shared_ptr<DialogWaiter> waiter;
+  };
+  struct PendingReply {
+    std::shared_ptr<WebKitScriptMessageReply> reply;
+    std::string answerJson;
+  };
+
+  Result<std::string> askOnUiThread(std::string title, GtkFileChooserAction action, std::vector<FileFilter> filters);
+  static gboolean showDialog(gpointer data);
+  static void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data);
+
+  void createWindow();
+  void createWebView();
+  void applyWindowIcon();
+  void runJavaScript(const std::string& script);
+
+  static void serveUiFile(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer self);
+  static gboolean deliverReply(gpointer data);
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* onCreateWebViewForAutomation(WebKitAutomationSession*, gpointer self);
+
+  static bool isExternalFileDrag(GdkDragContext* context);
+  static gboolean onDragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                               gpointer self);
+  static void onDragLeave(GtkWidget* widget, GdkDragContext* context, guint time, gpointer self);
+  static gboolean onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
+  static void onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                 GtkSelectionData* data, guint info, guint time, gpointer self);
+
+  bool automation_;
+  ShellOptions options_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitWebContext> context_;
+  std::thread startupThread_;
+
+  std::mutex dialogsMu_;
+  bool closing_ = false;
+  std::set<std::shared_ptr<DialogWaiter>> openDialogs_;
+
+  // The drop point: GTK sends drag-leave before drag-drop, so the drop is judged by its own coordinates.
+  int dropX_ = 0, dropY_ = 0;
+  bool dropPending_ = false;
+  int lastMotionX_ = -1, lastMotionY_ = -1;
+};
+
+std::string gtkColour(const Colour& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.red, c.green, c.blue);
+  return text;
+}
+
+// Any alpha from 1 to 254 shows opaque; the window is never see-through.
+GdkRGBA opaqueRgba(const Colour& c) { return GdkRGBA{c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0}; }
+
+MaybeError GtkShell::run(const ShellOptions& options) {
+  options_ = options;
+  // No command-line option reaches GTK: the program reads none.
+  if (!gtk_init_check(nullptr, nullptr))
+    return displayFailureReason(g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY"));
+  g_set_prgname("tessaly");
+  g_set_application_name(options_.window.title.c_str());
+
+  createWindow();
+  createWebView();
+  gtk_widget_show_all(window_);
+  webkit_web_view_load_uri(view_, std::string(kStartPage).c_str());
+
+  // The start-up callback gets its context on a thread of its own; nothing waits for it.
+  startupThread_ = std::thread([this] {
+    if (options_.onStartup) options_.onStartup(this);
+  });
+
+  gtk_main();
+
+  {
+    std::lock_guard lock(dialogsMu_);
+    closing_ = true;
+    for (const auto& waiter : openDialogs_) waiter->give(Result<std::string>::ok(""));
+    openDialogs_.clear();
+  }
+  startupThread_.join();
+  return std::nullopt;
+}
+
+void GtkShell::createWindow() {
+  const WindowSettings& w = options_.window;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), w.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), w.width, w.height);
+  gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+  gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
+  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  GdkGeometry hints{};
+  hints.min_width = w.minWidth;
+  hints.min_height = w.minHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  std::string rule = "window { background-color: " + gtkColour(w.background) + "; }";
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  applyWindowIcon();
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+}
+
+void GtkShell::applyWindowIcon() {
+  GList* icons = nullptr;
+  for (std::string_view png : options_.window.iconPngs) {
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(png.data(), png.size(), nullptr));
+    if (GdkPixbuf* icon = gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr)) icons = g_list_append(icons, icon);
+  }
+  if (icons) gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+gboolean blockZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
+  guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (event->keyval == GDK_KEY_F7) return TRUE;  // caret browsing
+  if (!(modifiers & GDK_CONTROL_MASK)) return FALSE;
+  switch (event->keyval) {
+    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_underscore: case GDK_KEY_0:
+    case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+gboolean blockWheelZoom(GtkWidget*, GdkEventScroll* event, gpointer) {
+  return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
+}
+
+gboolean blockHistoryButtons(GtkWidget*, GdkEventButton* event, gpointer) {
+  return (event->button == 8 || event->button == 9) ? TRUE : FALSE;
+}
+
+gboolean refuseContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
+void GtkShell::createWebView() {
+  std::string folder = dataFolderName(executablePath());
+  GString_ dataDir(g_build_filename(g_get_user_data_dir(), folder.c_str(), nullptr));
+  GString_ cacheDir(g_build_filename(g_get_user_cache_dir(), folder.c_str(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
+  context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr)));
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(context_.get(), std::string(kAppScheme).c_str(), serveUiFile, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string script = bridgeScript(shellScript("webkit_transport.js"));
+  WebKitUserScript* userScript = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                        nullptr);
+  webkit_user_content_manager_add_script(content, userScript);
+  webkit_user_script_unref(userScript);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+  g_signal_connect(content, "script-message-with-reply-received", G_CALLBACK(onScriptMessage), this);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
+      "enable-caret-browsing", FALSE, "enable-write-console-messages-to-stdout", FALSE,
+      "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
+      "javascript-can-open-windows-automatically", FALSE, "enable-fullscreen", FALSE,
+      "enable-html5-database", FALSE, "enable-html5-local-storage", TRUE, "enable-page-cache", FALSE,
+      "zoom-text-only", FALSE, nullptr);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                       content, "settings", settings, "is-controlled-by-automation",
+                                       automation_ ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  g_object_unref(settings);
+
+  GdkRGBA background = opaqueRgba(options_.window.background);
+  webkit_web_view_set_background_color(view_, &background);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), options_.window.minWidth, options_.window.minHeight);
+
+  g_signal_connect(view_, "context-menu", G_CALLBACK(refuseContextMenu), nullptr);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(blockZoomKeys), nullptr);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(blockWheelZoom), nullptr);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(blockHistoryButtons), nullptr);
+  g_signal_connect(view_, "drag-motion", G_CALLBACK(onDragMotion), this);
+  g_signal_connect(view_, "drag-leave", G_CALLBACK(onDragLeave), this);
+  g_signal_connect(view_, "drag-drop", G_CALLBACK(onDragDrop), this);
+  g_signal_connect(view_, "drag-data-received", G_CALLBACK(onDragDataReceived), this);
+  if (automation_) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+}
+
+void GtkShell::runJavaScript(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// --- Serving the built UI -------------------------------------------------------------
+
+void GtkShell::serveUiFile(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const EmbeddedFile* file =
+      judgeNavigation(uri) == Navigation::Load ? findUiFile(webkit_uri_scheme_request_get_path(request)) : nullptr;
+  if (!file) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s",
+                                webkit_uri_scheme_request_get_uri(request));
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(file->data, file->size, nullptr));
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), file->size));
+  std::string type(mimeTypeFor(file->path));
+  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", contentSecurityPolicy().c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  Navigation verdict = judgeNavigation(uri ? uri : "");
+  if (verdict == Navigation::Load && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  if (verdict == Navigation::OpenInBrowser)
+    g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// --- The bridge -----------------------------------------------------------------------
+
+gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                   gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  // The reply is held from here on: WebKit answers `undefined` as soon as its last reference goes.
+  // Answers may come from any thread; the reply is only touched on the UI thread.
+  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), [](auto* r) {
+    g_idle_add(
+        [](gpointer r) {
+          webkit_script_message_reply_unref(static_cast<WebKitScriptMessageReply*>(r));
+          return G_SOURCE_REMOVE;
+        },
+        r);
+  });
+  auto answer = [held](bool ok, const std::string& payload) {
+    g_idle_add(deliverReply, new PendingReply{held, bridgeAnswerJson(ok, payload)});
+  };
+  GString_ text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  std::string error;
+  auto message = text ? parseBridgeMessage(text.get(), &error) : std::nullopt;
+  if (!text) error = "bridge: message is not text";
+  if (!message) {
+    answer(false, error);
+    return TRUE;
+  }
+  if (message->kind == "openURL") {
+    if (!isWebAddress(message->url)) {
+      answer(false, "only http and https addresses are opened: " + message->url);
+      return TRUE;
+    }
+    GError* launchError = nullptr;
+    if (g_app_info_launch_default_for_uri(message->url.c_str(), nullptr, &launchError)) {
+      answer(true, "null");
+    } else {
+      answer(false, launchError ? launchError->message : "the address could not be opened");
+      g_clear_error(&launchError);
+    }
+    return TRUE;
+  }
+  shell->options_.onCall(std::move(message->method), std::move(message->argumentJson),
+                         [answer](BridgeAnswer a) { answer(a.ok, a.payload); });
+  return TRUE;
+}
+
+gboolean GtkShell::deliverReply(gpointer data) {
+  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  // The value is made in the reply's own script context, which any string value carries.
+  JSCContext* context = jsc_context_new();
+  JSCValue* value = jsc_value_new_string(context, pending->answerJson.c_str());
+  webkit_script_message_reply_return_value(pending->reply.get(), value);
+  g_object_unref(value);
+  g_object_unref(context);
+  return G_SOURCE_REMOVE;
+}
+
+// --- Dialogs --------------------------------------------------------------------------
+
+Result<std::string> GtkShell::openFile(const std::string& title, const std::vector<FileFilter>& filters) {
+  return askOnUiThread(title, GTK_FILE_CHOOSER_ACTION_OPEN, filters);
+}
+
+Result<std::string> GtkShell::chooseFolder(const std::string& title) {
+  return askOnUiThread(title, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, {});
+}
+
+Result<std::string> GtkShell::askOnUiThread(std::string title, GtkFileChooserAction action,
+                                             std::vector<FileFilter> filters) {
+  auto waiter = std::make_shared<DialogWaiter>();
+  {
+    std::lock_guard lock(dialogsMu_);
+    if (closing_) return Result<std::string>::ok("");
+    openDialogs_.insert(waiter);
+  }
+  g_main_context_invoke(nullptr, showDialog,
+                        new DialogRequest{this, std::move(title), action, std::move(filters), waiter});
+  Result<std::string> answer = waiter->wait();
+  std::lock_guard lock(dialogsMu_);
+  openDialogs_.erase(waiter);
+  return answer;
+}
+
+// "*.txt" matches "a.TXT" too: extensions are compared without regard to case.
+std::string caseFreePattern(const std::string& pattern) {
+  std::string out;
+  for (unsigned char c : pattern) {
+    if (g_ascii_isalpha(c)) {
+      out += '[';
+      out += static_cast<char>(g_ascii_tolower(c));
+      out += static_cast<char>(g_ascii_toupper(c));
+      out += ']';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+gboolean GtkShell::showDialog(gpointer data) {
+  auto* request = static_cast<DialogRequest*>(data);
+  GtkShell* shell = request->shell;
+  bool folder = request->action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request->title.c_str(), GTK_WINDOW(shell->window_),
+                                                            request->action, folder ? "选择" : "打开", "取消");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  for (const FileFilter& f : request->filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    GStrv patterns = g_strsplit(f.patterns.c_str(), ";", -1);
+    for (GStrv p = patterns; *p; ++p)
+      if (**p) gtk_file_filter_add_pattern(filter, caseFreePattern(g_strstrip(*p)).c_str());
+    g_strfreev(patterns);
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the filter
+  }
+  g_object_set_data_full(G_OBJECT(dialog), "tessaly-request", request,
+                         [](gpointer r) { delete static_cast<DialogRequest*>(r); });
+  g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), nullptr);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return G_SOURCE_REMOVE;
+}
+
+void GtkShell::onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer) {
+  auto* request = static_cast<DialogRequest*>(g_object_get_data(G_OBJECT(dialog), "tessaly-request"));
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GString_ path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    if (path)
+      request->waiter->give(Result<std::string>::ok(path.get()));
+    else
+      request->waiter->give(Result<std::string>::fail("the chosen item is not a local file"));
+  } else {
+    request->waiter->give(Result<std::string>::ok(""));
+  }
+  g_object_unref(dialog);
+}
+
+// --- File drops -----------------------------------------------------------------------
+
+bool GtkShell::isExternalFileDrag(GdkDragContext* context) {
+  if (gtk_drag_get_source_widget(context)) return false;  // a drag inside the page is the page's
+  GdkAtom uriList = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next)
+    if (GDK_POINTER_TO_ATOM(target->data) == uriList) return true;
+  return false;
+}
+
+gboolean GtkShell::onDragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                                gpointer self) {
+  if (!isExternalFileDrag(context)) return FALSE;
+  auto* shell = static_cast<GtkShell*>(self);
+  g_signal_stop_emission_by_name(widget, "drag-motion");
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  if (x != shell->lastMotionX_ || y != shell->lastMotionY_) {
+    shell->lastMotionX_ = x;
+    shell->lastMotionY_ = y;
+    shell->runJavaScript("window.__tessalyShellDrag && window.__tessalyShellDrag.over(" + std::to_string(x) + "," +
+                         std::to_string(y) + ")");
+  }
+  return TRUE;
+}
+
+void GtkShell::onDragLeave(GtkWidget* widget, GdkDragContext* context, guint, gpointer self) {
+  if (!isExternalFileDrag(context)) return;
+  auto* shell = static_cast<GtkShell*>(self);
+  g_signal_stop_emission_by_name(widget, "drag-leave");
+  shell->lastMotionX_ = shell->lastMotionY_ = -1;
+  shell->runJavaScript("window.__tessalyShellDrag && window.__tessalyShellDrag.leave()");
+}
+
+gboolean GtkShell::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                              gpointer self) {
+  if (!isExternalFileDrag(context)) return FALSE;
+  auto* shell = static_cast<GtkShell*>(self);
+  g_signal_stop_emission_by_name(widget, "drag-drop");
+  shell->dropX_ = x;
+  shell->dropY_ = y;
+  shell->dropPending_ = true;
+  gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+  return TRUE;
+}
+
+void GtkShell::onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                                  guint, guint time, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  if (!shell->dropPending_) return;
+  shell->dropPending_ = false;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  nlohmann::json paths = nlohmann::json::array();
+  if (GStrv uris = gtk_selection_data_get_uris(data)) {
+    for (GStrv uri = uris; *uri; ++uri)
+      if (GString_ path{g_filename_from_uri(*uri, nullptr, nullptr)}) paths.push_back(path.get());
+    g_strfreev(uris);
+  }
+  gtk_drag_finish(context, !paths.empty(), FALSE, time);
+  shell->runJavaScript("window.__tessalyShellDrag && window.__tessalyShellDrag.drop(" + std::to_string(shell->dropX_) +
+                       "," + std::to_string(shell->dropY_) + "," +
+                       paths.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
+}
+
+// --- Crash and automation --------------------------------------------------------------
+
+void GtkShell::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* shell = static_cast<GtkShell*>(self);
+  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(shell->window_), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                          GTK_BUTTONS_OK, "%s", kCrashText);
+  gtk_window_set_title(GTK_WINDOW(box), "Error");
+  gtk_dialog_run(GTK_DIALOG(box));
+  std::fflush(stdout);
+  _exit(-1);
+}
+
+void GtkShell::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Tessaly");
+  webkit_application_info_set_version(info, 1, 0, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebViewForAutomation), self);
+}
+
+WebKitWebView* GtkShell::onCreateWebViewForAutomation(WebKitAutomationSession*, gpointer self) {
+  return static_cast<GtkShell*>(self)->view_;
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopShell> makeDesktopShell(int argc, char** argv) {
+  // WebKitWebDriver starts the program with --automation; no other argument is read.
+  bool automation = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
+  return std::make_unique<GtkShell>(automation);
+}
+
+}  // namespace tessaly::shell

@@ -1,0 +1,184 @@
+#include "shell_core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+namespace tessaly::shell {
+
+// Written by the build from frontend/dist and from js/.
+extern const EmbeddedFile kUiFiles[];
+extern const std::size_t kUiFilesCount;
+extern const EmbeddedFile kShellScripts[];
+extern const std::size_t kShellScriptsCount;
+
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+const EmbeddedFile* findIn(const EmbeddedFile* files, std::size_t count, std::string_view path) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (path == files[i].path) return &files[i];
+  return nullptr;
+}
+
+// "scheme" of "scheme:rest", lower-cased; empty when there is none.
+std::string schemeOf(std::string_view uri) {
+  auto colon = uri.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  for (std::size_t i = 0; i < colon; ++i) {
+    unsigned char c = uri[i];
+    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return {};
+  }
+  return lower(uri.substr(0, colon));
+}
+
+// The host of "scheme://host[:port]/..." lower-cased; empty when there is no authority.
+std::string hostOf(std::string_view uri) {
+  auto start = uri.find("://");
+  if (start == std::string_view::npos) return {};
+  auto rest = uri.substr(start + 3);
+  auto end = rest.find_first_of("/?#");
+  auto authority = rest.substr(0, end);
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (!authority.empty() && authority.front() == '[') {
+    auto close = authority.find(']');
+    return close == std::string_view::npos ? std::string() : lower(authority.substr(0, close + 1));
+  }
+  return lower(authority.substr(0, authority.find(':')));
+}
+
+}  // namespace
+
+const EmbeddedFile* findUiFile(std::string_view requestPath) {
+  requestPath = requestPath.substr(0, requestPath.find_first_of("?#"));
+  if (requestPath.empty() || requestPath == "/") requestPath = "/index.html";
+  return findIn(kUiFiles, kUiFilesCount, requestPath);
+}
+
+std::string_view shellScript(std::string_view name) {
+  std::string path = "/" + std::string(name);
+  const EmbeddedFile* file = findIn(kShellScripts, kShellScriptsCount, path);
+  return file ? std::string_view(file->data, file->size) : std::string_view();
+}
+
+std::string bridgeScript(std::string_view transportScript) {
+  // One scope, so that nothing but the bridge object itself reaches the page's globals.
+  std::string script = "(() => {\n\"use strict\";\n";
+  script += transportScript;
+  script += "\n";
+  script += shellScript("bridge.js");
+  script += "\n})();\n";
+  return script;
+}
+
+std::string_view mimeTypeFor(std::string_view path) {
+  static const struct {
+    const char* extension;
+    const char* type;
+  } kTypes[] = {
+      {".html", "text/html"},        {".htm", "text/html"},          {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},           {".json", "application/json"},
+      {".map", "application/json"},  {".svg", "image/svg+xml"},      {".png", "image/png"},
+      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},        {".gif", "image/gif"},
+      {".webp", "image/webp"},       {".ico", "image/x-icon"},       {".woff2", "font/woff2"},
+      {".woff", "font/woff"},        {".ttf", "font/ttf"},           {".otf", "font/otf"},
+      {".txt", "text/plain"},        {".wasm", "application/wasm"},
+  };
+  auto slash = path.rfind('/');
+  auto name = lower(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  auto dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    std::string_view extension(name.c_str() + dot);
+    for (const auto& entry : kTypes)
+      if (extension == entry.extension) return entry.type;
+  }
+  return "application/octet-stream";
+}
+
+std::string contentSecurityPolicy() {
+  // Everything comes from the program itself; the one request out is the update check,
+  // whose service address the user sets, so any http(s) address may be asked.
+  return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+         "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' http: https:; "
+         "object-src 'none'; frame-src 'none'; worker-src 'none'; base-uri 'none'; form-action 'none'";
+}
+
+bool isWebAddress(std::string_view uri) {
+  auto scheme = schemeOf(uri);
+  return (scheme == "http" || scheme == "https") && uri.substr(scheme.size()).rfind("://", 0) == 0 &&
+         !hostOf(uri).empty();
+}
+
+Navigation judgeNavigation(std::string_view uri) {
+  auto scheme = schemeOf(uri);
+  if (scheme == kAppScheme) return hostOf(uri) == "app" ? Navigation::Load : Navigation::Refuse;
+  if (isWebAddress(uri)) return Navigation::OpenInBrowser;
+  return Navigation::Refuse;
+}
+
+std::optional<BridgeMessage> parseBridgeMessage(std::string_view text, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<BridgeMessage> {
+    if (error) *error = "bridge: " + why;
+    return std::nullopt;
+  };
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return fail("message is not a JSON object");
+  BridgeMessage message;
+  auto kind = parsed.find("kind");
+  if (kind == parsed.end() || !kind->is_string()) return fail("message has no kind");
+  message.kind = kind->get<std::string>();
+  if (message.kind == "call") {
+    auto method = parsed.find("method");
+    if (method == parsed.end() || !method->is_string() || method->get_ref<const std::string&>().empty())
+      return fail("call has no method");
+    message.method = method->get<std::string>();
+    auto args = parsed.find("args");
+    if (args != parsed.end() && !args->is_null()) {
+      if (!args->is_array() || args->size() > 1) return fail("args must be an array of at most one value");
+      if (args->size() == 1) message.argumentJson = (*args)[0].dump();
+    }
+    return message;
+  }
+  if (message.kind == "openURL") {
+    auto url = parsed.find("url");
+    if (url == parsed.end() || !url->is_string()) return fail("openURL has no url");
+    message.url = url->get<std::string>();
+    return message;
+  }
+  return fail("unknown kind " + message.kind);
+}
+
+std::string bridgeAnswerJson(bool ok, std::string_view payload) {
+  // A result is already JSON text; it is spliced in rather than parsed again.
+  if (ok) return "{\"ok\":true,\"result\":" + std::string(payload.empty() ? "null" : payload) + "}";
+  nlohmann::json answer = {{"ok", false}, {"error", std::string(payload)}};
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string startupFailureLine(std::string_view reason) { return "启动失败: " + std::string(reason) + "\n"; }
+
+std::string displayFailureReason(const char* x11Display, const char* waylandDisplay) {
+  bool hasX = x11Display && *x11Display;
+  bool hasWayland = waylandDisplay && *waylandDisplay;
+  if (!hasX && !hasWayland) return "cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string names;
+  if (hasWayland) names += std::string("Wayland display \"") + waylandDisplay + "\"";
+  if (hasWayland && hasX) names += " or ";
+  if (hasX) names += std::string("X display \"") + x11Display + "\"";
+  return "cannot open display: " + names;
+}
+
+std::string dataFolderName(std::string_view executablePath) {
+  auto slash = executablePath.rfind('/');
+  auto name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+  return name.empty() ? std::string("tessaly") : std::string(name);
+}
+
+}  // namespace tessaly::shell

@@ -1,0 +1,95 @@
+# Shared by the desktop tests: a scratch home, an X server of our own on a free display,
+# and clean-up of everything started here, also when a check fails.
+set -euo pipefail
+: "${TESSALY_BIN:?set by CTest}"
+test_name=$(basename "$0" .sh)
+artifacts="${TESSALY_ARTIFACTS:-/tmp/tessaly-desktop-artifacts}/$test_name"
+rm -rf "$artifacts" && mkdir -p "$artifacts"
+scratch=$(mktemp -d "/tmp/tessaly-$test_name.XXXXXX")
+started_pids=()
+
+cleanup() {
+  local pid
+  for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A home of its own, so the web view's data folder and file associations are the test's.
+export HOME="$scratch/home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR="$scratch/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Xvfb has no GPU: WebKit's DMA-BUF renderer would show nothing there.
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
+export NO_AT_BRIDGE=1
+
+# Starts Xvfb on a display number it picks itself and exports DISPLAY.
+start_xvfb() {
+  local file="$scratch/display" waited=0
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$file" >"$artifacts/xvfb.log" 2>&1 &
+  started_pids+=($!)
+  while [ ! -s "$file" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt 100 ] || fail "Xvfb did not start"
+  done
+  export DISPLAY=":$(head -n1 "$file")"
+}
+
+# Waits for a top-level window with exactly this name; prints its id.
+wait_window() {
+  local name=$1 tries=${2:-300} id
+  for ((i = 0; i < tries; i++)); do
+    # GTK also names its hidden leader window; only the mapped one counts.
+    for id in $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null || true); do
+      if xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# "X Y WIDTH HEIGHT" of a window on the screen.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# Waits until a rectangle of the screen holds more than one colour: the page has drawn.
+# Saves the last picture to the given file and prints what the probe saw.
+wait_drawn() {
+  local x=$1 y=$2 w=$3 h=$4 file=$5 probe distinct share
+  for ((i = 0; i < 150; i++)); do
+    probe=$("$TESSALY_PROBE" shot "$x" "$y" "$w" "$h" "$file")
+    distinct=$(sed -n 's/.*distinct=\([0-9]*\).*/\1/p' <<<"$probe")
+    share=$(sed -n 's/.*top_share=\([0-9.]*\).*/\1/p' <<<"$probe")
+    if [ "$distinct" -ge 40 ] && awk -v s="$share" 'BEGIN {exit !(s < 0.97)}'; then
+      echo "$probe"
+      return 0
+    fi
+    sleep 0.2
+  done
+  echo "$probe"
+  return 1
+}
+
+# Starts the program in the scratch folder and waits for its window; sets app (the
+# process), window (its id) and x, y, w, h (where it is).
+start_program() {
+  cd "$scratch"
+  "$TESSALY_BIN" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
+  app=$!
+  started_pids+=($app)
+  window=$(wait_window Tessaly) || fail "no window named Tessaly"
+  read -r x y w h < <(window_geometry "$window")
+}
