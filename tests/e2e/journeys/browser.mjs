@@ -61,8 +61,20 @@ export const journeys = [
       await seesText(page, '点击选择或拖入号码文件');
       await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'fresh');
 
+      // A cancelled dialog changes nothing; a failing one shows its own text.
+      ui.dialogs.input.push('');
+      await dropZone(page).click();
+      await eventually('the cancel was answered', async () => assert.equal(ui.dialogs.input.length, 0));
+      await page.waitForTimeout(200);
+      assert.ok((await textOf(dropZone(page))).includes('点击选择或拖入号码文件'), 'cancel kept the empty zone');
+      await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'after a cancel');
+      ui.dialogs.input.push(new Error('dialog could not open'));
+      await dropZone(page).click();
+      await expectLine(pageError(page), 'dialog could not open', 'process error line after a failing dialog');
+
       // Record every status the stage boxes go through while the run is under way.
       await chooseInputFile(ui, ws.files.numbersCsv);
+      assert.equal(await pageError(page).count(), 0, 'a new choice clears the error line');
       await seesText(page, '已选择文件');
       await page.evaluate(() => {
         window.__stageTrail = [];
@@ -146,6 +158,10 @@ export const journeys = [
       await exportButton(page).click();
       await expectLine(pageError(page), '请先选择输出目录。', 'export error line');
 
+      ui.dialogs.folder.push('');
+      await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
+      await eventually('the cancel was answered', async () => assert.equal(ui.dialogs.folder.length, 0));
+      await seesText(page, '尚未选择输出目录');
       ui.dialogs.folder.push(ws.outDir);
       await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
       await seesText(page, ws.outDir);

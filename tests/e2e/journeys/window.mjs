@@ -99,7 +99,14 @@ export const journeys = [
         { name: 'stage "导入文件" waiting', point: boxGround(p.win, layout.processSteps[0]), colour: WAITING },
       ], 'the window shows the new-process page', 30000);
 
+      // Cancelling the chooser leaves the page as it was.
       const zone = at(p.win, layout.dropZone);
+      await p.d.click(zone.x, zone.y);
+      await p.d.cancelChooser('选择号码文件');
+      await expectColours(ctx, p, 'window-dialogs-cancelled.png', [
+        { name: 'stage "导入文件" still waiting', point: boxGround(p.win, layout.processSteps[0]), colour: WAITING },
+      ], 'the page after a cancelled chooser', 1000);
+
       await p.d.click(zone.x, zone.y);
       await p.d.answerChooser('选择号码文件', p.ws.files.numbersCsv);
       await expectColours(ctx, p, 'window-dialogs-chosen.png', [

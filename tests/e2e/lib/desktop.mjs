@@ -128,6 +128,14 @@ export function desktop(env, xhelper) {
     await windowGone(id);
   }
 
+  async function cancelChooser(title) {
+    const id = await findWindow(title);
+    await xdo('windowfocus', '--sync', id);
+    await sleep(300);
+    await xdo('key', 'Escape');
+    await windowGone(id);
+  }
+
   // Reads the screen: saves it and returns the colour at each point asked for.
   async function shot(file, points = []) {
     const { stdout } = await run(xhelper, ['shot', file, ...points.map((p) => `${Math.round(p.x)},${Math.round(p.y)}`)], { env });
@@ -158,7 +166,7 @@ export function desktop(env, xhelper) {
     await sleep(300);
   }
 
-  return { xdo, findWindow, windowGone, geometry, click, answerChooser, shot, drag };
+  return { xdo, findWindow, windowGone, geometry, click, answerChooser, cancelChooser, shot, drag };
 }
 
 // A drag source window offering the given files, placed at x,y.
