@@ -28,6 +28,7 @@ export const VIEWPORT = { width: 1280, height: 820 };
 // One browser context per journey, each with a fresh profile folder.
 export async function openUi({ executablePath, staticOrigin, updateServer, bridge, cleanup, locale = 'zh-CN', viewport = VIEWPORT }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-e2e-profile-'));
+  cleanup.push(() => fs.rmSync(profile, { recursive: true, force: true }));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
@@ -38,10 +39,7 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
   });
   // A missing element fails the journey in seconds, not after Playwright's half minute.
   context.setDefaultTimeout(10000);
-  cleanup.push(async () => {
-    await context.close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
-  });
+  cleanup.push(() => context.close().catch(() => {}));
 
   const ui = {
     context,
