@@ -1,7 +1,7 @@
 // Processing timing and memory: ProcessFile over the generated inputs (see generate_tool.cpp),
 // for TXT and CSV, with and without de-duplication and original columns.
 //
-//   process-bench [folder] [csv|txt|all]
+//   process-bench [folder] [csv|txt|all] [repeats]
 //
 // "wall" is elapsed time, "cpu" the time of all the process's threads (the machine is shared, so
 // wall time also shows waiting for a core). "peak" is the process's peak resident memory during the run (reset before it), "input" the
@@ -12,8 +12,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +85,7 @@ void runOne(LocalProcessor& processor, const std::string& path, bool dedup, bool
 int main(int argc, char** argv) {
   const std::filesystem::path folder = argc > 1 ? argv[1] : "bench/data";
   const std::string which = argc > 2 ? argv[2] : "all";
+  const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
   auto created = NewLocalProcessor((folder / "reference.csv").string());
   if (!created) {
     std::printf("reference table: %s\n", created.error.c_str());
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
     if (which != "all" && which != ext) continue;
     const std::string path = (folder / (std::string("numbers.") + ext)).string();
     for (bool dedup : {true, false})
-      for (bool columns : {true, false}) runOne(processor, path, dedup, columns);
+      for (bool columns : {true, false})
+        for (int i = 0; i < repeats; ++i) runOne(processor, path, dedup, columns);
   }
   return 0;
 }

@@ -25,7 +25,6 @@ constexpr size_t kParallelBytes = size_t{1} << 20;
 // Runs with fewer rows de-duplicate and count on one thread.
 constexpr uint64_t kParallelRows = 1u << 16;
 constexpr size_t kReleaseStep = size_t{16} << 20;
-constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ULL;
 
 // Kept rows in file order: the ten digits (0 for an invalid number) and the trimmed number
 // cell as read. Kind and reference entry follow from the digits and the table.
@@ -224,73 +223,71 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
   return R::ok(std::move(segments));
 }
 
-// Open addressing over ten-digit numbers (never 0), grown before it gets crowded.
-class DigitSet {
- public:
-  explicit DigitSet(size_t expected) { allocate(expected); }
+// A valid number less 2,000,000,000 is below 2^33: its top bit picks one of two tables and
+// the low 32 bits are the key, so a slot takes four bytes.
+constexpr uint64_t kLowestNumber = 2000000000ULL;
+uint32_t lowBits(uint64_t digits) { return static_cast<uint32_t>(digits - kLowestNumber); }
+unsigned highBit(uint64_t digits) { return static_cast<unsigned>((digits - kLowestNumber) >> 32); }
+unsigned partOf(uint32_t low) { return (low * 0x85EBCA6Bu) >> 31; }
 
-  size_t slotOf(uint64_t key) const { return static_cast<size_t>((key * kHashMultiplier) >> shift_); }
-  void prefetch(size_t slot) const { __builtin_prefetch(&slots_[slot]); }
+// Open addressing with linear probing, sized once for a known number of keys.
+class NumberSet {
+ public:
+  explicit NumberSet(size_t keys) : capacity_(keys + keys / 2 + 16) { slots_.reserve(capacity_); }
+
+  size_t slotOf(uint32_t key) const {
+    return static_cast<size_t>((static_cast<uint64_t>(key * 0x9E3779B1u) * capacity_) >> 32);
+  }
+  void prefetch(size_t slot) const { __builtin_prefetch(slots_.data() + slot); }
 
   // True when the key was not there yet.
-  bool insert(uint64_t key, size_t slot) {
+  bool insert(uint32_t key, size_t slot) {
+    if (key == UINT32_MAX) {  // the one key whose stored form would be the free mark
+      const bool fresh = !hasMax_;
+      hasMax_ = true;
+      return fresh;
+    }
+    const uint32_t stored = key + 1;  // 0 marks a free slot; the reserved range reads as zeros
+    uint32_t* slots = slots_.data();
     for (;;) {
-      uint64_t& s = slots_[slot];
-      if (s == key) return false;
-      if (s == 0) {
-        s = key;
-        if (++count_ * 4 > capacity_ * 3) grow();
+      if (slots[slot] == stored) return false;
+      if (slots[slot] == 0) {
+        slots[slot] = stored;
         return true;
       }
-      slot = (slot + 1) & mask_;
+      if (++slot == capacity_) slot = 0;
     }
   }
 
  private:
-  void allocate(size_t expected) {
-    size_t capacity = 1024;
-    while (capacity < expected + expected / 2) capacity *= 2;
-    slots_.reserve(capacity);
-    mask_ = capacity - 1;
-    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
-    capacity_ = capacity;
-  }
-  void grow() {
-    ReservedArray<uint64_t> old = std::move(slots_);
-    const size_t oldCapacity = capacity_;
-    allocate(oldCapacity * 2);
-    count_ = 0;
-    for (size_t i = 0; i < oldCapacity; ++i) {
-      if (old[i] == 0) continue;
-      size_t slot = slotOf(old[i]);
-      while (slots_[slot] != 0) slot = (slot + 1) & mask_;
-      slots_[slot] = old[i];
-      ++count_;
-    }
-  }
-
-  ReservedArray<uint64_t> slots_;  // reads as zeros, which mark free slots
-  size_t capacity_ = 0;
-  size_t mask_ = 0;
-  unsigned shift_ = 0;
-  size_t count_ = 0;
+  size_t capacity_;
+  ReservedArray<uint32_t> slots_;
+  bool hasMax_ = false;
 };
 
 // Marks in `duplicate` every row whose number an earlier row already had. Each of `parts`
 // workers owns the numbers whose hash falls in its part, so no number is seen by two.
-void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part, unsigned parts,
-                    size_t expected) {
-  DigitSet seen(expected / parts + 1);
+void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part, unsigned parts) {
+  auto mine = [&](uint64_t key) { return key != 0 && (parts == 1 || partOf(lowBits(key)) == part); };
+  size_t keys[2] = {0, 0};
+  for (const Segment& seg : segments) {
+    const uint64_t* digits = seg.digits.data();
+    for (size_t j = 0, n = seg.size(); j < n; ++j)
+      if (mine(digits[j])) ++keys[highBit(digits[j])];
+  }
+  NumberSet sets[2] = {NumberSet(keys[0]), NumberSet(keys[1])};
+
   constexpr size_t kAhead = 16;
   struct Pending {
     size_t row;
-    uint64_t key;
+    uint32_t key;
+    unsigned table;
     size_t slot;
   } ring[kAhead];
   size_t head = 0, pending = 0;
   auto settle = [&] {
     const Pending& p = ring[head];
-    if (!seen.insert(p.key, p.slot)) duplicate[p.row] = 1;
+    if (!sets[p.table].insert(p.key, p.slot)) duplicate[p.row] = 1;
     head = (head + 1) % kAhead;
     --pending;
   };
@@ -298,13 +295,14 @@ void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, un
   for (const Segment& seg : segments) {
     const uint64_t* digits = seg.digits.data();
     for (size_t j = 0, n = seg.size(); j < n; ++j, ++row) {
-      const uint64_t key = digits[j];
-      if (key == 0) continue;  // invalid rows are never duplicates
-      if (parts > 1 && ((key * 0xC2B2AE3D27D4EB4FULL) >> 63) != part) continue;
+      const uint64_t number = digits[j];
+      if (!mine(number)) continue;  // invalid rows are never duplicates
       if (pending == kAhead) settle();
-      const size_t slot = seen.slotOf(key);
-      seen.prefetch(slot);
-      ring[(head + pending) % kAhead] = {row, key, slot};
+      const unsigned table = highBit(number);
+      const uint32_t key = lowBits(number);
+      const size_t slot = sets[table].slotOf(key);
+      sets[table].prefetch(slot);
+      ring[(head + pending) % kAhead] = {row, key, table, slot};
       ++pending;
     }
   }
@@ -471,7 +469,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
     duplicate.reserve(totalRows);
     const unsigned parts = parallel ? 2 : 1;
     forBoth(parts, parallel, [&](size_t part) {
-      markDuplicates(segments, duplicate.data(), static_cast<unsigned>(part), parts, totalRows);
+      markDuplicates(segments, duplicate.data(), static_cast<unsigned>(part), parts);
     });
   }
 
