@@ -57,7 +57,8 @@ CsvReader::Status CsvReader::next(size_t limit) {
   }
 
   recordLine_ = line_;
-  spans_.clear();
+  fields_.clear();
+  unescaped_.clear();
   scratch_.clear();
   size_t p = pos_;
   size_t lineStart = p;
@@ -90,9 +91,10 @@ CsvReader::Status CsvReader::next(size_t limit) {
             continue;
           }
           if (inScratch) {
-            spans_.push_back({scratchBegin, scratch_.size() - scratchBegin, true});
+            unescaped_.push_back({fields_.size(), scratchBegin, scratch_.size() - scratchBegin});
+            fields_.emplace_back();
           } else {
-            spans_.push_back({directBegin, quote - directBegin, false});
+            fields_.emplace_back(d + directBegin, quote - directBegin);
           }
           if (p < size && d[p] == delimiter) {
             ++p;
@@ -131,13 +133,13 @@ CsvReader::Status CsvReader::next(size_t limit) {
     const size_t q = findAny(d, p, size, delimiter, '"', '\n');
     if (q < size && d[q] == '"') return fail(line_, static_cast<int64_t>(q - lineStart + 1), kErrBareQuote);
     if (q < size && d[q] == delimiter) {
-      spans_.push_back({p, q - p, false});
+      fields_.emplace_back(d + p, q - p);
       p = q + 1;
       continue;
     }
     // Line end or end of input: "\r\n" and a final "\r" are not data.
     const size_t end = (q > p && d[q - 1] == '\r') ? q - 1 : q;
-    spans_.push_back({p, end - p, false});
+    fields_.emplace_back(d + p, end - p);
     p = q;
     skipLineEnd(p);
     break;
@@ -145,11 +147,8 @@ CsvReader::Status CsvReader::next(size_t limit) {
 
 recordDone:
   pos_ = p;
-  fields_.clear();
-  for (const FieldSpan& s : spans_) {
-    fields_.emplace_back(s.scratch ? std::string_view(scratch_).substr(s.begin, s.length)
-                                   : std::string_view(d + s.begin, s.length));
-  }
+  // Unescaped fields point into scratch_, which no longer grows.
+  for (const Unescaped& u : unescaped_) fields_[u.field] = std::string_view(scratch_).substr(u.begin, u.length);
   return Status::Record;
 }
 

@@ -39,10 +39,10 @@ class CsvReader {
   const std::string& error() const { return error_; }
 
  private:
-  struct FieldSpan {
-    size_t begin;  // into data_, or into scratch_ when `scratch`
+  struct Unescaped {  // a field whose text was rebuilt in scratch_
+    size_t field;
+    size_t begin;
     size_t length;
-    bool scratch;
   };
 
   Status fail(int64_t line, int64_t column, const char* what);
@@ -57,7 +57,7 @@ class CsvReader {
   size_t pos_ = 0;
   int64_t line_ = 1;
   int64_t recordLine_ = 0;
-  std::vector<FieldSpan> spans_;
+  std::vector<Unescaped> unescaped_;
   std::vector<std::string_view> fields_;
   std::string scratch_;
   std::string error_;
