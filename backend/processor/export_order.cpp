@@ -344,6 +344,7 @@ std::string sanitizeFilePart(std::string_view text) {
       switch (step.codePoint) {
         case '\\': case '/': case ':': case '*': case '?': case '"':
         case '<': case '>': case '|': case '\r': case '\n': case '\t':
+        case '\0':  // not a file-name character anywhere; left in, it would cut the name short
           inSpace = false;
           out.push_back('_');
           ++codePoints;

@@ -46,8 +46,8 @@ struct ExportSlices {
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
                             const RegionSet* regions, SliceBy by);
 
-// Trimmed, the twelve unsafe characters and white-space runs turned into "_", at most
-// 80 code points, "未命名" when empty.
+// Trimmed, the twelve unsafe characters (and NUL) and white-space runs turned into "_", at
+// most 80 code points, "未命名" when empty.
 std::string sanitizeFilePart(std::string_view text);
 
 enum class ExportMode { Full, Merged, Separate, ByCity, ByCarrier };

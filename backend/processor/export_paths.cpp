@@ -62,6 +62,8 @@ std::string joinPath(std::string_view dir, std::string_view name) {
 }
 
 MaybeError makeDirectories(const std::string& dir) {
+  // A NUL would cut the name short and make some other folder.
+  if (dir.find('\0') != std::string::npos) return systemError("mkdir", dir, EINVAL);
   struct stat st {};
   if (::stat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return std::nullopt;

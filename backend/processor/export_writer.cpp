@@ -23,7 +23,9 @@ class BufferedFile {
  public:
   // buffer: kBufferBytes, the caller's, so a run of files shares one.
   BufferedFile(const std::string& path, char* buffer) : path_(path), buffer_(buffer) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A NUL would cut the name short and write somewhere else.
+    fd_ = path.find('\0') != std::string::npos ? (errno = EINVAL, -1)
+                                                : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) error_ = systemError("open", path, errno);
   }
   ~BufferedFile() {
@@ -130,8 +132,7 @@ class RowWriter::MiddleFields {
 
   std::string_view of(const RowView& row) {
     const size_t entries = slots_.size() - 2;
-    size_t slot = row.kind == RowKind::Unknown ? entries : row.kind == RowKind::Invalid ? entries + 1 : row.entry;
-    if (slot >= slots_.size()) slot = entries;
+    const size_t slot = row.kind == RowKind::Unknown ? entries : row.kind == RowKind::Invalid ? entries + 1 : row.entry;
     Slot& s = slots_[slot];
     if (s.length == 0) {
       s.begin = text_.size();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -68,6 +69,13 @@ class FakeResults final : public RetainedResults {
   std::shared_ptr<const ReferenceTable> table_;
   std::vector<Row> rows_;
 };
+
+// "r12" for ("r", 12).
+inline std::string numbered(const char* prefix, int n) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%d", prefix, n);
+  return text;
+}
 
 // A path inside a scratch folder.
 inline std::string operator/(const TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }

@@ -49,6 +49,7 @@ TEST(SanitizeFilePart, CleansNames) {
       {"a \t b", "a___b"},      // blank, replaced tab, blank
       {"a\r\n\r\nb", "a____b"},
       {"..", ".."},
+      {std::string("a\0b", 3), "a_b"},
       {"/", "_"},
       {"未识别", "未识别"},
       {std::string(200, 'x'), std::string(80, 'x')},
@@ -109,10 +110,10 @@ TEST_F(ExportOrderTest, LargeInputsMatchAStableSortOnTheTexts) {
   const char* blocks[] = {"202302", "213555", "310555", "217200", "305100", "808100", "907100", "646555", "212555"};
   for (int i = 0; i < 20000; ++i) {
     if (random() % 10 == 0) {
-      r.add("bad" + std::to_string(i));
+      r.add(testing::numbered("bad", i));
     } else {
       std::string digits = std::string(blocks[random() % 9]) + std::to_string(1000 + random() % 300);
-      r.add("r" + std::to_string(i), digits);
+      r.add(testing::numbered("r", i), digits);
     }
   }
   RowList input = allRows(r);

@@ -49,6 +49,10 @@ TEST(ExportPaths, ReportsWhatIsInTheWay) {
   writeFile(dir / "file", "x");
   EXPECT_EQ(makeDirectories(dir / "file"), "mkdir " + dir / "file" + ": Not a directory");
   EXPECT_EQ(makeDirectories(dir / "file/x/y"), "mkdir " + dir / "file" + ": Not a directory");
+  // A NUL is refused, not cut off: the folder made would be another one.
+  const std::string withNul = dir / std::string("new\0er", 6);
+  EXPECT_EQ(makeDirectories(withNul), "mkdir " + withNul + ": Invalid argument");
+  EXPECT_FALSE(std::filesystem::exists(dir / "new"));
 }
 
 }  // namespace

@@ -86,12 +86,12 @@ TEST_F(ExportWriterTest, HeaderAloneForOneRowAndLargeFilesPassTheBuffer) {
   RowList list;
   for (int i = 0; i < 60000; ++i) {
     const std::string digits = std::to_string(2023020000 + i % 10000);
-    rows.add("r" + std::to_string(i), digits);
+    const std::string raw = testing::numbered("r", i);
+    rows.add(raw, digits);
     list.push_back(static_cast<RowIndex>(i));
     const std::string block = digits.substr(0, 3) + "-" + digits.substr(3, 3);
     const bool matched = block == "202-302";
-    expected += "r" + std::to_string(i) + ",1" + digits + "," + (matched ? "DC,Washington,Verizon,识别成功," : "未识别,,,未识别,") +
-                block + "\n";
+    expected += raw + ",1" + digits + "," + (matched ? "DC,Washington,Verizon,识别成功," : "未识别,,,未识别,") + block + "\n";
   }
   ASSERT_EQ(writeRows(dir / "big.csv", rows, list, "csv"), std::nullopt);
   EXPECT_EQ(readFile(dir / "big.csv"), expected);
@@ -128,6 +128,10 @@ TEST_F(ExportWriterTest, ReportsOpenAndWriteErrorsInTheSystemsWords) {
 
   std::filesystem::create_directory(dir / "folder.csv");
   EXPECT_EQ(writeRows(dir / "folder.csv", rows, all(), "csv"), "open " + dir / "folder.csv" + ": Is a directory");
+
+  const std::string withNul = dir / std::string("a\0.txt", 6);
+  EXPECT_EQ(writeRows(withNul, rows, all(), "txt"), "open " + withNul + ": Invalid argument");
+  EXPECT_FALSE(std::filesystem::exists(dir / "a"));
 
   std::filesystem::create_symlink("/dev/full", dir / "full.txt");
   EXPECT_EQ(writeRows(dir / "full.txt", rows, all(), "txt"),
