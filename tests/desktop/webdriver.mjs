@@ -84,7 +84,7 @@ export async function eventually(what, check, timeoutMs = 20000) {
   for (;;) {
     try {
       const value = await check();
-      if (value !== false && value !== undefined && value !== null) return value;
+      if (value !== false && value !== undefined && value !== null && value !== '') return value;
       last = new Error('not yet');
     } catch (error) {
       last = error;

@@ -4,6 +4,7 @@
 // service, and the web view's data surviving a restart.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
@@ -64,11 +65,16 @@ async function startDriver() {
   return { driver, wd: new WebDriver(base) };
 }
 
+// The id of a visible window of this title, once there is one. Polls without blocking,
+// so that the WebDriver request that opens it can go out meanwhile.
+function findWindow(title) {
+  return eventually(`a window titled ${title}`, () =>
+    spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).stdout.toString().trim().split('\n')[0]);
+}
+
 // Types the folder into the native choose-folder dialog, as a person would.
-function answerFolderDialog(folder) {
-  const found = spawnSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^选择导出目录$'], { timeout: 20000 });
-  const id = found.stdout.toString().trim().split('\n')[0];
-  assert.ok(id, 'the choose-folder dialog did not open');
+async function answerFolderDialog(folder) {
+  const id = await findWindow('选择导出目录');
   const geometry = spawnSync('xdotool', ['getwindowgeometry', id]).stdout.toString();
   const [, x, y] = geometry.match(/Position: (\d+),(\d+)/);
   const [, w, h] = geometry.match(/Geometry: (\d+)x(\d+)/);
@@ -124,6 +130,21 @@ async function main() {
       window.tessaly.App.ClearCurrentData().then((r) => done({ value: r === undefined ? 'undefined' : r }), (e) => done({ error: e.message }));`);
     assert.deepEqual(cleared, { value: 'undefined' });
 
+    // The open-file dialog is titled as the backend asks, and a cancel answers "".
+    const cancelled = wd.executeAsync(`const done = arguments[0];
+      window.tessaly.App.SelectInputFile().then((r) => done({ path: r }), (e) => done({ error: e.message }));`)
+      .catch((e) => ({ webdriver: e.message }));
+    const dialog = await findWindow('选择号码文件');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(artifacts, 'open-file-dialog.png')]);
+    const geometry = spawnSync('xdotool', ['getwindowgeometry', dialog]).stdout.toString();
+    const [, dx, dy] = geometry.match(/Position: (\d+),(\d+)/);
+    const [, dw, dh] = geometry.match(/Geometry: (\d+)x(\d+)/);
+    spawnSync('xdotool', ['mousemove', String(Number(dx) + Number(dw) / 2), String(Number(dy) + Number(dh) / 2)]);
+    spawnSync('sleep', ['0.5']);
+    spawnSync('xdotool', ['key', 'Escape']);
+    assert.deepEqual(await cancelled, { path: '' });
+
     // Hovering files: the zone under the pointer is marked and unmarked again.
     const zone = await wd.execute(`const r = document.querySelector('.drop-zone').getBoundingClientRect();
       return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`);
@@ -164,7 +185,7 @@ async function main() {
     const nav = await wd.findAll('.nav-item');
     await wd.click(nav[2]);
     await wd.click(await eventually('the folder button', () => wd.find('.folder-field .secondary-button')));
-    answerFolderDialog(outDir);
+    await answerFolderDialog(outDir);
     await eventually('the chosen folder is shown', async () =>
       (await wd.execute("return document.querySelector('.export-action-panel').innerText;")).includes(outDir));
     await wd.click(await wd.find('.export-main-button'));
@@ -177,6 +198,25 @@ async function main() {
     for (const digits of ['2123180100', '4152370199']) assert.ok(all.includes(digits), `${digits} not exported`);
     // WebKitWebDriver's screenshot hangs once a native dialog has been shown; the X screen serves.
     spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(artifacts, 'export-page.png')]);
+
+    // The page's policy lets the update check reach a service and keeps inline script out.
+    const service = http.createServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+      res.end(JSON.stringify({ path: req.url }));
+    });
+    await new Promise((resolve) => service.listen(0, '127.0.0.1', resolve));
+    try {
+      const fetched = await wd.executeAsync(`const done = arguments[1];
+        fetch(arguments[0]).then((r) => r.json()).then((j) => done(j.path), (e) => done('failed: ' + e.message));`,
+      `http://127.0.0.1:${service.address().port}/api/version/check`);
+      assert.equal(fetched, '/api/version/check');
+    } finally {
+      service.close();
+    }
+    const inlineRan = await wd.executeAsync(`const done = arguments[0];
+      const s = document.createElement('script'); s.textContent = 'window.__inlineRan = true;';
+      document.head.append(s); setTimeout(() => done(window.__inlineRan === true), 200);`);
+    assert.equal(inlineRan, false, 'an inline script ran');
 
     // Links: other schemes stay shut, web addresses go to the user's browser.
     const refused = await wd.executeAsync(`const done = arguments[0];
