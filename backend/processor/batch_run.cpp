@@ -18,25 +18,48 @@
 namespace tessaly {
 namespace {
 
-// Raw bytes of one segment are addressed with 32-bit offsets.
-constexpr size_t kMaxSegmentRaw = UINT32_MAX;
+// Raw bytes of one segment are addressed with 31-bit offsets.
+constexpr size_t kMaxSegmentRaw = 0x7FFFFFFF;
 // Inputs smaller than this are read by one thread.
 constexpr size_t kParallelBytes = size_t{1} << 20;
 // Runs with fewer rows de-duplicate and count on one thread.
 constexpr uint64_t kParallelRows = 1u << 16;
 constexpr size_t kReleaseStep = size_t{16} << 20;
 
-// Kept rows in file order: the ten digits (0 for an invalid number) and the trimmed number
-// cell as read. Kind and reference entry follow from the digits and the table.
+// A valid number less 2,000,000,000 is below 2^33: its top bit picks one of two tables and
+// the low 32 bits are the key, so a slot takes four bytes.
+constexpr uint64_t kLowestNumber = 2000000000ULL;
+uint32_t lowBits(uint64_t digits) { return static_cast<uint32_t>(digits - kLowestNumber); }
+unsigned highBit(uint64_t digits) { return static_cast<unsigned>((digits - kLowestNumber) >> 32); }
+
+// Kept rows in file order: the number (its ten digits less 2,000,000,000, in 33 bits) and the
+// trimmed number cell as read, eight bytes a row besides the cell. Kind and reference entry
+// follow from the number and the table.
 struct Segment {
-  ReservedArray<uint64_t> digits;
-  ReservedArray<uint32_t> ends;  // end of each row's raw bytes
+  static constexpr uint32_t kTopBit = 0x80000000u;
+  // 2^33 - 1 is above every valid number, so it marks an invalid row.
+  static constexpr uint64_t kInvalid = (uint64_t{1} << 33) - 1;
+
+  ReservedArray<uint32_t> low;   // low 32 bits of the number
+  ReservedArray<uint32_t> ends;  // end of the row's raw bytes; top bit: bit 32 of the number
   ReservedArray<char> raw;
 
-  size_t size() const { return digits.size(); }
+  size_t size() const { return low.size(); }
+  uint32_t endAt(size_t j) const { return ends[j] & ~kTopBit; }
+  // The ten digits as an integer, 0 for an invalid row.
+  uint64_t digitsAt(size_t j) const {
+    const uint64_t number = (uint64_t{ends[j] >> 31} << 32) | low[j];
+    return number == kInvalid ? 0 : number + kLowestNumber;
+  }
   std::string_view rawAt(size_t j) const {
-    const size_t begin = j ? ends[j - 1] : 0;
-    return std::string_view(raw.data() + begin, ends[j] - begin);
+    const size_t begin = j ? endAt(j - 1) : 0;
+    return std::string_view(raw.data() + begin, endAt(j) - begin);
+  }
+  void push(std::string_view text, uint64_t digits) {
+    raw.append(text.data(), text.size());
+    const uint64_t number = digits ? digits - kLowestNumber : kInvalid;
+    low.push_back(static_cast<uint32_t>(number));
+    ends.push_back(static_cast<uint32_t>(raw.size()) | static_cast<uint32_t>(number >> 32) << 31);
   }
 };
 
@@ -61,7 +84,7 @@ class CompactResults final : public RetainedResults {
     }
     const Segment& seg = segments_[s];
     const size_t j = i - starts_[s];
-    const uint64_t digits = seg.digits[j];
+    const uint64_t digits = seg.digitsAt(j);
     RowView view{seg.rawAt(j), RowKind::Invalid, 0, ReferenceTable::kNoEntry};
     if (digits != 0) {
       view.digits = digits;
@@ -103,7 +126,7 @@ Segment newSegment(size_t remainingBytes) {
   Segment s;
   // A kept row takes at least one visible byte and a line end.
   const size_t rows = remainingBytes / 2 + 2;
-  s.digits.reserve(rows);
+  s.low.reserve(rows);
   s.ends.reserve(rows);
   s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1);
   return s;
@@ -135,9 +158,7 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
       chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size()));
       seg = &chunk.segments.back();
     }
-    seg->raw.append(candidate.text.data(), candidate.text.size());
-    seg->ends.push_back(static_cast<uint32_t>(seg->raw.size()));
-    seg->digits.push_back(candidate.check.check == PhoneCheck::Ok ? candidate.check.digits : 0);
+    seg->push(candidate.text, candidate.check.check == PhoneCheck::Ok ? candidate.check.digits : 0);
     ++chunk.rows;
     if (reader.offset() - released >= kReleaseStep) {
       const size_t upTo = reader.offset() & ~pageMask;
@@ -223,11 +244,6 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
   return R::ok(std::move(segments));
 }
 
-// A valid number less 2,000,000,000 is below 2^33: its top bit picks one of two tables and
-// the low 32 bits are the key, so a slot takes four bytes.
-constexpr uint64_t kLowestNumber = 2000000000ULL;
-uint32_t lowBits(uint64_t digits) { return static_cast<uint32_t>(digits - kLowestNumber); }
-unsigned highBit(uint64_t digits) { return static_cast<unsigned>((digits - kLowestNumber) >> 32); }
 unsigned partOf(uint32_t low) { return (low * 0x85EBCA6Bu) >> 31; }
 
 // Open addressing with linear probing, sized once for a known number of keys.
@@ -271,9 +287,10 @@ void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, un
   auto mine = [&](uint64_t key) { return key != 0 && (parts == 1 || partOf(lowBits(key)) == part); };
   size_t keys[2] = {0, 0};
   for (const Segment& seg : segments) {
-    const uint64_t* digits = seg.digits.data();
-    for (size_t j = 0, n = seg.size(); j < n; ++j)
-      if (mine(digits[j])) ++keys[highBit(digits[j])];
+    for (size_t j = 0, n = seg.size(); j < n; ++j) {
+      const uint64_t number = seg.digitsAt(j);
+      if (mine(number)) ++keys[highBit(number)];
+    }
   }
   NumberSet sets[2] = {NumberSet(keys[0]), NumberSet(keys[1])};
 
@@ -293,9 +310,8 @@ void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, un
   };
   size_t row = 0;
   for (const Segment& seg : segments) {
-    const uint64_t* digits = seg.digits.data();
     for (size_t j = 0, n = seg.size(); j < n; ++j, ++row) {
-      const uint64_t number = digits[j];
+      const uint64_t number = seg.digitsAt(j);
       if (!mine(number)) continue;  // invalid rows are never duplicates
       if (pending == kAhead) settle();
       const unsigned table = highBit(number);
@@ -326,7 +342,7 @@ struct Counts {
 
 // Drops the marked rows of a segment in place and counts the others.
 void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, Counts& counts) {
-  uint64_t* digits = seg.digits.data();
+  uint32_t* low = seg.low.data();
   uint32_t* ends = seg.ends.data();
   char* raw = seg.raw.data();
   uint32_t* blockRows = counts.blockRows.data();
@@ -337,9 +353,9 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   uint32_t begin = 0;
   const size_t n = seg.size();
   for (size_t j = 0; j < n; ++j) {
-    if (j + kAhead < n) __builtin_prefetch(&blockRows[digits[j + kAhead] / 10000], 1);
-    const uint32_t end = ends[j];
-    const uint64_t key = digits[j];
+    if (j + kAhead < n) __builtin_prefetch(&blockRows[seg.digitsAt(j + kAhead) / 10000], 1);
+    const uint32_t end = seg.endAt(j);
+    const uint64_t key = seg.digitsAt(j);
     const uint64_t rowIndex = firstRow + j;
     if (duplicate && duplicate[rowIndex]) {
       ++counts.duplicates;
@@ -348,10 +364,10 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
     }
     if (kept != j) {
       std::memmove(raw + rawEnd, raw + begin, end - begin);
-      digits[kept] = key;
+      low[kept] = low[j];
     }
     rawEnd += end - begin;
-    ends[kept] = rawEnd;
+    ends[kept] = rawEnd | (ends[j] & Segment::kTopBit);
     ++kept;
     begin = end;
     if (key == 0) {
@@ -361,7 +377,7 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
     const size_t block = static_cast<size_t>(key / 10000);
     if (blockRows[block]++ == 0 && blockFirst) blockFirst[block] = rowIndex;
   }
-  seg.digits.resize(kept);
+  seg.low.resize(kept);
   seg.ends.resize(kept);
   seg.raw.resize(rawEnd);
 }
