@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string relative = "/" + file.lexically_relative(root).generic_string();
+    std::string relative = "/";
+    relative += file.lexically_relative(root).generic_string();
     out << "static const char " << table << "_" << entries.size() << "[] =\n";
     writeLiteral(out, bytes);
     out << ";\n\n";

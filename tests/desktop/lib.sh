@@ -26,8 +26,8 @@ export HOME="$scratch/home"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$scratch/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# Xvfb has no GPU: WebKit's DMA-BUF renderer would show nothing there.
-export WEBKIT_DISABLE_DMABUF_RENDERER=1
+# The program picks its renderer itself; a setting from outside would hide that.
+unset WEBKIT_DISABLE_DMABUF_RENDERER
 export NO_AT_BRIDGE=1
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY.

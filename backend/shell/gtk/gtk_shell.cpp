@@ -142,8 +142,21 @@ std::string gtkColour(const Colour& c) {
 // Any alpha from 1 to 254 shows opaque; the window is never see-through.
 GdkRGBA opaqueRgba(const Colour& c) { return GdkRGBA{c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0}; }
 
+// Without a GPU render node WebKit's DMA-BUF renderer paints nothing (virtual machines,
+// containers, Xvfb); its shared-memory path then serves. An explicit setting wins.
+void chooseRenderer() {
+  bool renderNode = false;
+  if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dri))
+      if (g_str_has_prefix(name, "renderD")) renderNode = true;
+    g_dir_close(dri);
+  }
+  if (!renderNode) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 MaybeError GtkShell::run(const ShellOptions& options) {
   options_ = options;
+  chooseRenderer();
   // No command-line option reaches GTK: the program reads none.
   if (!gtk_init_check(nullptr, nullptr))
     return displayFailureReason(g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY"));
