@@ -31,6 +31,17 @@ constexpr size_t kReleaseStep = size_t{16} << 20;
 constexpr uint64_t kLowestNumber = 2000000000ULL;
 uint32_t lowBits(uint64_t digits) { return static_cast<uint32_t>(digits - kLowestNumber); }
 unsigned highBit(uint64_t digits) { return static_cast<unsigned>((digits - kLowestNumber) >> 32); }
+// Which of two de-duplicating workers owns a number.
+unsigned partOf(uint32_t low) { return (low * 0x85EBCA6Bu) >> 31; }
+
+// Valid rows by worker part and top bit, counted while reading, to size the sets exactly.
+struct KeyCounts {
+  uint64_t n[2][2] = {{0, 0}, {0, 0}};
+  void add(const KeyCounts& o) {
+    for (int p = 0; p < 2; ++p)
+      for (int h = 0; h < 2; ++h) n[p][h] += o.n[p][h];
+  }
+};
 
 // Kept rows in file order: the number (its ten digits less 2,000,000,000, in 33 bits) and the
 // trimmed number cell as read, eight bytes a row besides the cell. Kind and reference entry
@@ -118,6 +129,7 @@ struct ChunkParse {
   size_t end = 0;
   std::vector<Segment> segments;
   uint64_t rows = 0;
+  KeyCounts keys;
   bool failed = false;
   std::string error;
 };
@@ -138,6 +150,7 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   reader.seek(chunk.begin, chunk.firstLine);
   chunk.segments.clear();
   chunk.rows = 0;
+  chunk.keys = KeyCounts();
   chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
@@ -158,7 +171,13 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
       chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size()));
       seg = &chunk.segments.back();
     }
-    seg->push(candidate.text, candidate.check.check == PhoneCheck::Ok ? candidate.check.digits : 0);
+    if (candidate.check.check == PhoneCheck::Ok) {
+      const uint64_t digits = candidate.check.digits;
+      ++chunk.keys.n[partOf(lowBits(digits))][highBit(digits)];
+      seg->push(candidate.text, digits);
+    } else {
+      seg->push(candidate.text, 0);
+    }
     ++chunk.rows;
     if (reader.offset() - released >= kReleaseStep) {
       const size_t upTo = reader.offset() & ~pageMask;
@@ -180,7 +199,8 @@ int64_t lineAt(std::string_view data, size_t offset) {
 // Splits [dataStart, end) in two at a line start and parses both halves at once. A half
 // that does not begin where the first one really stopped (a quoted field ran across the
 // split) is parsed again from there.
-Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows) {
+Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows,
+                                      KeyCounts& keys) {
   using R = Result<std::vector<Segment>>;
   std::vector<ChunkParse> chunks(1);
   chunks[0].begin = dataStart;
@@ -239,12 +259,12 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
       return R::fail(chunk.error);
     }
     rows += chunk.rows;
+    keys.add(chunk.keys);
     for (auto& s : chunk.segments) segments.push_back(std::move(s));
   }
   return R::ok(std::move(segments));
 }
 
-unsigned partOf(uint32_t low) { return (low * 0x85EBCA6Bu) >> 31; }
 
 // Open addressing with linear probing, sized once for a known number of keys.
 class NumberSet {
@@ -283,15 +303,12 @@ class NumberSet {
 
 // Marks in `duplicate` every row whose number an earlier row already had. Each of `parts`
 // workers owns the numbers whose hash falls in its part, so no number is seen by two.
-void markDuplicates(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part, unsigned parts) {
+void markDuplicates(const std::vector<Segment>& segments, const KeyCounts& counts, uint8_t* duplicate, unsigned part,
+                    unsigned parts) {
   auto mine = [&](uint64_t key) { return key != 0 && (parts == 1 || partOf(lowBits(key)) == part); };
-  size_t keys[2] = {0, 0};
-  for (const Segment& seg : segments) {
-    for (size_t j = 0, n = seg.size(); j < n; ++j) {
-      const uint64_t number = seg.digitsAt(j);
-      if (mine(number)) ++keys[highBit(number)];
-    }
-  }
+  size_t keys[2];
+  for (unsigned h = 0; h < 2; ++h)
+    keys[h] = parts == 1 ? counts.n[0][h] + counts.n[1][h] : counts.n[part][h];
   NumberSet sets[2] = {NumberSet(keys[0]), NumberSet(keys[1])};
 
   constexpr size_t kAhead = 16;
@@ -475,7 +492,8 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   }
 
   uint64_t totalRows = 0;
-  auto parsed = parseAll(setup, dataStart, dataLine, totalRows);
+  KeyCounts keys;
+  auto parsed = parseAll(setup, dataStart, dataLine, totalRows, keys);
   if (!parsed) return R::fail(parsed.error);
   std::vector<Segment> segments = std::move(*parsed.value);
   const bool parallel = totalRows >= kParallelRows && std::thread::hardware_concurrency() > 1;
@@ -485,7 +503,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
     duplicate.reserve(totalRows);
     const unsigned parts = parallel ? 2 : 1;
     forBoth(parts, parallel, [&](size_t part) {
-      markDuplicates(segments, duplicate.data(), static_cast<unsigned>(part), parts);
+      markDuplicates(segments, keys, duplicate.data(), static_cast<unsigned>(part), parts);
     });
   }
 
