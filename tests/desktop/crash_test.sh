@@ -8,8 +8,9 @@ wait_drawn "$x" "$y" "$w" "$h" "$artifacts/before.png" >/dev/null || fail "the f
 
 web=""
 for ((i = 0; i < 100; i++)); do
-  for child in $(pgrep -P "$app" || true); do
-    grep -q WebKitWebProcess "/proc/$child/cmdline" 2>/dev/null && web=$child
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid _ _ parent _ <"$stat" 2>/dev/null || continue
+    [ "$parent" = "$app" ] && grep -q WebKitWebProcess "/proc/$pid/cmdline" 2>/dev/null && web=$pid
   done
   [ -z "$web" ] || break
   sleep 0.1

@@ -7,6 +7,13 @@ start_program
 [ "$w $h" = "1280 820" ] || fail "window is ${w}x${h}, not 1280x820"
 [ "$x $y" = "320 130" ] || fail "window at $x,$y is not centred on the 1920x1080 screen"
 
+# The window carries the application icon in every size, and the class the desktop entry names.
+icons=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -a -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)
+for size in 16 32 48 64 128 256; do
+  grep -q "Icon ($size x $size)" <<<"$icons" || fail "no ${size}px window icon (has: $icons)"
+done
+xprop -id "$window" WM_CLASS | grep -q '"tessaly"' || fail "window class: $(xprop -id "$window" WM_CLASS)"
+
 # The first page has drawn once the window holds more than its background colour.
 shown=$(wait_drawn "$x" "$y" "$w" "$h" "$artifacts/first-page.png") ||
   fail "the first page never drew ($shown); see $artifacts/first-page.png"
