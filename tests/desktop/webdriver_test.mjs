@@ -126,6 +126,17 @@ async function main() {
     path.join(scratch, 'missing.csv'));
     assert.equal(failure.isError, true);
     assert.match(failure.message, /missing\.csv/);
+    // Overlapping calls: every one is answered, each with its own answer.
+    const answers = await wd.executeAsync(`const [folder, done] = arguments;
+      const calls = Array.from({ length: 30 }, (_, i) => i % 3 === 2
+        ? window.tessaly.App.ClearCurrentData().then((r) => 'cleared ' + r, (e) => e.message)
+        : window.tessaly.App.ProcessNumbers({ input_path: folder + '/missing-' + i + '.csv' })
+          .then(() => 'resolved', (e) => e.message));
+      Promise.all(calls).then(done);`, scratch);
+    answers.forEach((answer, i) => {
+      if (i % 3 === 2) assert.equal(answer, 'cleared undefined', `call ${i}`);
+      else assert.match(answer, new RegExp(`/missing-${i}\\.csv`), `call ${i}`);
+    });
     const cleared = await wd.executeAsync(`const done = arguments[0];
       window.tessaly.App.ClearCurrentData().then((r) => done({ value: r === undefined ? 'undefined' : r }), (e) => done({ error: e.message }));`);
     assert.deepEqual(cleared, { value: 'undefined' });

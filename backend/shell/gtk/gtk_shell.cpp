@@ -397,12 +397,12 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* value, W
 
 gboolean GtkShell::deliverReply(gpointer data) {
   std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-  // The value is made in the reply's own script context, which any string value carries.
-  JSCContext* context = jsc_context_new();
+  // The answer crosses as a string; any script context can make one. One is kept for all
+  // replies (UI thread only), as each context is a virtual machine of its own.
+  static JSCContext* context = jsc_context_new();
   JSCValue* value = jsc_value_new_string(context, pending->answerJson.c_str());
   webkit_script_message_reply_return_value(pending->reply.get(), value);
   g_object_unref(value);
-  g_object_unref(context);
   return G_SOURCE_REMOVE;
 }
 
