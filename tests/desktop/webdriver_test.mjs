@@ -60,6 +60,8 @@ async function startDriver() {
     cwd: work,
     stdio: ['ignore', fs.openSync(path.join(artifacts, 'webdriver.log'), 'a'), fs.openSync(path.join(artifacts, 'webdriver.log'), 'a')],
   });
+  // Also on an unexpected end of this script: the driver and the program must not outlive it.
+  process.on('exit', () => driver.kill());
   const base = `http://127.0.0.1:${port}`;
   await eventually('WebKitWebDriver answers', async () => (await fetch(`${base}/status`)).ok, 10000);
   return { driver, wd: new WebDriver(base) };
