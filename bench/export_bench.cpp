@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,8 +65,10 @@ class BenchResults final : public RetainedResults {
         row.digits = block * 10000 + line;
         row.entry = entry;
         row.kind = entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
-        std::snprintf(raw, 15, "(%03llu) %03llu-%04llu", static_cast<unsigned long long>(block / 1000),
+        char text[48];
+        std::snprintf(text, sizeof text, "(%03llu) %03llu-%04llu", static_cast<unsigned long long>(block / 1000),
                       static_cast<unsigned long long>(block % 1000), static_cast<unsigned long long>(line));
+        std::memcpy(raw, text, 14);
       }
       rows_.push_back(row);
     }

@@ -78,7 +78,7 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
     const std::string part = sliceByOf(mode) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
     const std::string path =
         joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format)));
-    std::span<const RowIndex> rows(sliced.rows.data() + slice.begin, slice.end - slice.begin);
+    const std::span<const RowIndex> rows = sliced.rowsOf(slice);
     if (auto error = writer.write(path, rows, format)) return R::fail(*error);
     response.Files.push_back(path);
     response.Rows += static_cast<int64_t>(rows.size());

@@ -204,14 +204,15 @@ constexpr uint64_t kPositionMask = (uint64_t{1} << kPositionBits) - 1;
 
 // Keys of one bucket arrive in ascending position, so a stable sort on the digits bits alone
 // (least significant radix, three passes) orders them by the whole key.
-void sortByDigits(uint64_t* keys, size_t n, std::vector<uint64_t>& scratch) {
-  if (n < 1024) {
+constexpr size_t kRadixFrom = 1024;
+
+void sortByDigits(uint64_t* keys, size_t n, uint64_t* scratch) {
+  if (n < kRadixFrom) {
     std::sort(keys, keys + n);
     return;
   }
-  if (scratch.size() < n) scratch.resize(n);
   uint64_t* from = keys;
-  uint64_t* to = scratch.data();
+  uint64_t* to = scratch;
   constexpr struct {
     int shift;
     int bits;
@@ -245,7 +246,9 @@ ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt 
   constexpr uint64_t kPackedSkip = (uint64_t{1} << (64 - kDigitsBits)) - 1;
   const bool packed = count <= kPositionMask + 1 && map.count < kPackedSkip;
   std::vector<size_t> start(size_t{map.count} + 1, 0);
-  std::unique_ptr<uint64_t[]> pending(new uint64_t[count]);
+  // Large arrays come from ReservedArray: huge pages make their first touch far cheaper.
+  ReservedArray<uint64_t> pending;
+  pending.assignZeros(count);
   for (size_t pos = 0; pos < count; ++pos) {
     const RowView row = results.row(rowAt(pos));
     const uint32_t b = map.of(row);
@@ -255,8 +258,8 @@ ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt 
   for (uint32_t b = 0; b < map.count; ++b) start[b + 1] += start[b];
 
   ExportSlices out;
-  RowList& keys = out.rows;
-  keys.resize(start[map.count]);
+  ReservedArray<RowIndex>& keys = out.rows;
+  keys.assignZeros(start[map.count]);
   {
     std::vector<size_t> next(start.begin(), start.end() - 1);
     for (size_t pos = 0; pos < count; ++pos) {
@@ -270,21 +273,24 @@ ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt 
       }
     }
   }
-  pending.reset();
-  std::vector<uint64_t> scratch;
+  pending = ReservedArray<uint64_t>();
+  size_t largest = 0;
+  for (uint32_t b = 0; b < map.count; ++b) largest = std::max(largest, start[b + 1] - start[b]);
+  ReservedArray<uint64_t> scratch;
+  if (packed && largest >= kRadixFrom) scratch.assignZeros(largest);
   for (uint32_t b = 0; b < map.count; ++b) {
     uint64_t* first = keys.data() + start[b];
     const size_t n = start[b + 1] - start[b];
     if (n < 2) continue;
     if (packed) {
-      sortByDigits(first, n, scratch);
+      sortByDigits(first, n, scratch.data());
     } else {
       std::stable_sort(first, first + n, [&](RowIndex x, RowIndex y) {
         return digitsKey(results.row(rowAt(x))) < digitsKey(results.row(rowAt(y)));
       });
     }
   }
-  for (RowIndex& key : keys) key = rowAt(packed ? key & kPositionMask : key);
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = rowAt(packed ? keys[i] & kPositionMask : keys[i]);
 
   for (uint32_t b = 0; b < map.count; ++b) {
     if (start[b] == start[b + 1]) continue;
@@ -312,7 +318,8 @@ ExportSlices sliceForExport(const RetainedResults& results, const RowList* input
 }
 
 RowList sortRowsForExport(const RetainedResults& results, const RowList& rows) {
-  return sliceForExport(results, &rows, nullptr, SliceBy::Nothing).rows;
+  const ExportSlices sliced = sliceForExport(results, &rows, nullptr, SliceBy::Nothing);
+  return RowList(sliced.rows.data(), sliced.rows.data() + sliced.rows.size());
 }
 
 std::vector<exportGroup> groupRows(const RetainedResults& results, const RowList& rows,
@@ -322,8 +329,7 @@ std::vector<exportGroup> groupRows(const RetainedResults& results, const RowList
   std::vector<exportGroup> groups;
   groups.reserve(sliced.slices.size());
   for (const auto& slice : sliced.slices) {
-    groups.push_back({slice.name, RowList(sliced.rows.begin() + static_cast<ptrdiff_t>(slice.begin),
-                                          sliced.rows.begin() + static_cast<ptrdiff_t>(slice.end))});
+    groups.push_back({slice.name, RowList(sliced.rows.data() + slice.begin, sliced.rows.data() + slice.end)});
   }
   return groups;
 }

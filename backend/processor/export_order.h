@@ -1,11 +1,13 @@
 #pragma once
 // Export order, grouping by city or carrier, and the names of export files.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "absl/container/flat_hash_set.h"
+#include "reserved_array.h"
 #include "retained_results.h"
 
 namespace tessaly {
@@ -37,8 +39,12 @@ struct ExportSlices {
     size_t begin = 0;
     size_t end = 0;
   };
-  RowList rows;
+  ReservedArray<RowIndex> rows;
   std::vector<Slice> slices;  // none without rows
+
+  std::span<const RowIndex> rowsOf(const Slice& slice) const {
+    return {rows.data() + slice.begin, slice.end - slice.begin};
+  }
 };
 
 // One pass over all retained rows (or over *input, in its order). Rows whose region is not

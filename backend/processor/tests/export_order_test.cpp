@@ -15,7 +15,7 @@ namespace {
 using testing::FakeResults;
 using testing::makeTable;
 
-std::vector<std::string> raws(const RetainedResults& results, const RowList& rows) {
+std::vector<std::string> raws(const RetainedResults& results, std::span<const RowIndex> rows) {
   std::vector<std::string> out;
   for (RowIndex i : rows) out.emplace_back(results.row(i).raw);
   return out;
@@ -176,7 +176,7 @@ TEST_F(ExportOrderTest, SlicesOnlyChosenRegions) {
   const ExportSlices sliced = sliceForExport(r, nullptr, &chosen, SliceBy::Region);
   std::vector<std::pair<std::string, std::vector<std::string>>> got;
   for (const auto& s : sliced.slices) {
-    got.emplace_back(s.name, raws(r, RowList(sliced.rows.begin() + s.begin, sliced.rows.begin() + s.end)));
+    got.emplace_back(s.name, raws(r, sliced.rowsOf(s)));
   }
   // " CA" is not "CA": the region set matches the rows' region exactly.
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
@@ -184,7 +184,7 @@ TEST_F(ExportOrderTest, SlicesOnlyChosenRegions) {
 
   const ExportSlices merged = sliceForExport(r, nullptr, &chosen, SliceBy::Nothing);
   ASSERT_EQ(merged.slices.size(), 1u);
-  EXPECT_EQ(raws(r, merged.rows), (std::vector<std::string>{"la", "tx", "bad"}));
+  EXPECT_EQ(raws(r, {merged.rows.data(), merged.rows.size()}), (std::vector<std::string>{"la", "tx", "bad"}));
 
   const RegionSet none = {"ZZ"};
   EXPECT_TRUE(sliceForExport(r, nullptr, &none, SliceBy::City).slices.empty());
