@@ -347,12 +347,13 @@ constexpr size_t kBlocks = 1000000;
 // Kept rows per NPA-NXX block, counted before knowing which blocks the table lists, so each
 // row costs one array update. First rows are tracked only when the statistics need them.
 struct Counts {
-  std::vector<uint32_t> blockRows;
+  ReservedArray<uint32_t> blockRows;
   std::vector<uint64_t> blockFirst;  // empty unless tracked
   int64_t invalid = 0, duplicates = 0;
   uint64_t invalidFirst = UINT64_MAX;
 
-  explicit Counts(bool trackFirst) : blockRows(kBlocks, 0) {
+  explicit Counts(bool trackFirst) {
+    blockRows.assignZeros(kBlocks);
     if (trackFirst) blockFirst.assign(kBlocks, UINT64_MAX);
   }
 };

@@ -46,6 +46,12 @@ class ReservedArray {
     capacity_ = capacity;
   }
 
+  // `n` values, all zero; pages that are only read stay shared zero pages.
+  void assignZeros(size_t n) {
+    reserve(n);
+    size_ = n;
+  }
+
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
   bool empty() const { return size_ == 0; }
