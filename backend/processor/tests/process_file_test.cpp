@@ -46,6 +46,18 @@ TEST_F(ProcessFileTest, DuplicatesRecognisedOnNormalisedDigits) {
   EXPECT_EQ(summaryOf(*off.value), "3 ok3 unk0 inv0 dup0 kept3");
 }
 
+// Numbers at the edges of the compact row form: the lowest and highest valid numbers and
+// 629-496-7295, whose stored low 32 bits are all ones.
+TEST_F(ProcessFileTest, EdgeNumbersSurviveStorageAndDeduplication) {
+  auto r = run("edges.txt", "2002000000\n629-496-7295\n9999999999\n6294967295\n1 999 999 9999\nx\n", true);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(summaryOf(*r.value), "6 ok0 unk3 inv1 dup2 kept4");
+  std::vector<std::string> standards;
+  for (const auto& row : r.value->Preview) standards.push_back(row.Standard);
+  EXPECT_EQ(standards, (std::vector<std::string>{"+12002000000", "+16294967295", "+19999999999", ""}));
+  EXPECT_EQ(r.value->Preview[1].NPANXX, "629-496");
+}
+
 TEST_F(ProcessFileTest, RowOutcomes) {
   auto r = run("a.csv", "name,phone\nA,202-302-1234\nB,212-555-0100\nC,abc\nD,abc\n", true, true);
   ASSERT_TRUE(r) << r.error;
