@@ -86,14 +86,17 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argc > 1 ? argv[1] : "bench/data";
   const std::string which = argc > 2 ? argv[2] : "all";
   const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+  const auto loadStart = std::chrono::steady_clock::now();
+  const double loadCpu = cpuSeconds();
   auto created = NewLocalProcessor((folder / "reference.csv").string());
+  const double loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
   if (!created) {
     std::printf("reference table: %s\n", created.error.c_str());
     return 1;
   }
   LocalProcessor& processor = **created.value;
-  std::printf("reference table: %zu keys; resident %.1f MiB\n", processor.records()->keyCount(),
-              statusKiB("VmRSS:") / 1024.0);
+  std::printf("reference table: %zu keys in wall %.3f s, cpu %.3f s; resident %.1f MiB\n",
+              processor.records()->keyCount(), loadSeconds, cpuSeconds() - loadCpu, statusKiB("VmRSS:") / 1024.0);
   for (const char* ext : {"csv", "txt"}) {
     if (which != "all" && which != ext) continue;
     const std::string path = (folder / (std::string("numbers.") + ext)).string();
