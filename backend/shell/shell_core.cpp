@@ -63,7 +63,7 @@ const EmbeddedFile* findUiFile(std::string_view requestPath) {
 }
 
 std::string_view shellScript(std::string_view name) {
-  std::string path = "/" + std::string(name);
+  std::string path = std::string("/").append(name);
   const EmbeddedFile* file = findIn(kShellScripts, kShellScriptsCount, path);
   return file ? std::string_view(file->data, file->size) : std::string_view();
 }

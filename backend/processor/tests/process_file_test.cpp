@@ -300,7 +300,7 @@ TEST_F(ProcessFileMatchesPlainRun, SmallRandomFiles) {
   const std::vector<std::string> blocks{"202302", "213555", "646888", "305777", "512444", "206333", "212555"};
   for (int round = 0; round < 6; ++round) {
     const bool txt = round % 2;
-    const std::string path = dir.write("r" + std::to_string(round) + (txt ? ".txt" : ".csv"),
+    const std::string path = dir.write(std::string("r").append(std::to_string(round)).append(txt ? ".txt" : ".csv"),
                                        randomFile(random, 300, txt, blocks));
     compare(path, *processor->records(), *processor, round == 4 ? "first" : "auto");
   }

@@ -80,7 +80,9 @@ void expectSameRow(const ProcessedRow& a, const ProcessedRow& e, bool withColumn
   EXPECT_EQ(a.Carrier, e.Carrier) << e.Raw;
   EXPECT_EQ(a.Status, e.Status) << e.Raw;
   EXPECT_EQ(a.NPANXX, e.NPANXX) << e.Raw;
-  if (withColumns) EXPECT_EQ(a.OriginalColumns, e.OriginalColumns) << e.Raw;
+  if (withColumns) {
+    EXPECT_EQ(a.OriginalColumns, e.OriginalColumns) << e.Raw;
+  }
 }
 
 void expectSameResponse(const ProcessResponse& a, const ProcessResponse& e) {
