@@ -578,6 +578,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
     if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, cells[i], true);
     out.preview.push_back(std::move(row));
   }
+  if (file.truncatedWhileRead()) return R::fail(truncatedWhileReadError(request.InputPath));
   out.results = std::move(results);
   return R::ok(std::move(out));
 }

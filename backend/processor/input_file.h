@@ -9,6 +9,11 @@
 
 namespace tessaly {
 
+// The error of a run whose input was cut short by someone else while it was read.
+inline std::string truncatedWhileReadError(const std::string& path) {
+  return "read " + path + ": 文件在读取过程中被截断，请重新开始识别";
+}
+
 class InputFile {
  public:
   ~InputFile();
@@ -22,6 +27,9 @@ class InputFile {
   std::string_view data() const { return data_; }
   // Drops the resident pages that lie wholly inside [begin, end); reading them again is allowed.
   void release(size_t begin, size_t end) const;
+  // True when the file was cut short by someone else while mapped: the missing part read as
+  // zero bytes instead of killing the process, and what was read must not be trusted.
+  bool truncatedWhileRead() const;
 
  private:
   InputFile() = default;
@@ -29,6 +37,7 @@ class InputFile {
   void* mapping_ = nullptr;
   size_t mappedSize_ = 0;
   std::string copy_;
+  struct GuardSlot* guard_ = nullptr;
 };
 
 }  // namespace tessaly
