@@ -1,4 +1,8 @@
 // A small W3C WebDriver client over Node's fetch, enough for the desktop tests.
+import fs from 'node:fs';
+import net from 'node:net';
+import { spawn } from 'node:child_process';
+
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 export class WebDriver {
@@ -92,4 +96,47 @@ export async function eventually(what, check, timeoutMs = 20000) {
     if (Date.now() > end) throw new Error(`${what}: ${last?.message}`);
     await new Promise((resolve) => setTimeout(resolve, 150));
   }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// WebKitWebDriver on a free port, started in cwd, logging into logPath.
+export async function startWebDriver(cwd, logPath) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    cwd,
+    stdio: ['ignore', fs.openSync(logPath, 'a'), fs.openSync(logPath, 'a')],
+  });
+  // Also on an unexpected end of this script: the driver and the program must not outlive it.
+  process.on('exit', () => driver.kill());
+  const base = `http://127.0.0.1:${port}`;
+  await eventually('WebKitWebDriver answers', async () => (await fetch(`${base}/status`)).ok, 10000);
+  return { driver, wd: new WebDriver(base) };
+}
+
+// Runs body(wd) against a WebKitWebDriver of its own, quits the session and the driver
+// after it, and on a failure prints it and ends the process with status 1.
+export function runWithDriver(cwd, logPath, body) {
+  (async () => {
+    const { driver, wd } = await startWebDriver(cwd, logPath);
+    try {
+      await body(wd);
+      console.log('PASS');
+    } finally {
+      await wd.quit().catch(() => {});
+      driver.kill();
+    }
+  })().catch((error) => {
+    console.error(`FAIL: ${error.stack || error}`);
+    process.exit(1);
+  });
 }

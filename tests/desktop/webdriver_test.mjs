@@ -5,11 +5,11 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
-import net from 'node:net';
 import path from 'node:path';
-import { spawn, spawnSync } from 'node:child_process';
-import { WebDriver, eventually } from './webdriver.mjs';
+import { spawnSync } from 'node:child_process';
+import { eventually, runWithDriver } from './webdriver.mjs';
 import { decodePng, variety } from './png.mjs';
+import { answerFolderDialog, findWindow } from './dialogs.mjs';
 
 const binary = process.env.TESSALY_BIN;
 const scratch = process.env.TESSALY_SCRATCH;
@@ -43,67 +43,6 @@ fs.mkdirSync(path.join(process.env.HOME, '.config'), { recursive: true });
 fs.writeFileSync(path.join(process.env.HOME, '.config', 'mimeapps.list'),
   '[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n');
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function startDriver() {
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-    cwd: work,
-    stdio: ['ignore', fs.openSync(path.join(artifacts, 'webdriver.log'), 'a'), fs.openSync(path.join(artifacts, 'webdriver.log'), 'a')],
-  });
-  // Also on an unexpected end of this script: the driver and the program must not outlive it.
-  process.on('exit', () => driver.kill());
-  const base = `http://127.0.0.1:${port}`;
-  await eventually('WebKitWebDriver answers', async () => (await fetch(`${base}/status`)).ok, 10000);
-  return { driver, wd: new WebDriver(base) };
-}
-
-// The id of a visible window of this title, once there is one. Polls without blocking,
-// so that the WebDriver request that opens it can go out meanwhile.
-function findWindow(title) {
-  return eventually(`a window titled ${title}`, () =>
-    spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).stdout.toString().trim().split('\n')[0]);
-}
-
-// Types the folder into the native choose-folder dialog, as a person would.
-async function answerFolderDialog(folder) {
-  const id = await findWindow('选择导出目录');
-  const geometry = spawnSync('xdotool', ['getwindowgeometry', id]).stdout.toString();
-  const [, x, y] = geometry.match(/Position: (\d+),(\d+)/);
-  const [, w, h] = geometry.match(/Geometry: (\d+)x(\d+)/);
-  const run = (...args) => spawnSync('xdotool', args, { timeout: 10000 });
-  const pause = (seconds) => spawnSync('sleep', [String(seconds)]);
-  run('mousemove', String(Number(x) + Number(w) / 2), String(Number(y) + Number(h) / 2));
-  pause(0.5);
-  // Away from "Recent", where a typed folder is not taken; then the path, slowly, as the
-  // location entry's completion garbles fast typing.
-  run('key', 'alt+Home');
-  pause(0.8);
-  run('key', 'ctrl+l');
-  pause(0.5);
-  assert.ok(folder.startsWith(`${process.env.HOME}/`));
-  run('type', '--delay', '100', `~/${path.relative(process.env.HOME, folder)}`);
-  pause(1);
-  spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(artifacts, 'folder-dialog.png')]);
-  // The first Return may only take the completion or open the folder; then the default
-  // button chooses the folder shown.
-  for (let i = 0; i < 3; i++) {
-    const open = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^选择导出目录$']).stdout.toString().trim();
-    if (!open) return;
-    run('key', 'Return');
-    pause(1);
-  }
-  assert.fail('the choose-folder dialog stayed open');
-}
 
 async function dropAt(wd, x, y, paths) {
   await wd.execute('window.__tessalyShellDrag.drop(arguments[0], arguments[1], arguments[2]);', x, y, paths);
@@ -113,156 +52,144 @@ async function shownPath(wd) {
   return wd.execute("return document.querySelector('.drop-zone .path-text').textContent;");
 }
 
-async function main() {
-  let { driver, wd } = await startDriver();
+runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
+  const capabilities = await wd.start(binary, ['--automation']);
+  assert.equal(capabilities.browserName, 'Tessaly');
+  await eventually('the first page', () => wd.find('.drop-zone'));
+  assert.equal(await wd.url(), 'tessaly://app/index.html');
+
+  // Bridge: results resolve, failures are Error objects carrying the backend's text.
+  const failure = await wd.executeAsync(`const done = arguments[1];
+    window.tessaly.App.ProcessNumbers({ input_path: arguments[0] })
+      .then((r) => done({ resolved: r }), (e) => done({ isError: e instanceof Error, message: e.message }));`,
+  path.join(scratch, 'missing.csv'));
+  assert.equal(failure.isError, true);
+  assert.match(failure.message, /missing\.csv/);
+  // Overlapping calls: every one is answered, each with its own answer.
+  const answers = await wd.executeAsync(`const [folder, done] = arguments;
+    const calls = Array.from({ length: 30 }, (_, i) => i % 3 === 2
+      ? window.tessaly.App.ClearCurrentData().then((r) => 'cleared ' + r, (e) => e.message)
+      : window.tessaly.App.ProcessNumbers({ input_path: folder + '/missing-' + i + '.csv' })
+        .then(() => 'resolved', (e) => e.message));
+    Promise.all(calls).then(done);`, scratch);
+  answers.forEach((answer, i) => {
+    if (i % 3 === 2) assert.equal(answer, 'cleared undefined', `call ${i}`);
+    else assert.match(answer, new RegExp(`/missing-${i}\\.csv`), `call ${i}`);
+  });
+  const cleared = await wd.executeAsync(`const done = arguments[0];
+    window.tessaly.App.ClearCurrentData().then((r) => done({ value: r === undefined ? 'undefined' : r }), (e) => done({ error: e.message }));`);
+  assert.deepEqual(cleared, { value: 'undefined' });
+
+  // The open-file dialog is titled as the backend asks, and a cancel answers "".
+  const cancelled = wd.executeAsync(`const done = arguments[0];
+    window.tessaly.App.SelectInputFile().then((r) => done({ path: r }), (e) => done({ error: e.message }));`)
+    .catch((e) => ({ webdriver: e.message }));
+  const dialog = await findWindow('选择号码文件');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(artifacts, 'open-file-dialog.png')]);
+  const geometry = spawnSync('xdotool', ['getwindowgeometry', dialog]).stdout.toString();
+  const [, dx, dy] = geometry.match(/Position: (\d+),(\d+)/);
+  const [, dw, dh] = geometry.match(/Geometry: (\d+)x(\d+)/);
+  spawnSync('xdotool', ['mousemove', String(Number(dx) + Number(dw) / 2), String(Number(dy) + Number(dh) / 2)]);
+  spawnSync('sleep', ['0.5']);
+  spawnSync('xdotool', ['key', 'Escape']);
+  assert.deepEqual(await cancelled, { path: '' });
+
+  // Hovering files: the zone under the pointer is marked and unmarked again.
+  const zone = await wd.execute(`const r = document.querySelector('.drop-zone').getBoundingClientRect();
+    return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`);
+  const marked = (x, y) => wd.execute(`window.__tessalyShellDrag.over(arguments[0], arguments[1]);
+    return document.querySelector('.drop-zone').classList.contains(arguments[2]);`, x, y, ACTIVE);
+  assert.equal(await marked(zone.x, zone.y), true, 'files over the zone mark it');
+  assert.equal(await marked(5, 5), false, 'files beside the zone do not');
+  await marked(zone.x, zone.y);
+  await wd.execute('window.__tessalyShellDrag.leave();');
+  assert.equal(await wd.execute("return document.querySelectorAll('.' + arguments[0]).length;", ACTIVE), 0);
+
+  // A drop beside the zone is not reported; one on it is, with all its paths.
+  const before = await shownPath(wd);
+  await dropAt(wd, 5, 5, [input]);
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(await shownPath(wd), before, 'a drop beside the zone was taken');
+
+  // A run on an .xlsx file fails with the backend's own words.
+  await dropAt(wd, zone.x, zone.y, [xlsx]);
+  await eventually('the .xlsx path is shown', async () => (await shownPath(wd)) === xlsx);
+  await wd.click(await wd.find('.wizard-card .primary-button'));
+  await eventually('the .xlsx failure', async () =>
+    (await wd.execute("const e = document.querySelector('.error-text'); return e && e.textContent;")) === XLSX_TEXT);
+
+  // The real run: the file comes through the drop subscription.
+  await dropAt(wd, zone.x, zone.y, [path.join(scratch, 'notes.doc'), input]);
+  await eventually('the input path is shown', async () => (await shownPath(wd)) === input);
+  await wd.click(await wd.find('.wizard-card .primary-button'));
+  await eventually('the results page', () => wd.find('.metric-grid'), 30000);
+  const resultsText = await wd.execute("return document.querySelector('.page-stack').innerText;");
+  assert.match(resultsText, /NY|New York|纽约/);
+  const shot = await wd.screenshot();
+  fs.writeFileSync(path.join(artifacts, 'results-page.png'), shot);
+  const seen = variety(decodePng(shot));
+  assert.ok(seen.distinct > 40 && seen.topShare < 0.97, `results screenshot looks blank: ${JSON.stringify(seen)}`);
+
+  // Export: the folder through the native dialog, then the files on disk.
+  const nav = await wd.findAll('.nav-item');
+  await wd.click(nav[2]);
+  await wd.click(await eventually('the folder button', () => wd.find('.folder-field .secondary-button')));
+  await answerFolderDialog(outDir);
+  await eventually('the chosen folder is shown', async () =>
+    (await wd.execute("return document.querySelector('.export-action-panel').innerText;")).includes(outDir));
+  await wd.click(await wd.find('.export-main-button'));
+  await eventually('the export succeeds', () =>
+    wd.execute("const e = document.querySelector('.export-action-bottom .success-text'); return e && e.textContent;"), 30000);
+  const written = fs.readdirSync(outDir, { recursive: true })
+    .map((f) => path.join(outDir, f)).filter((f) => fs.statSync(f).isFile());
+  assert.ok(written.length > 0, 'no file was written');
+  const all = written.map((f) => fs.readFileSync(f, 'utf8')).join('\n');
+  for (const digits of ['2123180100', '4152370199']) assert.ok(all.includes(digits), `${digits} not exported`);
+  // WebKitWebDriver's screenshot hangs once a native dialog has been shown; the X screen serves.
+  spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(artifacts, 'export-page.png')]);
+
+  // The page's policy lets the update check reach a service and keeps inline script out.
+  const service = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+    res.end(JSON.stringify({ path: req.url }));
+  });
+  await new Promise((resolve) => service.listen(0, '127.0.0.1', resolve));
   try {
-    const capabilities = await wd.start(binary, ['--automation']);
-    assert.equal(capabilities.browserName, 'Tessaly');
-    await eventually('the first page', () => wd.find('.drop-zone'));
-    assert.equal(await wd.url(), 'tessaly://app/index.html');
-
-    // Bridge: results resolve, failures are Error objects carrying the backend's text.
-    const failure = await wd.executeAsync(`const done = arguments[1];
-      window.tessaly.App.ProcessNumbers({ input_path: arguments[0] })
-        .then((r) => done({ resolved: r }), (e) => done({ isError: e instanceof Error, message: e.message }));`,
-    path.join(scratch, 'missing.csv'));
-    assert.equal(failure.isError, true);
-    assert.match(failure.message, /missing\.csv/);
-    // Overlapping calls: every one is answered, each with its own answer.
-    const answers = await wd.executeAsync(`const [folder, done] = arguments;
-      const calls = Array.from({ length: 30 }, (_, i) => i % 3 === 2
-        ? window.tessaly.App.ClearCurrentData().then((r) => 'cleared ' + r, (e) => e.message)
-        : window.tessaly.App.ProcessNumbers({ input_path: folder + '/missing-' + i + '.csv' })
-          .then(() => 'resolved', (e) => e.message));
-      Promise.all(calls).then(done);`, scratch);
-    answers.forEach((answer, i) => {
-      if (i % 3 === 2) assert.equal(answer, 'cleared undefined', `call ${i}`);
-      else assert.match(answer, new RegExp(`/missing-${i}\\.csv`), `call ${i}`);
-    });
-    const cleared = await wd.executeAsync(`const done = arguments[0];
-      window.tessaly.App.ClearCurrentData().then((r) => done({ value: r === undefined ? 'undefined' : r }), (e) => done({ error: e.message }));`);
-    assert.deepEqual(cleared, { value: 'undefined' });
-
-    // The open-file dialog is titled as the backend asks, and a cancel answers "".
-    const cancelled = wd.executeAsync(`const done = arguments[0];
-      window.tessaly.App.SelectInputFile().then((r) => done({ path: r }), (e) => done({ error: e.message }));`)
-      .catch((e) => ({ webdriver: e.message }));
-    const dialog = await findWindow('选择号码文件');
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(artifacts, 'open-file-dialog.png')]);
-    const geometry = spawnSync('xdotool', ['getwindowgeometry', dialog]).stdout.toString();
-    const [, dx, dy] = geometry.match(/Position: (\d+),(\d+)/);
-    const [, dw, dh] = geometry.match(/Geometry: (\d+)x(\d+)/);
-    spawnSync('xdotool', ['mousemove', String(Number(dx) + Number(dw) / 2), String(Number(dy) + Number(dh) / 2)]);
-    spawnSync('sleep', ['0.5']);
-    spawnSync('xdotool', ['key', 'Escape']);
-    assert.deepEqual(await cancelled, { path: '' });
-
-    // Hovering files: the zone under the pointer is marked and unmarked again.
-    const zone = await wd.execute(`const r = document.querySelector('.drop-zone').getBoundingClientRect();
-      return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`);
-    const marked = (x, y) => wd.execute(`window.__tessalyShellDrag.over(arguments[0], arguments[1]);
-      return document.querySelector('.drop-zone').classList.contains(arguments[2]);`, x, y, ACTIVE);
-    assert.equal(await marked(zone.x, zone.y), true, 'files over the zone mark it');
-    assert.equal(await marked(5, 5), false, 'files beside the zone do not');
-    await marked(zone.x, zone.y);
-    await wd.execute('window.__tessalyShellDrag.leave();');
-    assert.equal(await wd.execute("return document.querySelectorAll('.' + arguments[0]).length;", ACTIVE), 0);
-
-    // A drop beside the zone is not reported; one on it is, with all its paths.
-    const before = await shownPath(wd);
-    await dropAt(wd, 5, 5, [input]);
-    await new Promise((r) => setTimeout(r, 300));
-    assert.equal(await shownPath(wd), before, 'a drop beside the zone was taken');
-
-    // A run on an .xlsx file fails with the backend's own words.
-    await dropAt(wd, zone.x, zone.y, [xlsx]);
-    await eventually('the .xlsx path is shown', async () => (await shownPath(wd)) === xlsx);
-    await wd.click(await wd.find('.wizard-card .primary-button'));
-    await eventually('the .xlsx failure', async () =>
-      (await wd.execute("const e = document.querySelector('.error-text'); return e && e.textContent;")) === XLSX_TEXT);
-
-    // The real run: the file comes through the drop subscription.
-    await dropAt(wd, zone.x, zone.y, [path.join(scratch, 'notes.doc'), input]);
-    await eventually('the input path is shown', async () => (await shownPath(wd)) === input);
-    await wd.click(await wd.find('.wizard-card .primary-button'));
-    await eventually('the results page', () => wd.find('.metric-grid'), 30000);
-    const resultsText = await wd.execute("return document.querySelector('.page-stack').innerText;");
-    assert.match(resultsText, /NY|New York|纽约/);
-    const shot = await wd.screenshot();
-    fs.writeFileSync(path.join(artifacts, 'results-page.png'), shot);
-    const seen = variety(decodePng(shot));
-    assert.ok(seen.distinct > 40 && seen.topShare < 0.97, `results screenshot looks blank: ${JSON.stringify(seen)}`);
-
-    // Export: the folder through the native dialog, then the files on disk.
-    const nav = await wd.findAll('.nav-item');
-    await wd.click(nav[2]);
-    await wd.click(await eventually('the folder button', () => wd.find('.folder-field .secondary-button')));
-    await answerFolderDialog(outDir);
-    await eventually('the chosen folder is shown', async () =>
-      (await wd.execute("return document.querySelector('.export-action-panel').innerText;")).includes(outDir));
-    await wd.click(await wd.find('.export-main-button'));
-    await eventually('the export succeeds', () =>
-      wd.execute("const e = document.querySelector('.export-action-bottom .success-text'); return e && e.textContent;"), 30000);
-    const written = fs.readdirSync(outDir, { recursive: true })
-      .map((f) => path.join(outDir, f)).filter((f) => fs.statSync(f).isFile());
-    assert.ok(written.length > 0, 'no file was written');
-    const all = written.map((f) => fs.readFileSync(f, 'utf8')).join('\n');
-    for (const digits of ['2123180100', '4152370199']) assert.ok(all.includes(digits), `${digits} not exported`);
-    // WebKitWebDriver's screenshot hangs once a native dialog has been shown; the X screen serves.
-    spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(artifacts, 'export-page.png')]);
-
-    // The page's policy lets the update check reach a service and keeps inline script out.
-    const service = http.createServer((req, res) => {
-      res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
-      res.end(JSON.stringify({ path: req.url }));
-    });
-    await new Promise((resolve) => service.listen(0, '127.0.0.1', resolve));
-    try {
-      const fetched = await wd.executeAsync(`const done = arguments[1];
-        fetch(arguments[0]).then((r) => r.json()).then((j) => done(j.path), (e) => done('failed: ' + e.message));`,
-      `http://127.0.0.1:${service.address().port}/api/version/check`);
-      assert.equal(fetched, '/api/version/check');
-    } finally {
-      service.close();
-    }
-    const inlineRan = await wd.executeAsync(`const done = arguments[0];
-      const s = document.createElement('script'); s.textContent = 'window.__inlineRan = true;';
-      document.head.append(s); setTimeout(() => done(window.__inlineRan === true), 200);`);
-    assert.equal(inlineRan, false, 'an inline script ran');
-
-    // Links: other schemes stay shut, web addresses go to the user's browser.
-    const refused = await wd.executeAsync(`const done = arguments[0];
-      window.tessaly.openURL('file:///etc/passwd').then(() => done('opened'), (e) => done(e.message));`);
-    assert.match(refused, /http/);
-    const launched = await wd.executeAsync(`const done = arguments[0];
-      window.tessaly.openURL('https://example.com/download?v=2').then(() => done('ok'), (e) => done(e.message));`);
-    assert.equal(launched, 'ok');
-    await wd.execute("location.href = 'file:///etc/passwd';");
-    await wd.execute("const a = document.createElement('a'); a.href = 'https://example.org/help'; document.body.append(a); a.click(); a.remove();");
-    await eventually('both web addresses reach the browser', () =>
-      fs.existsSync(opened) && fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean).length >= 2);
-    assert.deepEqual(fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean).sort(),
-      ['https://example.com/download?v=2', 'https://example.org/help']);
-    assert.equal(await wd.url(), 'tessaly://app/index.html', 'the page navigated away');
-
-    // The web view's data lives in ~/.local/share/<executable name> and survives a restart.
-    const logs = await wd.execute("return localStorage.getItem('quorvel-import-logs');");
-    assert.ok(logs && JSON.parse(logs).length >= 1, `import log not stored: ${logs}`);
-    await wd.quit();
-    const dataFolder = path.join(process.env.HOME, '.local/share', path.basename(binary));
-    assert.ok(fs.existsSync(dataFolder), `${dataFolder} was not made`);
-    await wd.start(binary, ['--automation']);
-    await eventually('the first page again', () => wd.find('.drop-zone'));
-    assert.equal(await wd.execute("return localStorage.getItem('quorvel-import-logs');"), logs);
-    console.log('PASS');
+    const fetched = await wd.executeAsync(`const done = arguments[1];
+      fetch(arguments[0]).then((r) => r.json()).then((j) => done(j.path), (e) => done('failed: ' + e.message));`,
+    `http://127.0.0.1:${service.address().port}/api/version/check`);
+    assert.equal(fetched, '/api/version/check');
   } finally {
-    await wd.quit().catch(() => {});
-    driver.kill();
+    service.close();
   }
-}
+  const inlineRan = await wd.executeAsync(`const done = arguments[0];
+    const s = document.createElement('script'); s.textContent = 'window.__inlineRan = true;';
+    document.head.append(s); setTimeout(() => done(window.__inlineRan === true), 200);`);
+  assert.equal(inlineRan, false, 'an inline script ran');
 
-main().catch((error) => {
-  console.error(`FAIL: ${error.stack || error}`);
-  process.exit(1);
+  // Links: other schemes stay shut, web addresses go to the user's browser.
+  const refused = await wd.executeAsync(`const done = arguments[0];
+    window.tessaly.openURL('file:///etc/passwd').then(() => done('opened'), (e) => done(e.message));`);
+  assert.match(refused, /http/);
+  const launched = await wd.executeAsync(`const done = arguments[0];
+    window.tessaly.openURL('https://example.com/download?v=2').then(() => done('ok'), (e) => done(e.message));`);
+  assert.equal(launched, 'ok');
+  await wd.execute("location.href = 'file:///etc/passwd';");
+  await wd.execute("const a = document.createElement('a'); a.href = 'https://example.org/help'; document.body.append(a); a.click(); a.remove();");
+  await eventually('both web addresses reach the browser', () =>
+    fs.existsSync(opened) && fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean).length >= 2);
+  assert.deepEqual(fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean).sort(),
+    ['https://example.com/download?v=2', 'https://example.org/help']);
+  assert.equal(await wd.url(), 'tessaly://app/index.html', 'the page navigated away');
+
+  // The web view's data lives in ~/.local/share/<executable name> and survives a restart.
+  const logs = await wd.execute("return localStorage.getItem('quorvel-import-logs');");
+  assert.ok(logs && JSON.parse(logs).length >= 1, `import log not stored: ${logs}`);
+  await wd.quit();
+  const dataFolder = path.join(process.env.HOME, '.local/share', path.basename(binary));
+  assert.ok(fs.existsSync(dataFolder), `${dataFolder} was not made`);
+  await wd.start(binary, ['--automation']);
+  await eventually('the first page again', () => wd.find('.drop-zone'));
+  assert.equal(await wd.execute("return localStorage.getItem('quorvel-import-logs');"), logs);
 });

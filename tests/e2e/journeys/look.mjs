@@ -85,12 +85,12 @@ export const journeys = [
           }
         }
         // The brand block holds two lines: the name and one line of subtitle.
-        const brand = await page.locator('.brand-block > div').evaluate((el) => ({
-          height: el.getBoundingClientRect().height,
-          line: el.querySelector('span').getBoundingClientRect().height,
-          lineHeight: parseFloat(getComputedStyle(el.querySelector('span')).lineHeight) || 16,
-        }));
-        if (brand.line > brand.lineHeight * 1.5 || brand.height > 44) problems.push(`${lang}: brand block ${brand.height}px tall, subtitle ${brand.line}px`);
+        const brand = await page.locator('.brand-block > div').evaluate((el) => {
+          const range = document.createRange();
+          range.selectNodeContents(el.querySelector('span'));
+          return { height: el.getBoundingClientRect().height, lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size };
+        });
+        if (brand.lines !== 1 || brand.height > 44) problems.push(`${lang}: brand block ${brand.height}px tall, subtitle in ${brand.lines} lines`);
         // Latin letters are set in the Latin face, Chinese in the CJK face.
         const faces = await facesOf(page, '.status-bar .status-pill');
         if (!faces[LATIN]) problems.push(`${lang}: status pill drawn without ${LATIN}: ${JSON.stringify(faces)}`);

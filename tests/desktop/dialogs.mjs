@@ -1,0 +1,44 @@
+// The native dialogs of the desktop program, answered through the X server as a person would.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { eventually } from './webdriver.mjs';
+
+// The id of a visible window of this title, once there is one. Polls without blocking,
+// so that the WebDriver request that opens it can go out meanwhile.
+export function findWindow(title) {
+  return eventually(`a window titled ${title}`, () =>
+    spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).stdout.toString().trim().split('\n')[0]);
+}
+
+// Types the folder into the native choose-folder dialog, as a person would.
+export async function answerFolderDialog(folder) {
+  const id = await findWindow('选择导出目录');
+  const geometry = spawnSync('xdotool', ['getwindowgeometry', id]).stdout.toString();
+  const [, x, y] = geometry.match(/Position: (\d+),(\d+)/);
+  const [, w, h] = geometry.match(/Geometry: (\d+)x(\d+)/);
+  const run = (...args) => spawnSync('xdotool', args, { timeout: 10000 });
+  const pause = (seconds) => spawnSync('sleep', [String(seconds)]);
+  run('mousemove', String(Number(x) + Number(w) / 2), String(Number(y) + Number(h) / 2));
+  pause(0.5);
+  // Away from "Recent", where a typed folder is not taken; then the path, slowly, as the
+  // location entry's completion garbles fast typing.
+  run('key', 'alt+Home');
+  pause(0.8);
+  run('key', 'ctrl+l');
+  pause(0.5);
+  assert.ok(folder.startsWith(`${process.env.HOME}/`));
+  run('type', '--delay', '100', `~/${path.relative(process.env.HOME, folder)}`);
+  pause(1);
+  spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(process.env.TESSALY_TEST_ARTIFACTS, 'folder-dialog.png')]);
+  // The first Return may only take the completion or open the folder; then the default
+  // button chooses the folder shown.
+  for (let i = 0; i < 3; i++) {
+    const open = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^选择导出目录$']).stdout.toString().trim();
+    if (!open) return;
+    run('key', 'Return');
+    pause(1);
+  }
+  assert.fail('the choose-folder dialog stayed open');
+}
+

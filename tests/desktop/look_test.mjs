@@ -1,0 +1,211 @@
+// The look in the real web view (WebKitGTK), which draws some things its own way:
+// pictures of every page in every theme (kept as artifacts), the dark theme's drop-downs
+// read back from a picture, the brand block in English, and the export page after a
+// by-city export of thousands of files, timed from a click to the answer drawn.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { eventually, runWithDriver } from './webdriver.mjs';
+import { decodePng, variety } from './png.mjs';
+import { answerFolderDialog } from './dialogs.mjs';
+import { townBlocks } from '../e2e/lib/fixtures.mjs';
+
+const binary = process.env.TESSALY_BIN;
+const scratch = process.env.TESSALY_SCRATCH;
+const artifacts = process.env.TESSALY_TEST_ARTIFACTS;
+const THEMES = ['business-blue', 'night-dark', 'emerald-green'];
+const PAGES = ['new', 'results', 'export', 'logs', 'settings'];
+const DARK_PANEL = [0x11, 0x1c, 0x2f];
+const TOWNS = 5200;
+
+// A reference table with a few states and thousands of Texas towns; a five-row input
+// (one row per outcome) and one number in each town.
+const work = path.join(scratch, 'work');
+const outDir = path.join(process.env.HOME, 'out');
+fs.mkdirSync(path.join(work, 'data'), { recursive: true });
+fs.mkdirSync(outDir);
+const { rows: townRows, numbers: townNumbers } = townBlocks(TOWNS);
+const table = ['npa,nxx,state,city,carrier', '212,318,NY,New York,Metro Carrier', '415,237,CA,San Francisco,Bay Carrier', ...townRows];
+fs.writeFileSync(path.join(work, 'data', 'api-interface-database-20260720.csv'), table.join('\n') + '\n');
+const small = path.join(scratch, 'five.csv');
+fs.writeFileSync(small, 'name,phone\nann,2123180100\nbob,(415) 237-0199\ncy,2012000001\ndee,9995550106\neve,123\n');
+const towns = path.join(scratch, 'towns.txt');
+fs.writeFileSync(towns, townNumbers.join('\n') + '\n');
+
+const frame = (wd) => wd.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+
+async function goTo(wd, pageId) {
+  const nav = await wd.findAll('.nav-item');
+  await wd.click(nav[PAGES.indexOf(pageId)]);
+  await eventually(`page ${pageId}`, () => wd.execute('return document.querySelectorAll(".nav-item")[arguments[0]].classList.contains("active");', PAGES.indexOf(pageId)));
+  await frame(wd);
+}
+
+// The window as the X screen shows it (WebKitWebDriver's own screenshot stalls on some
+// pages): saved as an artifact and returned as a decoded picture.
+async function saveShot(wd, name) {
+  await frame(wd);
+  await new Promise((r) => setTimeout(r, 250));
+  const file = path.join(artifacts, name);
+  screenShot(name);
+  const img = decodePng(fs.readFileSync(file));
+  const seen = variety(img);
+  assert.ok(seen.distinct > 20 && seen.topShare < 0.98, `${name} looks blank: ${JSON.stringify(seen)}`);
+  return img;
+}
+
+async function runFile(wd, file) {
+  const zone = await wd.execute(`const r = document.querySelector('.drop-zone').getBoundingClientRect();
+    return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`);
+  await wd.execute('window.__tessalyShellDrag.drop(arguments[0], arguments[1], arguments[2]);', zone.x, zone.y, [file]);
+  await eventually('the dropped path is shown', async () =>
+    (await wd.execute("return document.querySelector('.drop-zone .path-text').textContent;")) === file);
+  await wd.click(await wd.find('.wizard-card .primary-button'));
+  await eventually('the results page', async () =>
+    (await wd.execute('return document.querySelector(".nav-item.active") === document.querySelectorAll(".nav-item")[1];')), 60000);
+}
+
+const lum = ([r, g, b]) => {
+  const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+  return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+};
+const contrast = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+
+// Each drop-down of the export page as drawn: its ground is the dark panel colour and the
+// strongest text pixel on it stands out by at least 4.5:1.
+function checkDarkSelects(img, rects) {
+  const at = (x, y) => { const i = (y * img.width + x) * img.channels; return [...img.pixels.subarray(i, i + 3)]; };
+  return rects.map((r) => {
+    const ground = at(Math.round(r.x + r.width * 0.6), Math.round(r.y + 5));
+    let best = 1;
+    for (let y = Math.round(r.y + 8); y < r.y + r.height - 8; y++) {
+      for (let x = Math.round(r.x + 9); x < r.x + r.width - 30; x++) best = Math.max(best, contrast(at(x, y), ground));
+    }
+    return { ground, text: best };
+  });
+}
+
+function windowGeometry() {
+  const id = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Tessaly$']).stdout.toString().trim().split('\n')[0];
+  const g = spawnSync('xdotool', ['getwindowgeometry', id]).stdout.toString();
+  const [, x, y] = g.match(/Position: (\d+),(\d+)/);
+  const [, w, h] = g.match(/Geometry: (\d+)x(\d+)/);
+  return { id, x: Number(x), y: Number(y), width: Number(w), height: Number(h) };
+}
+
+// The window as the X screen shows it, native pop-ups included.
+function screenShot(name, win = windowGeometry()) {
+  spawnSync(process.env.TESSALY_PROBE, ['shot', String(win.x), String(win.y), String(win.width), String(win.height), path.join(artifacts, name)]);
+}
+
+runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
+  await wd.start(binary, ['--automation']);
+  await eventually('the first page', () => wd.find('.drop-zone'));
+  await runFile(wd, small);
+
+  const problems = [];
+  for (const theme of THEMES) {
+    await goTo(wd, 'settings');
+    await wd.click((await wd.findAll('.theme-card'))[THEMES.indexOf(theme)]);
+    await eventually(`theme ${theme}`, async () => (await wd.execute('return document.documentElement.dataset.theme;')) === theme);
+    for (const p of PAGES) {
+      await goTo(wd, p);
+      const img = await saveShot(wd, `webkit-${theme}-${p}.png`);
+      if (theme === 'night-dark' && p === 'export') {
+        const rects = await wd.execute(`return [...document.querySelectorAll('.export-action-panel select')].map((s) => {
+          const r = s.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; });`);
+        assert.equal(rects.length, 2, 'two drop-downs on the export page');
+        checkDarkSelects(img, rects).forEach(({ ground, text }, i) => {
+          const off = Math.max(...ground.map((v, k) => Math.abs(v - DARK_PANEL[k])));
+          console.log(`dark drop-down ${i + 1}: ground rgb(${ground}), text contrast ${text.toFixed(1)}:1`);
+          if (off > 8) problems.push(`dark drop-down ${i + 1} drawn on rgb(${ground}), not the panel colour #111c2f`);
+          if (text < 4.5) problems.push(`dark drop-down ${i + 1}: text contrast ${text.toFixed(2)}:1`);
+        });
+      }
+    }
+  }
+
+  // English: the brand block keeps its two lines.
+  await wd.click((await wd.findAll('.language-switch .flag-button'))[2]);
+  for (const p of PAGES) {
+    await goTo(wd, p);
+    await saveShot(wd, `webkit-emerald-green-en-${p}.png`);
+  }
+  const brand = await wd.execute(`const range = document.createRange();
+    range.selectNodeContents(document.querySelector('.brand-block span'));
+    return { lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size,
+      block: document.querySelector('.brand-block > div').getBoundingClientRect().height };`);
+  console.log(`English brand block: ${brand.block} px tall, subtitle in ${brand.lines} line(s)`);
+  if (brand.block > 44 || brand.lines !== 1) problems.push(`English brand block ${brand.block} px tall, subtitle in ${brand.lines} lines`);
+  await wd.click((await wd.findAll('.language-switch .flag-button'))[0]);
+
+  // The dark drop-down opened by a real click: its list is a native pop-up, only on the X screen.
+  await goTo(wd, 'settings');
+  await wd.click((await wd.findAll('.theme-card'))[1]);
+  await goTo(wd, 'export');
+  const win = windowGeometry();
+  const sel = await wd.execute(`const r = document.querySelector('.export-action-panel select').getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };`);
+  spawnSync('xdotool', ['mousemove', '--sync', String(Math.round(win.x + sel.x + sel.width / 2)), String(Math.round(win.y + sel.y + sel.height / 2))]);
+  spawnSync('xdotool', ['click', '1']);
+  spawnSync('sleep', ['1']);
+  screenShot('webkit-night-dark-select-open.png', win);
+  // The list opens under the drop-down: its five entries stand out from its ground.
+  const [opened] = checkDarkSelects(decodePng(fs.readFileSync(path.join(artifacts, 'webkit-night-dark-select-open.png'))),
+    [{ x: sel.x, y: sel.y + sel.height + 2, width: sel.width, height: 5 * 20 }]);
+  console.log(`opened dark drop-down list: ground rgb(${opened.ground}), text contrast ${opened.text.toFixed(1)}:1`);
+  if (opened.text < 4.5) problems.push(`opened dark drop-down list: text contrast ${opened.text.toFixed(2)}:1`);
+  spawnSync('xdotool', ['key', 'Escape']);
+  spawnSync('sleep', ['0.5']);
+
+  // The smallest window: footers keep to their own boxes.
+  spawnSync('xdotool', ['windowsize', '--sync', win.id, '960', '720']);
+  spawnSync('sleep', ['1']);
+  for (const p of ['results', 'export']) {
+    await goTo(wd, p);
+    spawnSync('sleep', ['0.3']);
+    screenShot(`webkit-night-dark-960x720-${p}.png`, { ...win, width: 960, height: 720 });
+  }
+  spawnSync('xdotool', ['windowsize', '--sync', win.id, String(win.width), String(win.height)]);
+
+  // A by-city export of thousands of files, then the export page left and opened again.
+  await goTo(wd, 'new');
+  await runFile(wd, towns);
+  await goTo(wd, 'export');
+  await wd.execute(`const s = document.querySelector('.export-action-panel select');
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'by_city');
+    s.dispatchEvent(new Event('change', { bubbles: true }));`);
+  await wd.click(await wd.find('.folder-field .secondary-button'));
+  await answerFolderDialog(outDir);
+  await eventually('the chosen folder is shown', async () =>
+    (await wd.execute("return document.querySelector('.export-action-panel').innerText;")).includes(outDir));
+  await wd.click(await wd.find('.export-main-button'));
+  await eventually('the export succeeds', () =>
+    wd.execute("const e = document.querySelector('.export-action-bottom .success-text'); return e && e.textContent;"), 90000);
+  const written = fs.readdirSync(outDir).length;
+  assert.ok(written >= 5000, `only ${written} files written`);
+  screenShot('webkit-big-export.png');
+
+  await goTo(wd, 'results');
+  const timed = async (act, answered) => {
+    const started = Date.now();
+    await act();
+    await eventually('the click is answered', answered, 30000);
+    await frame(wd);
+    return Date.now() - started;
+  };
+  const nav = await wd.findAll('.nav-item');
+  const reopen = await timed(() => wd.click(nav[2]), () => wd.execute("return document.querySelector('.file-window') !== null;"));
+  const box = await wd.find('.export-region-table tbody input[type=checkbox]');
+  const tick = await timed(() => wd.click(box), () => wd.execute("return !document.querySelector('.export-region-table tbody input[type=checkbox]').checked;"));
+  console.log(`real window, export page with ${written} generated files: opened in ${reopen} ms, a tick answered in ${tick} ms`);
+  if (reopen > 2000 || tick > 2000) problems.push(`clicks answered in ${reopen} ms and ${tick} ms`);
+  const height = await wd.execute("return document.querySelector('.content-frame').scrollHeight;");
+  if (height > 4000) problems.push(`export page ${height} px tall`);
+  await wd.execute("const l = document.querySelector('.file-window'); l.scrollTop = l.scrollHeight; l.scrollIntoView();");
+  spawnSync('sleep', ['0.5']);
+  screenShot('webkit-big-export-list-end.png');
+
+  assert.deepEqual(problems, []);
+});
