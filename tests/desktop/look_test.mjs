@@ -196,14 +196,17 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
     return Date.now() - started;
   };
   const nav = await wd.findAll('.nav-item');
-  const reopen = await timed(() => wd.click(nav[2]), () => wd.execute("return document.querySelector('.file-window') !== null;"));
+  const reopen = await timed(() => wd.click(nav[2]), () => wd.execute("return document.querySelector('.export-action-panel') !== null;"));
   const box = await wd.find('.export-region-table tbody input[type=checkbox]');
   const tick = await timed(() => wd.click(box), () => wd.execute("return !document.querySelector('.export-region-table tbody input[type=checkbox]').checked;"));
   console.log(`real window, export page with ${written} generated files: opened in ${reopen} ms, a tick answered in ${tick} ms`);
   if (reopen > 2000 || tick > 2000) problems.push(`clicks answered in ${reopen} ms and ${tick} ms`);
   const height = await wd.execute("return document.querySelector('.content-frame').scrollHeight;");
   if (height > 4000) problems.push(`export page ${height} px tall`);
-  await wd.execute("const l = document.querySelector('.file-window'); l.scrollTop = l.scrollHeight; l.scrollIntoView();");
+  const scrolled = await wd.execute(`const l = document.querySelector('.file-window');
+    if (!l) return false;
+    l.scrollTop = l.scrollHeight; l.scrollIntoView(); return true;`);
+  if (!scrolled) problems.push('the written files are not in a scroll box of their own');
   spawnSync('sleep', ['0.5']);
   screenShot('webkit-big-export-list-end.png');
 

@@ -125,7 +125,7 @@ export const journeys = [
         return Date.now() - started;
       };
       const reopen = await timeClick(page.locator('.sidebar .nav-item').nth(PAGES.indexOf('export')), async () => {
-        assert.equal(await page.locator('.file-window').count(), 1);
+        assert.equal(await page.locator('.export-action-panel').count(), 1);
       });
       const firstBox = page.locator('.export-region-table tbody input[type=checkbox]').first();
       const tick = await timeClick(firstBox, async () => assert.equal(await firstBox.isChecked(), false));
