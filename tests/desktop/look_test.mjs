@@ -1,7 +1,8 @@
 // The look in the real web view (WebKitGTK), which draws some things its own way:
-// pictures of every page in every theme (kept as artifacts), the dark theme's drop-downs
-// read back from a picture, the brand block in English, and the export page after a
-// by-city export of thousands of files, timed from a click to the answer drawn.
+// pictures of every page in every theme (kept as artifacts), the drop-downs of each theme
+// (the dark one's opened list too) read back from a picture, the brand block in English,
+// and the export page after a by-city export of thousands of files, timed from a click
+// to the answer drawn.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -16,7 +17,8 @@ const scratch = process.env.TESSALY_SCRATCH;
 const artifacts = process.env.TESSALY_TEST_ARTIFACTS;
 const THEMES = ['business-blue', 'night-dark', 'emerald-green'];
 const PAGES = ['new', 'results', 'export', 'logs', 'settings'];
-const DARK_PANEL = [0x11, 0x1c, 0x2f];
+// --panel of each theme: the ground form controls are drawn on.
+const PANEL = { 'business-blue': [0xff, 0xff, 0xff], 'night-dark': [0x11, 0x1c, 0x2f], 'emerald-green': [0xff, 0xff, 0xff] };
 const TOWNS = 5200;
 
 // A reference table with a few states and thousands of Texas towns; a five-row input
@@ -72,9 +74,9 @@ const lum = ([r, g, b]) => {
 };
 const contrast = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
 
-// Each drop-down of the export page as drawn: its ground is the dark panel colour and the
-// strongest text pixel on it stands out by at least 4.5:1.
-function checkDarkSelects(img, rects) {
+// Each drop-down as drawn: the colour of its ground, and the contrast of its strongest
+// text pixel against that ground.
+function checkSelects(img, rects) {
   const at = (x, y) => { const i = (y * img.width + x) * img.channels; return [...img.pixels.subarray(i, i + 3)]; };
   return rects.map((r) => {
     const ground = at(Math.round(r.x + r.width * 0.6), Math.round(r.y + 5));
@@ -112,15 +114,15 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
     for (const p of PAGES) {
       await goTo(wd, p);
       const img = await saveShot(wd, `webkit-${theme}-${p}.png`);
-      if (theme === 'night-dark' && p === 'export') {
+      if (p === 'export') {
         const rects = await wd.execute(`return [...document.querySelectorAll('.export-action-panel select')].map((s) => {
           const r = s.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; });`);
         assert.equal(rects.length, 2, 'two drop-downs on the export page');
-        checkDarkSelects(img, rects).forEach(({ ground, text }, i) => {
-          const off = Math.max(...ground.map((v, k) => Math.abs(v - DARK_PANEL[k])));
-          console.log(`dark drop-down ${i + 1}: ground rgb(${ground}), text contrast ${text.toFixed(1)}:1`);
-          if (off > 8) problems.push(`dark drop-down ${i + 1} drawn on rgb(${ground}), not the panel colour #111c2f`);
-          if (text < 4.5) problems.push(`dark drop-down ${i + 1}: text contrast ${text.toFixed(2)}:1`);
+        checkSelects(img, rects).forEach(({ ground, text }, i) => {
+          const off = Math.max(...ground.map((v, k) => Math.abs(v - PANEL[theme][k])));
+          console.log(`${theme} drop-down ${i + 1}: ground rgb(${ground}), text contrast ${text.toFixed(1)}:1`);
+          if (off > 8) problems.push(`${theme} drop-down ${i + 1} drawn on rgb(${ground}), not the panel colour rgb(${PANEL[theme]})`);
+          if (text < 4.5) problems.push(`${theme} drop-down ${i + 1}: text contrast ${text.toFixed(2)}:1`);
         });
       }
     }
@@ -152,7 +154,7 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
   spawnSync('sleep', ['1']);
   screenShot('webkit-night-dark-select-open.png', win);
   // The list opens under the drop-down: its five entries stand out from its ground.
-  const [opened] = checkDarkSelects(decodePng(fs.readFileSync(path.join(artifacts, 'webkit-night-dark-select-open.png'))),
+  const [opened] = checkSelects(decodePng(fs.readFileSync(path.join(artifacts, 'webkit-night-dark-select-open.png'))),
     [{ x: sel.x, y: sel.y + sel.height + 2, width: sel.width, height: 5 * 20 }]);
   console.log(`opened dark drop-down list: ground rgb(${opened.ground}), text contrast ${opened.text.toFixed(1)}:1`);
   if (opened.text < 4.5) problems.push(`opened dark drop-down list: text contrast ${opened.text.toFixed(2)}:1`);
