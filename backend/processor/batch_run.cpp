@@ -400,18 +400,6 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   seg.raw.resize(rawEnd);
 }
 
-// Two texts joined by "_" can equal another such pair only when one of them holds a "_";
-// without one, the statistics do not depend on the order in which groups are added.
-bool groupKeysCanCollide(const ReferenceTable& table) {
-  for (uint32_t e = 0; e < table.entryCount(); ++e) {
-    const NumberRecord& r = table.entry(e);
-    if (r.State.find('_') != std::string::npos || r.City.find('_') != std::string::npos ||
-        r.Carrier.find('_') != std::string::npos)
-      return true;
-  }
-  return false;
-}
-
 // Runs `work(i)` for i in [0, n) on up to two threads.
 template <class Work>
 void forBoth(size_t n, bool parallel, Work work) {
@@ -516,7 +504,9 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   std::vector<uint64_t> firstRows;
   for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
-  const bool trackFirst = groupKeysCanCollide(*table);
+  // Two texts joined by "_" can equal another such pair only when one of them holds a "_";
+  // without one, the statistics do not depend on the order in which groups are added.
+  const bool trackFirst = table->namesHoldUnderscore();
   // Two workers at most; worker w takes segments w, w + 2, ...
   const size_t workers = std::min<size_t>(segments.size(), 2);
   std::vector<Counts> counts;
@@ -588,7 +578,7 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Proc
     for (const OutcomeGroup& g : output.groups) {
       switch (g.kind) {
         case RowKind::Matched: {
-          const NumberRecord& r = table.entry(g.entry);
+          const NumberRecord r = table.entry(g.entry);
           stats.add(r.State, r.City, r.Carrier, kStatusMatched, g.rows);
           break;
         }
