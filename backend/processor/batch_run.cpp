@@ -89,12 +89,8 @@ class CompactResults final : public RetainedResults {
   size_t size() const override { return size_; }
 
   RowView row(size_t i) const override {
-    size_t s = 0;
-    if (starts_.size() > 1) {
-      s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-    }
+    const auto [s, j] = locate(i);
     const Segment& seg = segments_[s];
-    const size_t j = i - starts_[s];
     const uint64_t digits = seg.digitsAt(j);
     RowView view{seg.rawAt(j), RowKind::Invalid, 0, ReferenceTable::kNoEntry};
     if (digits != 0) {
@@ -105,9 +101,24 @@ class CompactResults final : public RetainedResults {
     return view;
   }
 
+  void prefetch(size_t i) const override {
+    const auto [s, j] = locate(i);
+    __builtin_prefetch(segments_[s].low.data() + j);
+    __builtin_prefetch(segments_[s].ends.data() + j);
+  }
+
   const ReferenceTable& table() const override { return *table_; }
 
  private:
+  // Segment and position in it of row i.
+  std::pair<size_t, size_t> locate(size_t i) const {
+    size_t s = 0;
+    if (starts_.size() > 1) {
+      s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+    }
+    return {s, i - starts_[s]};
+  }
+
   std::shared_ptr<const ReferenceTable> table_;
   std::vector<Segment> segments_;
   std::vector<size_t> starts_;
