@@ -3,7 +3,7 @@
 # the process to its window being mapped and to the first page being painted, several starts
 # in a row, so all but the first are warm.
 #
-#   TESSALY_BIN=build/bin/tessaly TESSALY_PROBE=build/bin/tessaly-x-probe \
+#   TESSALY_BIN=build/bin/tessaly TESSALY_PROBE=build/main/tessaly-x-probe \
 #     tests/desktop/startup_time.sh [REFERENCE.csv] [STARTS]
 #
 # With REFERENCE.csv the program reads that table (as data/ under its working directory);
@@ -12,8 +12,9 @@ source "$(dirname "$0")/lib.sh"
 reference=${1:-}
 starts=${2:-4}
 
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b - a}'; }
+# Microseconds from bash itself ($EPOCHREALTIME): a forked `date` costs tens of milliseconds
+# on a loaded machine.
+since() { local d=$(($2 - $1)); printf '%d.%03d' $((d / 1000000)) $((d % 1000000 / 1000)); }
 
 # Like wait_drawn, polled more often, for timing; the same "drawn" rule.
 wait_painted() {
@@ -34,12 +35,12 @@ if [ -n "$reference" ]; then
   ln -sf "$(realpath "$reference")" "$scratch/data/api-interface-database-20260720.csv"
 fi
 for ((run = 1; run <= starts; run++)); do
-  begin=$(now)
+  begin=${EPOCHREALTIME/./}
   start_program
-  mapped=$(now)
+  mapped=${EPOCHREALTIME/./}
   read -r x y w h < <(window_geometry "$window")
   wait_painted "$x" "$y" "$w" "$h" || fail "start $run: the first page never drew"
-  painted=$(now)
+  painted=${EPOCHREALTIME/./}
   echo "start $run: window $(since "$begin" "$mapped") s, painted $(since "$begin" "$painted") s (load $(cut -d' ' -f1-3 /proc/loadavg))"
   "$TESSALY_PROBE" close "$window"
   wait "$app" 2>/dev/null || true
