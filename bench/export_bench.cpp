@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
               std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count());
 
   std::vector<std::string> allRegions;
-  for (uint32_t e = 0; e < table.entryCount(); ++e) allRegions.push_back(table.entry(e).State);
+  for (uint32_t e = 0; e < table.entryCount(); ++e) allRegions.emplace_back(table.entry(e).State);
   allRegions.push_back("未识别");
   allRegions.push_back("无效");
 

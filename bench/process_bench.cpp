@@ -1,7 +1,7 @@
 // Processing timing and memory: ProcessFile over the generated inputs (see generate_tool.cpp),
 // for TXT and CSV, with and without de-duplication and original columns.
 //
-//   process-bench [folder] [csv|txt|all] [repeats]
+//   process-bench [folder] [csv|txt|all|none] [repeats]     (none: the table alone)
 //
 // "wall" is elapsed time, "cpu" the time of all the process's threads (the machine is shared, so
 // wall time also shows waiting for a core). "peak" is the process's peak resident memory during the run (reset before it), "input" the
@@ -95,8 +95,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   LocalProcessor& processor = **created.value;
-  std::printf("reference table: %zu keys in wall %.3f s, cpu %.3f s; resident %.1f MiB\n",
-              processor.records()->keyCount(), loadSeconds, cpuSeconds() - loadCpu, statusKiB("VmRSS:") / 1024.0);
+  std::printf("reference table: %zu keys (%u entries) in wall %.3f s, cpu %.3f s; table holds %.1f MiB; "
+              "process resident %.1f MiB\n",
+              processor.records()->keyCount(), processor.records()->entryCount(), loadSeconds, cpuSeconds() - loadCpu,
+              static_cast<double>(processor.records()->heldBytes()) / (1 << 20), statusKiB("VmRSS:") / 1024.0);
   for (const char* ext : {"csv", "txt"}) {
     if (which != "all" && which != ext) continue;
     const std::string path = (folder / (std::string("numbers.") + ext)).string();

@@ -88,12 +88,8 @@ class CompactResults final : public RetainedResults {
   size_t size() const override { return size_; }
 
   RowView row(size_t i) const override {
-    size_t s = 0;
-    if (starts_.size() > 1) {
-      s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-    }
+    const auto [s, j] = locate(i);
     const Segment& seg = segments_[s];
-    const size_t j = i - starts_[s];
     const uint64_t digits = seg.digitsAt(j);
     RowView view{seg.rawAt(j), RowKind::Invalid, 0, ReferenceTable::kNoEntry};
     if (digits != 0) {
@@ -104,9 +100,24 @@ class CompactResults final : public RetainedResults {
     return view;
   }
 
+  void prefetch(size_t i) const override {
+    const auto [s, j] = locate(i);
+    __builtin_prefetch(segments_[s].low.data() + j);
+    __builtin_prefetch(segments_[s].ends.data() + j);
+  }
+
   const ReferenceTable& table() const override { return *table_; }
 
  private:
+  // Segment and position in it of row i.
+  std::pair<size_t, size_t> locate(size_t i) const {
+    size_t s = 0;
+    if (starts_.size() > 1) {
+      s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+    }
+    return {s, i - starts_[s]};
+  }
+
   std::shared_ptr<const ReferenceTable> table_;
   std::vector<Segment> segments_;
   std::vector<size_t> starts_;
@@ -343,26 +354,64 @@ void markDuplicates(const std::vector<Segment>& segments, const KeyCounts& count
 
 constexpr size_t kBlocks = 1000000;
 
+// Runs with fewer rows count their blocks by sorting them: the million-slot arrays would
+// cost more than the rows.
+constexpr uint64_t kDenseFromRows = 1u << 16;
+constexpr int kRowBits = 40;
+
 // Kept rows per NPA-NXX block, counted before knowing which blocks the table lists, so each
-// row costs one array update. First rows are tracked only when the statistics need them.
+// row costs one array update (or, in a small run, one list entry: block above row index).
+// First rows are tracked only when the statistics need them.
 struct Counts {
   ReservedArray<uint32_t> blockRows;
   std::vector<uint64_t> blockFirst;  // empty unless tracked
+  std::vector<uint64_t> sparse;      // used instead of the arrays when !dense
+  bool dense;
   int64_t invalid = 0, duplicates = 0;
   uint64_t invalidFirst = UINT64_MAX;
 
-  explicit Counts(bool trackFirst) {
+  Counts(bool trackFirst, bool dense) : dense(dense) {
+    if (!dense) return;
     blockRows.assignZeros(kBlocks);
     if (trackFirst) blockFirst.assign(kBlocks, UINT64_MAX);
   }
 };
+
+// Calls visit(block, rows, firstRow) for every block with kept rows, in ascending block order,
+// over the counts of all workers (merged into the first).
+template <class Visit>
+void forEachBlock(std::vector<Counts>& counts, bool trackFirst, Visit visit) {
+  Counts& all = counts[0];
+  if (!all.dense) {
+    for (size_t w = 1; w < counts.size(); ++w)
+      all.sparse.insert(all.sparse.end(), counts[w].sparse.begin(), counts[w].sparse.end());
+    std::sort(all.sparse.begin(), all.sparse.end());
+    for (size_t i = 0; i < all.sparse.size();) {
+      const uint64_t block = all.sparse[i] >> kRowBits;
+      size_t j = i + 1;
+      while (j < all.sparse.size() && (all.sparse[j] >> kRowBits) == block) ++j;
+      visit(static_cast<size_t>(block), static_cast<uint32_t>(j - i), all.sparse[i] & ((uint64_t{1} << kRowBits) - 1));
+      i = j;
+    }
+    return;
+  }
+  for (size_t w = 1; w < counts.size(); ++w) {
+    const Counts& more = counts[w];
+    for (size_t b = 0; b < kBlocks; ++b) all.blockRows[b] += more.blockRows[b];
+    if (trackFirst)
+      for (size_t b = 0; b < kBlocks; ++b) all.blockFirst[b] = std::min(all.blockFirst[b], more.blockFirst[b]);
+  }
+  for (size_t b = 0; b < kBlocks; ++b) {
+    if (all.blockRows[b] != 0) visit(b, all.blockRows[b], trackFirst ? all.blockFirst[b] : 0);
+  }
+}
 
 // Drops the marked rows of a segment in place and counts the others.
 void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, Counts& counts) {
   uint32_t* low = seg.low.data();
   uint32_t* ends = seg.ends.data();
   char* raw = seg.raw.data();
-  uint32_t* blockRows = counts.blockRows.data();
+  uint32_t* blockRows = counts.dense ? counts.blockRows.data() : nullptr;
   uint64_t* blockFirst = counts.blockFirst.empty() ? nullptr : counts.blockFirst.data();
   constexpr size_t kAhead = 16;
   size_t kept = 0;
@@ -370,7 +419,7 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   uint32_t begin = 0;
   const size_t n = seg.size();
   for (size_t j = 0; j < n; ++j) {
-    if (j + kAhead < n) __builtin_prefetch(&blockRows[seg.digitsAt(j + kAhead) / 10000], 1);
+    if (blockRows && j + kAhead < n) __builtin_prefetch(&blockRows[seg.digitsAt(j + kAhead) / 10000], 1);
     const uint32_t end = seg.endAt(j);
     const uint64_t key = seg.digitsAt(j);
     const uint64_t rowIndex = firstRow + j;
@@ -392,23 +441,15 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
       continue;
     }
     const size_t block = static_cast<size_t>(key / 10000);
-    if (blockRows[block]++ == 0 && blockFirst) blockFirst[block] = rowIndex;
+    if (!blockRows) {
+      counts.sparse.push_back(uint64_t{block} << kRowBits | rowIndex);
+    } else if (blockRows[block]++ == 0 && blockFirst) {
+      blockFirst[block] = rowIndex;
+    }
   }
   seg.low.resize(kept);
   seg.ends.resize(kept);
   seg.raw.resize(rawEnd);
-}
-
-// Two texts joined by "_" can equal another such pair only when one of them holds a "_";
-// without one, the statistics do not depend on the order in which groups are added.
-bool groupKeysCanCollide(const ReferenceTable& table) {
-  for (uint32_t e = 0; e < table.entryCount(); ++e) {
-    const NumberRecord& r = table.entry(e);
-    if (r.State.find('_') != std::string::npos || r.City.find('_') != std::string::npos ||
-        r.Carrier.find('_') != std::string::npos)
-      return true;
-  }
-  return false;
 }
 
 // Runs `work(i)` for i in [0, n) on up to two threads.
@@ -515,11 +556,13 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   std::vector<uint64_t> firstRows;
   for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
-  const bool trackFirst = groupKeysCanCollide(*table);
+  // Two texts joined by "_" can equal another such pair only when one of them holds a "_";
+  // without one, the statistics do not depend on the order in which groups are added.
+  const bool trackFirst = table->namesHoldUnderscore();
   // Two workers at most; worker w takes segments w, w + 2, ...
   const size_t workers = std::min<size_t>(segments.size(), 2);
   std::vector<Counts> counts;
-  for (size_t w = 0; w < std::max<size_t>(workers, 1); ++w) counts.emplace_back(trackFirst);
+  for (size_t w = 0; w < std::max<size_t>(workers, 1); ++w) counts.emplace_back(trackFirst, totalRows >= kDenseFromRows);
   forBoth(workers, parallel, [&](size_t worker) {
     for (size_t s = worker; s < segments.size(); s += 2)
       compactAndCount(segments[s], duplicate.data(), firstRows[s], counts[worker]);
@@ -529,23 +572,9 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   BatchOutput out;
   BatchSummary& summary = out.summary;
   summary.TotalRows = static_cast<int64_t>(totalRows);
-  Counts& all = counts[0];
-  for (size_t w = 1; w < counts.size(); ++w) {
-    const Counts& more = counts[w];
-    for (size_t b = 0; b < kBlocks; ++b) all.blockRows[b] += more.blockRows[b];
-    if (trackFirst)
-      for (size_t b = 0; b < kBlocks; ++b) all.blockFirst[b] = std::min(all.blockFirst[b], more.blockFirst[b]);
-    all.invalid += more.invalid;
-    all.duplicates += more.duplicates;
-    all.invalidFirst = std::min(all.invalidFirst, more.invalidFirst);
-  }
-  summary.Invalid = all.invalid;
-  summary.DuplicatesRemoved = all.duplicates;
   uint64_t unknownFirst = UINT64_MAX;
-  for (size_t b = 0; b < kBlocks; ++b) {
-    const uint32_t rows = all.blockRows[b];
-    if (rows == 0) continue;
-    const uint64_t first = trackFirst ? all.blockFirst[b] : 0;
+  forEachBlock(counts, trackFirst, [&](size_t b, uint32_t rows, uint64_t first) {
+    if (!trackFirst) first = 0;
     const uint32_t entry = table->findBlock(static_cast<uint32_t>(b));
     if (entry == ReferenceTable::kNoEntry) {
       summary.Unknown += rows;
@@ -554,7 +583,15 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
       summary.Success += rows;
       out.groups.push_back({first, RowKind::Matched, entry, rows});
     }
+  });
+  Counts& all = counts[0];
+  for (size_t w = 1; w < counts.size(); ++w) {
+    all.invalid += counts[w].invalid;
+    all.duplicates += counts[w].duplicates;
+    all.invalidFirst = std::min(all.invalidFirst, counts[w].invalidFirst);
   }
+  summary.Invalid = all.invalid;
+  summary.DuplicatesRemoved = all.duplicates;
   if (summary.Unknown)
     out.groups.push_back({unknownFirst, RowKind::Unknown, ReferenceTable::kNoEntry, summary.Unknown});
   if (summary.Invalid)
@@ -587,7 +624,7 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Proc
     for (const OutcomeGroup& g : output.groups) {
       switch (g.kind) {
         case RowKind::Matched: {
-          const NumberRecord& r = table.entry(g.entry);
+          const NumberRecord r = table.entry(g.entry);
           stats.add(r.State, r.City, r.Carrier, kStatusMatched, g.rows);
           break;
         }

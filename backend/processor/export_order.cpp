@@ -73,17 +73,16 @@ struct Ranked {
 };
 
 template <class TextOf>
-Ranked rankTexts(const RetainedResults& results, TextOf textOf) {
-  const uint32_t entries = results.table().entryCount();
+Ranked rankTexts(const RetainedResults& results, TextOf textOf, const std::vector<uint32_t>& entries) {
   Ranked ranked;
-  ranked.byEntry.resize(entries);
+  ranked.byEntry.resize(results.table().entryCount());
   absl::flat_hash_map<std::string_view, uint32_t> ids;
   auto idOf = [&](std::string_view text) {
     auto [it, added] = ids.try_emplace(text, static_cast<uint32_t>(ranked.texts.size()));
     if (added) ranked.texts.push_back(text);
     return it->second;
   };
-  for (uint32_t e = 0; e < entries; ++e) ranked.byEntry[e] = idOf(textOf(entryView(e)));
+  for (uint32_t e : entries) ranked.byEntry[e] = idOf(textOf(entryView(e)));
   ranked.unknown = idOf(textOf(kindView(RowKind::Unknown)));
   ranked.invalid = idOf(textOf(kindView(RowKind::Invalid)));
 
@@ -104,8 +103,8 @@ Ranked rankTexts(const RetainedResults& results, TextOf textOf) {
   return ranked;
 }
 
-Ranked rankRegions(const RetainedResults& results) {
-  return rankTexts(results, [&](const RowView& v) { return regionOf(results, v); });
+Ranked rankRegions(const RetainedResults& results, const std::vector<uint32_t>& entries) {
+  return rankTexts(results, [&](const RowView& v) { return regionOf(results, v); }, entries);
 }
 
 std::string_view groupNameOf(const RetainedResults& results, const RowView& v, SliceBy by) {
@@ -144,8 +143,10 @@ std::vector<char> regionFilter(const Ranked& regions, const RegionSet* set) {
 }
 
 // Buckets are region ranks: the export order's first key.
-Plan regionPlan(const RetainedResults& results, const RegionSet* set, bool oneSlice) {
-  Ranked regions = rankRegions(results);
+// Only `entries` are looked at: the rows name no others.
+Plan regionPlan(const RetainedResults& results, const RegionSet* set, bool oneSlice,
+                const std::vector<uint32_t>& entries) {
+  Ranked regions = rankRegions(results, entries);
   std::vector<char> keep = regionFilter(regions, set);
   Plan plan;
   plan.oneSlice = oneSlice;
@@ -163,15 +164,14 @@ Plan regionPlan(const RetainedResults& results, const RegionSet* set, bool oneSl
 
 // Buckets are (group name, region) pairs in that order, so each group is a run of buckets
 // already in export order.
-Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by) {
-  Ranked regions = rankRegions(results);
+Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by, const std::vector<uint32_t>& entries) {
+  Ranked regions = rankRegions(results, entries);
   std::vector<char> keep = regionFilter(regions, set);
-  Ranked names = rankTexts(results, [&](const RowView& v) { return groupNameOf(results, v, by); });
+  Ranked names = rankTexts(results, [&](const RowView& v) { return groupNameOf(results, v, by); }, entries);
 
   auto pairOf = [](uint32_t name, uint32_t region) { return (uint64_t{name} << 32) | region; };
   std::vector<uint64_t> pairs;
-  const uint32_t entries = static_cast<uint32_t>(regions.byEntry.size());
-  for (uint32_t e = 0; e < entries; ++e) {
+  for (uint32_t e : entries) {
     if (keep[regions.byEntry[e]]) pairs.push_back(pairOf(names.byEntry[e], regions.byEntry[e]));
   }
   if (keep[regions.unknown]) pairs.push_back(pairOf(names.unknown, regions.unknown));
@@ -185,8 +185,8 @@ Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by)
 
   Plan plan;
   plan.map.count = static_cast<uint32_t>(pairs.size());
-  plan.map.byEntry.resize(entries, kSkip);
-  for (uint32_t e = 0; e < entries; ++e) {
+  plan.map.byEntry.resize(regions.byEntry.size(), kSkip);
+  for (uint32_t e : entries) {
     if (keep[regions.byEntry[e]]) plan.map.byEntry[e] = bucketOf(names.byEntry[e], regions.byEntry[e]);
   }
   if (keep[regions.unknown]) plan.map.unknown = bucketOf(names.unknown, regions.unknown);
@@ -308,9 +308,25 @@ ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt 
 
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
                             const RegionSet* regions, SliceBy by) {
+  // The reference entries the rows can name: all of them, or, when there are fewer rows than
+  // entries, those of the rows, so a small export costs what it writes.
+  const uint32_t entryCount = results.table().entryCount();
+  const size_t count = input ? input->size() : results.size();
+  std::vector<uint32_t> entries;
+  if (count < entryCount) {
+    for (size_t pos = 0; pos < count; ++pos) {
+      const RowView row = results.row(input ? (*input)[pos] : pos);
+      if (row.kind == RowKind::Matched) entries.push_back(row.entry);
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  } else {
+    entries.resize(entryCount);
+    for (uint32_t e = 0; e < entryCount; ++e) entries[e] = e;
+  }
   Plan plan = (by == SliceBy::Nothing || by == SliceBy::Region)
-                  ? regionPlan(results, regions, by == SliceBy::Nothing)
-                  : groupPlan(results, regions, by);
+                  ? regionPlan(results, regions, by == SliceBy::Nothing, entries)
+                  : groupPlan(results, regions, by, entries);
   if (input == nullptr) {
     return sortIntoSlices(results, results.size(), [](size_t pos) { return RowIndex{pos}; }, plan);
   }

@@ -95,9 +95,20 @@ void putField(Out& out, std::string_view field) {
   out.put('"');
 }
 
+// The exported number of a valid row: "1" and the ten digits, which never need quotes.
+void putNumber(BufferedFile& out, const RowView& row) {
+  char text[11];
+  text[0] = '1';
+  writeDigits(row.digits, text + 1);
+  out.put(std::string_view(text, sizeof text));
+}
+
 void putLine(BufferedFile& out, const RowView& row) {
-  std::string number = exportNumber(row);
-  out.put(number.empty() ? row.raw : std::string_view(number));
+  if (row.kind == RowKind::Invalid) {
+    out.put(row.raw);
+  } else {
+    putNumber(out, row);
+  }
   out.put('\n');
 }
 
@@ -148,14 +159,22 @@ class RowWriter::MiddleFields {
 
 namespace {
 
+// Invalid rows have an empty number and NPA-NXX; a valid row's "ddd-ddd" needs no quotes.
 void putRecord(BufferedFile& out, RowWriter::MiddleFields& middle, const RowView& row) {
   putField(out, row.raw);
-  out.put(',');
-  putField(out, exportNumber(row));
-  out.put(',');
+  if (row.kind == RowKind::Invalid) {
+    out.put(",,");
+    out.put(middle.of(row));
+    out.put('\n');
+    return;
+  }
+  char number[13] = {',', '1'};
+  writeDigits(row.digits, number + 2);
+  number[12] = ',';
+  out.put(std::string_view(number, sizeof number));
   out.put(middle.of(row));
-  putField(out, npaNxxOf(row));
-  out.put('\n');
+  const char block[8] = {number[2], number[3], number[4], '-', number[5], number[6], number[7], '\n'};
+  out.put(std::string_view(block, sizeof block));
 }
 
 }  // namespace
@@ -184,21 +203,32 @@ MaybeError RowWriter::write(const std::string& path, std::span<const RowIndex> r
     out.put(kCsvHeader);
     if (!middle_) middle_ = std::make_unique<MiddleFields>(results);
   }
-  // Rows come in export order, scattered over memory: look up a batch first so the misses
-  // overlap, and ask for each row's texts before they are written.
+  // Rows come in export order, scattered over memory. A pipeline of three batches: the rows
+  // two batches ahead are asked for, the next batch is looked up and its texts asked for,
+  // while this one is written, so the misses overlap the writing.
   constexpr size_t kBatch = 32;
-  RowView batch[kBatch];
-  for (size_t base = 0; base < rows.size() && out.ok(); base += kBatch) {
-    const size_t n = std::min(kBatch, rows.size() - base);
-    for (size_t j = 0; j < n; ++j) batch[j] = results.row(rows[base + j]);
-    for (size_t j = 0; j < n; ++j) {
-      __builtin_prefetch(batch[j].raw.data());
+  RowView batches[2][kBatch];
+  auto ask = [&](size_t base) {
+    for (size_t j = base; j < std::min(base + kBatch, rows.size()); ++j) results.prefetch(rows[j]);
+  };
+  auto lookUp = [&](size_t base, RowView* batch) {
+    for (size_t j = base; j < std::min(base + kBatch, rows.size()); ++j) {
+      batch[j - base] = results.row(rows[j]);
+      if (batch[j - base].kind == RowKind::Invalid || !txt) __builtin_prefetch(batch[j - base].raw.data());
     }
+  };
+  ask(0);
+  ask(kBatch);
+  lookUp(0, batches[0]);
+  for (size_t base = 0, k = 0; base < rows.size() && out.ok(); base += kBatch, k ^= 1) {
+    ask(base + 2 * kBatch);
+    lookUp(base + kBatch, batches[k ^ 1]);
+    const size_t n = std::min(kBatch, rows.size() - base);
     for (size_t j = 0; j < n; ++j) {
       if (txt) {
-        putLine(out, batch[j]);
+        putLine(out, batches[k][j]);
       } else {
-        putRecord(out, *middle_, batch[j]);
+        putRecord(out, *middle_, batches[k][j]);
       }
     }
   }

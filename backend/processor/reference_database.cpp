@@ -1,7 +1,5 @@
 #include "reference_database.h"
 
-#include <algorithm>
-
 #include "csv_reader.h"
 #include "unicode_text.h"
 
@@ -16,11 +14,24 @@ const std::string_view sampleDatabase =
     "512,444,TX,AUSTIN,Carrier TX\n"
     "206,333,WA,SEATTLE,Carrier WA\n";
 
-absl::flat_hash_map<std::string, size_t> headerIndex(const std::vector<std::string_view>& cells) {
-  absl::flat_hash_map<std::string, size_t> index;
+std::unordered_map<std::string, size_t> headerIndex(const std::vector<std::string_view>& cells) {
+  std::unordered_map<std::string, size_t> index;
   for (size_t i = 0; i < cells.size(); ++i) index[lowerCase(trimSpace(cells[i]))] = i;
   return index;
 }
+
+namespace {
+
+// trimSpace without its decoding for the usual field, whose ends are visible ASCII.
+std::string_view trimmed(std::string_view field) {
+  if (field.empty()) return field;
+  const unsigned char first = static_cast<unsigned char>(field.front());
+  const unsigned char last = static_cast<unsigned char>(field.back());
+  if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return field;
+  return trimSpace(field);
+}
+
+}  // namespace
 
 MaybeError readReferenceTable(std::string_view text, ReferenceTable& table) {
   CsvReader reader(text, ',');
@@ -37,18 +48,14 @@ MaybeError readReferenceTable(std::string_view text, ReferenceTable& table) {
   const size_t npa = position("npa"), nxx = position("nxx"), state = position("state"), city = position("city"),
                carrier = position("carrier");
 
-  // One entry per line at most: reserving once spares the regrowth of a table of 500,000.
-  table.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+  std::string key;
   while ((status = reader.next()) == CsvReader::Status::Record) {
     const auto& fields = reader.fields();
-    auto value = [&](size_t i) { return i < fields.size() ? trimSpace(fields[i]) : std::string_view(); };
+    auto value = [&](size_t i) { return i < fields.size() ? trimmed(fields[i]) : std::string_view(); };
     const std::string_view a = value(npa), b = value(nxx);
     if (a.empty() || b.empty()) continue;
-    std::string key;
-    key.reserve(a.size() + 1 + b.size());
-    key.append(a).append("-").append(b);
-    table.put(std::move(key), NumberRecord{std::string(value(state)), std::string(value(city)),
-                                           std::string(value(carrier))});
+    key.assign(a).append("-").append(b);
+    table.put(key, NumberRecord{value(state), value(city), value(carrier)});
   }
   if (status == CsvReader::Status::Error) return reader.error();
   return std::nullopt;

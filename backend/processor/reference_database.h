@@ -2,9 +2,9 @@
 // Reading the NPA-NXX reference table from CSV text.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
 
 #include "reference_table.h"
 #include "result.h"
@@ -18,7 +18,7 @@ inline constexpr const char* kDatabaseFileSample = "api-interface-database-sampl
 extern const std::string_view sampleDatabase;
 
 // Each header cell, trimmed and lower-cased, to its position; a later cell of the same name wins.
-absl::flat_hash_map<std::string, size_t> headerIndex(const std::vector<std::string_view>& cells);
+std::unordered_map<std::string, size_t> headerIndex(const std::vector<std::string_view>& cells);
 
 // Fills `table` from CSV text; errors are the CSV reader's, "EOF" for text without a record.
 MaybeError readReferenceTable(std::string_view text, ReferenceTable& table);

@@ -1,6 +1,7 @@
 #include "reference_table.h"
 
-#include "platform.h"
+#include <functional>
+#include <new>
 
 namespace tessaly {
 namespace {
@@ -17,37 +18,99 @@ int64_t blockOf(std::string_view key) {
   return value;
 }
 
+size_t hashText(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+size_t hashEntry(uint32_t a, uint32_t b, uint32_t c) {
+  uint64_t h = (uint64_t{a} * 0x9E3779B97F4A7C15ULL) ^ (uint64_t{b} * 0xC2B2AE3D27D4EB4FULL) ^
+               (uint64_t{c} * 0x165667B19E3779F9ULL);
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
 }  // namespace
 
-void ReferenceTable::put(std::string key, NumberRecord record) {
-  auto [it, inserted] = byKey_.try_emplace(std::move(key), static_cast<uint32_t>(entries_.size()));
-  if (!inserted) {
-    entries_[it->second] = std::move(record);
+void ReferenceTable::grow(std::vector<uint32_t>& slots, bool texts) {
+  std::vector<uint32_t> bigger(slots.empty() ? 1024 : slots.size() * 2, 0);
+  const size_t mask = bigger.size() - 1;
+  for (uint32_t stored : slots) {
+    if (stored == 0) continue;
+    const uint32_t id = stored - 1;
+    size_t slot = (texts ? hashText(text(id)) : hashEntry(entries_[id].state, entries_[id].city, entries_[id].carrier)) &
+                  mask;
+    while (bigger[slot] != 0) slot = (slot + 1) & mask;
+    bigger[slot] = stored;
+  }
+  slots.swap(bigger);
+}
+
+uint32_t ReferenceTable::intern(std::string_view value) {
+  if ((spans_.size() + 1) * 2 > textSlots_.size()) grow(textSlots_, true);
+  const size_t mask = textSlots_.size() - 1;
+  for (size_t slot = hashText(value) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t stored = textSlots_[slot];
+    if (stored == 0) {
+      if (bytes_.size() + value.size() > UINT32_MAX) throw std::bad_alloc();
+      const uint32_t id = static_cast<uint32_t>(spans_.size());
+      spans_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(value.size())});
+      bytes_.append(value);
+      textSlots_[slot] = id + 1;
+      if (value.find('_') != std::string_view::npos) underscore_ = true;
+      return id;
+    }
+    if (text(stored - 1) == value) return stored - 1;
+  }
+}
+
+uint32_t ReferenceTable::entryOf(const Entry& e) {
+  if ((entries_.size() + 1) * 2 > entrySlots_.size()) grow(entrySlots_, false);
+  const size_t mask = entrySlots_.size() - 1;
+  for (size_t slot = hashEntry(e.state, e.city, e.carrier) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t stored = entrySlots_[slot];
+    if (stored == 0) {
+      entries_.push_back(e);
+      entrySlots_[slot] = static_cast<uint32_t>(entries_.size());
+      return static_cast<uint32_t>(entries_.size() - 1);
+    }
+    if (entries_[stored - 1] == e) return stored - 1;
+  }
+}
+
+void ReferenceTable::put(std::string_view key, const NumberRecord& record) {
+  const std::string_view values[3] = {record.State, record.City, record.Carrier};
+  uint32_t ids[3];
+  for (int i = 0; i < 3; ++i) {
+    ids[i] = last_[i] != UINT32_MAX && text(last_[i]) == values[i] ? last_[i] : intern(values[i]);
+    last_[i] = ids[i];
+  }
+  const uint32_t entry = entryOf(Entry{ids[0], ids[1], ids[2]});
+  const int64_t block = blockOf(key);
+  if (block < 0) {
+    otherKeys_[std::string(key)] = entry;
     return;
   }
-  entries_.push_back(std::move(record));
-  int64_t block = blockOf(it->first);
+  if (!blocks_.data()) blocks_.assignZeros(kBlocks);
+  uint32_t& slot = blocks_[static_cast<size_t>(block)];
+  if (slot == 0) ++blockKeys_;
+  slot = entry + 1;
+}
+
+std::optional<NumberRecord> ReferenceTable::find(std::string_view key) const {
+  const int64_t block = blockOf(key);
+  uint32_t e = kNoEntry;
   if (block >= 0) {
-    if (blocks_.empty()) {
-      blocks_.reserve(1000000);
-      platform::adviseHugePages(blocks_.data(), 1000000 * sizeof(uint32_t));
-      blocks_.assign(1000000, kNoEntry);
-    }
-    blocks_[static_cast<size_t>(block)] = it->second;
+    e = findBlock(static_cast<uint32_t>(block));
+  } else if (auto it = otherKeys_.find(std::string(key)); it != otherKeys_.end()) {
+    e = it->second;
   }
+  if (e == kNoEntry) return std::nullopt;
+  return entry(e);
 }
 
-void ReferenceTable::reserve(size_t entries) {
-  entries_.reserve(entries);
-  byKey_.reserve(entries);
-  // Large, untouched buffers: huge pages make their first touch far cheaper.
-  platform::adviseHugePages(entries_.data(), entries_.capacity() * sizeof(NumberRecord));
-}
-
-const NumberRecord* ReferenceTable::find(std::string_view key) const {
-  // Debian's abseil has its own string_view type.
-  auto it = byKey_.find(absl::string_view(key.data(), key.size()));
-  return it == byKey_.end() ? nullptr : &entries_[it->second];
+size_t ReferenceTable::heldBytes() const {
+  size_t bytes = bytes_.capacity() + spans_.capacity() * sizeof(Span) + textSlots_.capacity() * sizeof(uint32_t) +
+                 entries_.capacity() * sizeof(Entry) + entrySlots_.capacity() * sizeof(uint32_t) +
+                 (blocks_.data() ? kBlocks * sizeof(uint32_t) : 0);
+  for (const auto& [key, e] : otherKeys_) bytes += sizeof(key) + key.capacity() + sizeof(e) + 2 * sizeof(void*);
+  return bytes;
 }
 
 }  // namespace tessaly

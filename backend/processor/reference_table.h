@@ -1,44 +1,84 @@
 #pragma once
 // The NPA-NXX reference table: filled once while the processor is built, read-only afterwards.
+// Blocks of the form ddd-ddd sit in a dense index of a million slots; each entry is one
+// distinct (state, city, carrier) triple of interned texts, so 500,000 blocks that share a
+// few thousand names take a few megabytes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
+#include "reserved_array.h"
 
 namespace tessaly {
 
+// One entry's texts; views into the table that holds them, valid for the table's life.
 struct NumberRecord {
-  std::string State;
-  std::string City;
-  std::string Carrier;
+  std::string_view State;
+  std::string_view City;
+  std::string_view Carrier;
 };
 
 class ReferenceTable {
  public:
   static constexpr uint32_t kNoEntry = UINT32_MAX;
 
-  // Stores or replaces the entry for a key; a later record with the same key wins.
-  void put(std::string key, NumberRecord record);
-  // Makes room for about `entries` entries up front, so loading does not regrow.
-  void reserve(size_t entries);
+  ReferenceTable() = default;
+  ReferenceTable(const ReferenceTable&) = delete;
+  ReferenceTable& operator=(const ReferenceTable&) = delete;
+
+  // Stores or replaces the entry for a key; a later record with the same key wins. The
+  // texts are copied.
+  void put(std::string_view key, const NumberRecord& record);
 
   // Lookup by the key text exactly as stored (any key the file gave).
-  const NumberRecord* find(std::string_view key) const;
+  std::optional<NumberRecord> find(std::string_view key) const;
   // Lookup of a valid number's block: npaNxx is its first six digits as an integer
   // (202302 for 202-302). One array read, no key string per row.
   uint32_t findBlock(uint32_t npaNxx) const {
-    return npaNxx < blocks_.size() ? blocks_[npaNxx] : kNoEntry;
+    // Slots hold entry + 1, so a slot never written (a zero page) reads as kNoEntry.
+    return npaNxx < kBlocks && blocks_.data() ? blocks_[npaNxx] - 1 : kNoEntry;
   }
-  const NumberRecord& entry(uint32_t index) const { return entries_[index]; }
+  NumberRecord entry(uint32_t index) const {
+    const Entry& e = entries_[index];
+    return NumberRecord{text(e.state), text(e.city), text(e.carrier)};
+  }
   uint32_t entryCount() const { return static_cast<uint32_t>(entries_.size()); }
-  size_t keyCount() const { return byKey_.size(); }
+  size_t keyCount() const { return blockKeys_ + otherKeys_.size(); }
+  // True when some state, city or carrier holds a "_".
+  bool namesHoldUnderscore() const { return underscore_; }
+  // Bytes held, resident or not: the index's written pages are counted in full.
+  size_t heldBytes() const;
 
  private:
-  std::vector<NumberRecord> entries_;
-  absl::flat_hash_map<std::string, uint32_t> byKey_;
-  std::vector<uint32_t> blocks_;  // 1,000,000 slots for keys of the form ddd-ddd
+  static constexpr size_t kBlocks = 1000000;
+  struct Span {
+    uint32_t begin;
+    uint32_t size;
+  };
+  struct Entry {
+    uint32_t state, city, carrier;  // text ids
+    bool operator==(const Entry&) const = default;
+  };
+
+  std::string_view text(uint32_t id) const { return std::string_view(bytes_).substr(spans_[id].begin, spans_[id].size); }
+  uint32_t intern(std::string_view text);
+  uint32_t entryOf(const Entry& e);
+  void grow(std::vector<uint32_t>& slots, bool texts);
+
+  std::string bytes_;             // every distinct text once
+  std::vector<Span> spans_;       // text id -> bytes
+  std::vector<uint32_t> textSlots_;   // open addressing, text id + 1
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> entrySlots_;  // open addressing, entry + 1
+  ReservedArray<uint32_t> blocks_;    // entry + 1 per ddd-ddd block; 0 when none
+  size_t blockKeys_ = 0;
+  std::unordered_map<std::string, uint32_t> otherKeys_;  // keys of any other form: never matched
+  bool underscore_ = false;
+  // The texts of the previous put, which files repeat from one line to the next.
+  uint32_t last_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
 };
 
 }  // namespace tessaly

@@ -3,17 +3,12 @@
 #include "row_outcome.h"
 
 namespace tessaly {
-namespace {
-
-// Writes the ten digits of `digits` into out[0..9].
 void writeDigits(uint64_t digits, char* out) {
   for (int i = 9; i >= 0; --i) {
     out[i] = static_cast<char>('0' + digits % 10);
     digits /= 10;
   }
 }
-
-}  // namespace
 
 std::string_view regionOf(const RetainedResults& results, const RowView& row) {
   switch (row.kind) {

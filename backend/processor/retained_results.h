@@ -26,6 +26,8 @@ class RetainedResults {
   virtual ~RetainedResults() = default;
   virtual size_t size() const = 0;
   virtual RowView row(size_t i) const = 0;
+  // A hint that row(i) will be read soon, so its memory can be fetched meanwhile.
+  virtual void prefetch(size_t) const {}
   // The table the entry indexes point into; kept alive by these results.
   virtual const ReferenceTable& table() const = 0;
 };
@@ -37,6 +39,8 @@ std::string_view regionOf(const RetainedResults&, const RowView&);   // state, "
 std::string_view cityOf(const RetainedResults&, const RowView&);     // empty unless matched
 std::string_view carrierOf(const RetainedResults&, const RowView&);  // empty unless matched
 std::string_view statusOf(const RowView&);  // "识别成功", "未识别" or "无效号码"
+// Writes the ten digits of `digits` into out[0..9].
+void writeDigits(uint64_t digits, char* out);
 std::string standardOf(const RowView&);     // "+1" + ten digits, or empty
 std::string npaNxxOf(const RowView&);       // "NPA-NXX", or empty
 ProcessedRow toProcessedRow(const RetainedResults&, const RowView&);  // without original columns

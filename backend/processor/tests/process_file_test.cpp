@@ -326,6 +326,21 @@ TEST_F(ProcessFileMatchesPlainRun, LargeFilesTakeTheParallelPaths) {
   compare(dir.write("big.csv", randomFile(random, 100000, false, blocks)), *p.records(), p, "auto");
 }
 
+// City keys that join alike ("A_B" + "C", "A" + "B_C") keep the region of the row met first,
+// which here lies in the higher block: small runs count blocks by sorting, large ones in arrays.
+TEST_F(ProcessFileMatchesPlainRun, JoinedKeysThatCollideInSmallAndLargeRuns) {
+  auto created = NewLocalProcessor(dir.write("ref.csv", "npa,nxx,state,city,carrier\n"
+                                                         "202,302,A_B,C,K_1\n"
+                                                         "646,888,A,B_C,K\n"));
+  ASSERT_TRUE(created) << created.error;
+  LocalProcessor& p = **created.value;
+  for (int rows : {3, 70000}) {
+    std::string body = "6468881234\n2023021234\n";
+    for (int i = 2; i < rows; ++i) body += i % 2 ? "646888" + std::to_string(1000 + i % 9000) + "\n" : "bad\n";
+    compare(dir.write("collide" + std::to_string(rows) + ".txt", body), *p.records(), p, "auto");
+  }
+}
+
 // A quoted field running across the point where the file is split in two.
 TEST_F(ProcessFileMatchesPlainRun, QuotedFieldAcrossTheSplit) {
   std::string body = "name,phone\n";

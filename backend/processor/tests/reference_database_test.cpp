@@ -13,8 +13,8 @@ namespace {
 using testing::TempDir;
 
 std::string describe(const ReferenceTable& table, const char* key) {
-  const NumberRecord* r = table.find(key);
-  return r ? r->State + "|" + r->City + "|" + r->Carrier : "none";
+  const auto r = table.find(key);
+  return r ? std::string(r->State) + "|" + std::string(r->City) + "|" + std::string(r->Carrier) : "none";
 }
 
 TEST(ReferenceDatabase, SampleIsTheDocumentedTable) {

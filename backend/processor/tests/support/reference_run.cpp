@@ -41,7 +41,7 @@ ReferenceRun referenceRun(const ProcessRequest& request, const ReferenceTable& t
     seen.insert(*digits.value);
     out.Standard = "+1" + *digits.value;
     out.NPANXX = digits.value->substr(0, 3) + "-" + digits.value->substr(3, 3);
-    if (const NumberRecord* r = table.find(out.NPANXX)) {
+    if (const auto r = table.find(out.NPANXX)) {
       ++s.Success;
       out.Region = r->State;
       out.City = r->City;
