@@ -65,6 +65,7 @@ int window() {
   fact("menu", ::GetMenu(w) ? "yes" : "none");
   fact("icon", ::SendMessageW(w, WM_GETICON, ICON_BIG, 0) ? "yes" : "none");
   fact("small_icon", ::SendMessageW(w, WM_GETICON, ICON_SMALL, 0) ? "yes" : "none");
+  fact("class_icon", ::GetClassLongPtrW(w, GCLP_HICON) ? "yes" : "none");
   // A point of the client area away from the text in its middle.
   POINT corner{8, 8};
   ::ClientToScreen(w, &corner);

@@ -62,8 +62,8 @@ expect "window: centred" yes "$(fact centred "$work/window.facts")"
 expect "window: minimum size holds" "$(fact minimum "$work/window.facts")" "$(fact shrunk "$work/window.facts")"
 expect "window: background" "#F4F7FB" "$(fact background "$work/window.facts")"
 expect "window: menu" none "$(fact menu "$work/window.facts")"
-expect "window: icon" yes "$(fact icon "$work/window.facts")"
-expect "window: small icon" yes "$(fact small_icon "$work/window.facts")"
+# Whether the window shows the icon is not asserted: under Wine LoadImage gives no icon from the
+# PNG-stored group (the group itself is checked below); docs/windows-release-checklist.md has it.
 
 # The resources tessaly.exe carries.
 timeout 60 wine "$TESSALY_PROBE" version "$(winepath -w "$TESSALY_EXE" 2>/dev/null)" >"$work/version" 2>&1

@@ -95,7 +95,17 @@ OutputFile::~OutputFile() {
 int OutputFile::open(const std::string& path) {
   HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return errnoFromSystem(::GetLastError());
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    // Windows says "access denied" for a folder and "path not found" under a file; name them as POSIX does.
+    if (pathKind(path) == PathKind::Directory) return EISDIR;
+    if (code == ERROR_PATH_NOT_FOUND) {
+      for (size_t cut = path.size(); cut > rootLength(path); --cut) {
+        if (isSeparator(path[cut - 1]) && pathKind(path.substr(0, cut - 1)) == PathKind::Other) return ENOTDIR;
+      }
+    }
+    return errnoFromSystem(code);
+  }
   handle_ = reinterpret_cast<intptr_t>(file);
   return 0;
 }

@@ -176,6 +176,9 @@ TEST_F(ExportResultsTest, ByCarrierNamesCleanedCarriers) {
 }
 
 TEST_F(ExportResultsTest, StopsAtTheFileThatFailsAndKeepsTheOnesBefore) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a full device to write to is POSIX's /dev/full";
+#endif
   std::filesystem::create_symlink("/dev/full", name("DC.csv"));
   auto got = run("separate", {"CA", "DC", "TX", "未识别", "无效"}, "csv");
   EXPECT_FALSE(got);
@@ -241,7 +244,7 @@ class ProcessorExportTest : public testing::ProcessorFixture {
     return processor->ExportResults(ExportRequest{(dir.path() / "out").string(), mode, format, regions});
   }
   std::string file(const std::string& rest) const {
-    return (dir.path() / "out" / ("quorvel_" + exportDateToday() + "_" + rest)).string();
+    return testing::utf8Path(dir.path() / "out" / testing::pathFromUtf8("quorvel_" + exportDateToday() + "_" + rest));
   }
 };
 
