@@ -1,7 +1,11 @@
 #include "platform.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "windows_text.h"
@@ -91,7 +95,17 @@ OutputFile::~OutputFile() {
 int OutputFile::open(const std::string& path) {
   HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return errnoFromSystem(::GetLastError());
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    // Windows says "access denied" for a folder and "path not found" under a file; name them as POSIX does.
+    if (pathKind(path) == PathKind::Directory) return EISDIR;
+    if (code == ERROR_PATH_NOT_FOUND) {
+      for (size_t cut = path.size(); cut > rootLength(path); --cut) {
+        if (isSeparator(path[cut - 1]) && pathKind(path.substr(0, cut - 1)) == PathKind::Other) return ENOTDIR;
+      }
+    }
+    return errnoFromSystem(code);
+  }
   handle_ = reinterpret_cast<intptr_t>(file);
   return 0;
 }
@@ -107,6 +121,18 @@ int OutputFile::write(const char* data, size_t size) {
     size -= done;
   }
   return 0;
+}
+
+std::tm localTime(std::time_t moment) {
+  std::tm local{};
+  ::localtime_s(&local, &moment);
+  return local;
+}
+
+// Text mode would turn each line end into CR LF. A closed pipe already fails the write here.
+void setUpStandardStreams() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 size_t pageSize() {

@@ -103,6 +103,9 @@ TEST_F(ExportWriterTest, HeaderAloneForOneRowAndLargeFilesPassTheBuffer) {
 }
 
 TEST_F(ExportWriterTest, NewFilesGet0666LessTheUmaskAndOldFilesAreEmptied) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files carry no permission bits";
+#endif
   rows.add("x", "2023021234");
   {
     ScopedUmask mask(027);
@@ -131,11 +134,13 @@ TEST_F(ExportWriterTest, ReportsOpenAndWriteErrorsInTheSystemsWords) {
 
   const std::string withNul = dir / std::string("a\0.txt", 6);
   EXPECT_EQ(writeRows(withNul, rows, all(), "txt"), "open " + withNul + ": Invalid argument");
-  EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+  EXPECT_FALSE(testing::pathExists(dir / "a"));
 
+#ifndef _WIN32  // a full device to write to is POSIX's /dev/full
   std::filesystem::create_symlink("/dev/full", dir / "full.txt");
   EXPECT_EQ(writeRows(dir / "full.txt", rows, all(), "txt"),
             "write " + dir / "full.txt" + ": No space left on device");
+#endif
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(ProcessFileTest, OddInputsReadCleanly) {
       {"crlf.txt", "2023021234\r\n\r\n(212) 555-0100\r", "2 ok1 unk1 inv0 dup0 kept2", "2023021234"},
       {"gbk.csv", "\xD0\xD5\xC3\xFB,\xCA\xD6\xBB\xFA\n\xD5\xC5\xC8\xFD,2023021234\n", "2 ok1 unk0 inv1 dup0 kept2",
        "\xD0\xD5\xC3\xFB"},
-      {"nul.csv", std::string("phone\n202\0" "302\0" "1234\n\0\n", 21), "2 ok1 unk0 inv1 dup0 kept2",
+      {"nul-bytes.csv", std::string("phone\n202\0" "302\0" "1234\n\0\n", 21), "2 ok1 unk0 inv1 dup0 kept2",
        std::string("202\0" "302\0" "1234", 12)},
       {"ragged.csv", "name,phone\nA\nB,2023021234,x,y\n,,,\nC,,2125550100\n", "3 ok1 unk0 inv2 dup0 kept3", "A"},
   };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "export_paths.h"
+
 #include <filesystem>
 
 #include "local_processor.h"
@@ -104,10 +106,10 @@ TEST(ReferenceDatabase, DefaultPathSearchesTheWorkingDirectory) {
   std::filesystem::create_directories(dir.path() / "data" / "api-interface-database-20260720.csv");  // a folder
   EXPECT_EQ(DefaultDatabasePath(), "");
   dir.write("data/api-interface-database-sample.csv", "npa,nxx\n");
-  EXPECT_EQ(DefaultDatabasePath(), "data/api-interface-database-sample.csv");
+  EXPECT_EQ(DefaultDatabasePath(), joinPath("data", "api-interface-database-sample.csv"));
   std::filesystem::remove(dir.path() / "data" / "api-interface-database-20260720.csv");
   dir.write("data/api-interface-database-20260720.csv", "npa,nxx\n");
-  EXPECT_EQ(DefaultDatabasePath(), "data/api-interface-database-20260720.csv");
+  EXPECT_EQ(DefaultDatabasePath(), joinPath("data", "api-interface-database-20260720.csv"));
   std::filesystem::current_path(previous);
 }
 
