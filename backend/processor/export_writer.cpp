@@ -23,9 +23,12 @@ class BufferedFile {
  public:
   // buffer: kBufferBytes, the caller's, so a run of files shares one.
   BufferedFile(const std::string& path, char* buffer) : path_(path), buffer_(buffer) {
-    // A NUL would cut the name short and write somewhere else.
-    fd_ = path.find('\0') != std::string::npos ? (errno = EINVAL, -1)
-                                                : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A NUL would cut the name short and write somewhere else; so would a symlink planted
+    // under the file's name, which is therefore not followed (the folder's own path may hold
+    // symlinks).
+    fd_ = path.find('\0') != std::string::npos
+              ? (errno = EINVAL, -1)
+              : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd_ < 0) error_ = systemError("open", path, errno);
   }
   ~BufferedFile() {
