@@ -41,7 +41,7 @@ TEST(InputFileTest, EveryOneOfManyMappedFilesIsGuarded) {
   std::vector<std::unique_ptr<InputFile>> files;
   std::vector<std::string> paths;
   for (int i = 0; i < 200; ++i) {
-    paths.push_back(dir.write("n" + std::to_string(i) + ".txt", std::string(3 * 4096, '7')));
+    paths.push_back(dir.write(std::to_string(i) + ".txt", std::string(3 * 4096, '7')));
     auto opened = InputFile::open(paths.back());
     ASSERT_TRUE(opened) << opened.error;
     files.push_back(std::move(*opened.value));
