@@ -9,10 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
-
-#include "export_paths.h"
 
 namespace tessaly {
 namespace {
@@ -125,16 +124,16 @@ bool InputFile::truncatedWhileRead() const { return guard_ && guard_->truncated.
 Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   using R = Result<std::unique_ptr<InputFile>>;
   // A NUL would cut the name short and open some other file than the one named.
-  if (path.find('\0') != std::string::npos) return R::fail(systemError("open", path, EINVAL));
+  if (path.find('\0') != std::string::npos) return R::fail("open " + path + ": " + std::strerror(EINVAL));
   // Without blocking: opening a FIFO would otherwise wait for a writer that never comes.
   Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return R::fail(systemError("open", path, errno));
+  if (file.fd < 0) return R::fail("open " + path + ": " + std::strerror(errno));
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return R::fail(systemError("read", path, errno));
-  if (S_ISDIR(info.st_mode)) return R::fail(systemError("read", path, EISDIR));
+  if (::fstat(file.fd, &info) != 0) return R::fail("read " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return R::fail("read " + path + ": " + std::strerror(EISDIR));
   // A FIFO, a socket or a device may never end (/dev/zero) or never answer: only regular
   // files are read. EINVAL is read()'s word for "unsuitable for reading".
-  if (!S_ISREG(info.st_mode)) return R::fail(systemError("read", path, EINVAL));
+  if (!S_ISREG(info.st_mode)) return R::fail("read " + path + ": " + std::strerror(EINVAL));
 
   std::unique_ptr<InputFile> input(new InputFile());
   if (info.st_size > 0) {
@@ -156,7 +155,7 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
     ssize_t n = ::read(file.fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return R::fail(systemError("read", path, errno));
+      return R::fail("read " + path + ": " + std::strerror(errno));
     }
     if (n == 0) break;
     input->copy_.append(buffer, static_cast<size_t>(n));
