@@ -1,6 +1,7 @@
 #include "dispatcher.h"
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <list>
 #include <memory>
@@ -90,12 +91,15 @@ void deliver(const std::function<void(CallOutcome)>& done, CallOutcome outcome) 
 
 }  // namespace
 
-// Every call's thread, joined once it has finished (or by the destructor).
+// Up to kMaxConcurrentCalls worker threads, started when calls come and ending when none
+// wait; each is joined once it has ended (or by the destructor).
 struct Dispatcher::State {
   std::mutex mu;
   std::condition_variable idle;
+  std::deque<std::shared_ptr<Job>> waiting;
   std::list<std::thread> threads;
   std::vector<std::list<std::thread>::iterator> finished;
+  size_t workers = 0;  // started and not yet ended
 
   // Caller holds mu. A finished thread has nothing left to do but return.
   void reap() {
@@ -111,10 +115,10 @@ Dispatcher::Dispatcher(App& app) : app_(app), state_(new State) {}
 
 Dispatcher::~Dispatcher() {
   std::unique_lock lock(state_->mu);
-  // A `done` handler may itself start calls, so wait until every thread has reported.
+  // A `done` handler may itself start calls, so wait until every worker has ended.
   state_->idle.wait(lock, [this] {
     state_->reap();
-    return state_->threads.empty();
+    return state_->workers == 0 && state_->threads.empty();
   });
   lock.unlock();
   delete state_;
@@ -123,10 +127,8 @@ Dispatcher::~Dispatcher() {
 CallOutcome Dispatcher::callNow(const std::string& method, const std::optional<nlohmann::json>& argument) {
   try {
     return dispatch(app_, method, argument);
-  } catch (const std::exception& e) {
-    return failure(method + ": " + e.what());
   } catch (...) {
-    return failure(method + ": unexpected failure");
+    return failure(caughtFailureText(method));
   }
 }
 
@@ -137,21 +139,41 @@ void Dispatcher::call(std::string method, std::optional<nlohmann::json> argument
   {
     std::lock_guard lock(state_->mu);
     state_->reap();
+    state_->waiting.push_back(job);
+    // At the cap the call waits for a worker to finish its call.
+    if (state_->workers >= kMaxConcurrentCalls) return;
     auto slot = state_->threads.emplace(state_->threads.end());
     try {
-      *slot = std::thread([this, slot, job] {
-        deliver(job->done, callNow(job->method, job->argument));
-        std::lock_guard doneLock(state_->mu);
-        state_->finished.push_back(slot);
-        state_->idle.notify_all();
-      });
+      *slot = std::thread([this, slot] { work(slot); });
+      ++state_->workers;
     } catch (const std::exception& e) {
       state_->threads.erase(slot);
-      notStarted = e.what();
+      // With no worker at all, nobody would ever take the call: answer it here.
+      if (state_->workers == 0) {
+        state_->waiting.clear();
+        notStarted = e.what();
+      }
     }
   }
-  // No thread could be started: answer here, outside the lock, rather than lose the call.
   if (notStarted) deliver(job->done, failure(job->method + ": cannot start the call: " + *notStarted));
+}
+
+void Dispatcher::work(std::list<std::thread>::iterator self) {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::lock_guard lock(state_->mu);
+      if (state_->waiting.empty()) {
+        --state_->workers;
+        state_->finished.push_back(self);
+        state_->idle.notify_all();
+        return;
+      }
+      job = std::move(state_->waiting.front());
+      state_->waiting.pop_front();
+    }
+    deliver(job->done, callNow(job->method, job->argument));
+  }
 }
 
 }  // namespace tessaly

@@ -1,9 +1,12 @@
 #pragma once
 // The one place where a call (operation name + JSON argument) becomes a JSON result or
 // one error text. No exception crosses it.
+#include <cstddef>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -17,13 +20,17 @@ struct CallOutcome {
   std::string error;      // the backend's text exactly; set when !ok
 };
 
+// Calls that run at once at most; a run, an export and a clear still overlap. Further calls
+// wait for one of them to finish (a thread per call let a flood of calls exhaust the process).
+inline constexpr size_t kMaxConcurrentCalls = 32;
+
 class Dispatcher {
  public:
   explicit Dispatcher(App& app);
-  ~Dispatcher();  // waits for the calls still under way
+  ~Dispatcher();  // waits for the calls still under way or waiting
 
-  // Runs the call on a thread of its own and hands the outcome to `done` on that thread.
-  // `argument` is empty for operations without one.
+  // Runs the call on a worker thread (never the caller's) and hands the outcome to `done`
+  // on that thread. `argument` is empty for operations without one.
   void call(std::string method, std::optional<nlohmann::json> argument,
             std::function<void(CallOutcome)> done);
 
@@ -32,6 +39,7 @@ class Dispatcher {
 
  private:
   struct State;
+  void work(std::list<std::thread>::iterator self);
   App& app_;
   State* state_;
 };

@@ -49,8 +49,15 @@ bool blank(const std::string& line) {
 
 // Starts the call a line asks for, or answers at once why it cannot.
 void handle(tessaly::Dispatcher& dispatcher, const std::string& line) {
-  json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
-  if (request.is_discarded()) return refuse(nullptr, "request is not JSON");
+  json request;
+  switch (tessaly::parseJson(line, request)) {
+    case tessaly::JsonParse::Ok:
+      break;
+    case tessaly::JsonParse::NotJson:
+      return refuse(nullptr, "request is not JSON");
+    case tessaly::JsonParse::TooDeep:
+      return refuse(nullptr, "request nests deeper than " + std::to_string(tessaly::kMaxJsonDepth) + " levels");
+  }
   if (!request.is_object()) return refuse(nullptr, "request is not a JSON object");
   auto method = request.find("method");
   if (method == request.end() || !method->is_string())

@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "dispatcher.h"
+#include "records.h"
 #include "shell.h"
 #include "shell_core.h"
 #include "window_settings.h"
@@ -29,8 +30,9 @@ int main(int argc, char** argv) {
                                  std::function<void(shell::BridgeAnswer)> answer) {
     std::optional<nlohmann::json> argument;
     if (argumentJson) {
-      argument = nlohmann::json::parse(*argumentJson, nullptr, false);
-      if (argument->is_discarded()) return answer({false, "bridge: the argument is not JSON"});
+      argument.emplace();
+      if (parseJson(*argumentJson, *argument) != JsonParse::Ok)
+        return answer({false, "bridge: the argument is not JSON"});
     }
     dispatcher.call(std::move(method), std::move(argument), [answer = std::move(answer)](CallOutcome outcome) {
       if (!outcome.ok) return answer({false, std::move(outcome.error)});

@@ -21,7 +21,7 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Errors: "open PATH: MESSAGE" when it cannot be opened, "read PATH: MESSAGE" when it
-  // cannot be read (a folder among them).
+  // cannot be read (a folder, and anything else that is not a regular file, among them).
   static Result<std::unique_ptr<InputFile>> open(const std::string& path);
 
   std::string_view data() const { return data_; }

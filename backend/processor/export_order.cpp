@@ -385,7 +385,9 @@ std::string sanitizeFilePart(std::string_view text) {
       }
     }
     inSpace = false;
-    out.append(text.substr(at, step.length));
+    // An invalid sequence becomes U+FFFD, as it does where the path is reported, so the
+    // name on disk is the name listed.
+    out.append(step.valid ? text.substr(at, step.length) : std::string_view("\xEF\xBF\xBD"));
     ++codePoints;
   }
   return out;
@@ -443,15 +445,24 @@ std::string exportFileName(ExportMode mode, std::string_view date, std::string_v
 }
 
 std::string FileNameBook::claim(const std::string& name) {
-  if (taken_.insert(foldCase(name)).second) return name;
+  std::string folded = foldCase(name);
+  ++probes_;
+  if (taken_.insert(folded).second) return name;
   const size_t dot = name.rfind('.');
   const std::string_view stem = std::string_view(name).substr(0, dot);
   const std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
-  for (int n = 2;; ++n) {
+  // Numbering goes on where the last name that folded alike stopped, so k such names cost k
+  // probes, not k².
+  size_t& n = nextNumber_.try_emplace(std::move(folded), 2).first->second;
+  for (;; ++n) {
     std::string tail = " (" + std::to_string(n) + ")";
     tail.append(ext);
     std::string candidate = fitFileName(stem, tail);
-    if (taken_.insert(foldCase(candidate)).second) return candidate;
+    ++probes_;
+    if (taken_.insert(foldCase(candidate)).second) {
+      ++n;
+      return candidate;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
 #include "reserved_array.h"
 #include "retained_results.h"
@@ -52,8 +53,8 @@ struct ExportSlices {
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
                             const RegionSet* regions, SliceBy by);
 
-// Trimmed, the twelve unsafe characters (and NUL) and white-space runs turned into "_", at
-// most 80 code points, "未命名" when empty.
+// Trimmed, the twelve unsafe characters (and NUL) and white-space runs turned into "_", each
+// invalid UTF-8 sequence into U+FFFD, at most 80 code points, "未命名" when empty.
 std::string sanitizeFilePart(std::string_view text);
 
 enum class ExportMode { Full, Merged, Separate, ByCity, ByCarrier };
@@ -70,9 +71,13 @@ std::string exportFileName(ExportMode mode, std::string_view date, std::string_v
 class FileNameBook {
  public:
   std::string claim(const std::string& name);
+  // Candidate names tried so far.
+  size_t probes() const { return probes_; }
 
  private:
-  absl::flat_hash_set<std::string> taken_;  // case-folded
+  absl::flat_hash_set<std::string> taken_;                 // case-folded
+  absl::flat_hash_map<std::string, size_t> nextNumber_;  // case-folded name to its next number
+  size_t probes_ = 0;
 };
 
 }  // namespace tessaly

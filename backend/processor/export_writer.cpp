@@ -21,7 +21,8 @@ class BufferedFile {
  public:
   // buffer: kBufferBytes, the caller's, so a run of files shares one.
   BufferedFile(const std::string& path, char* buffer) : path_(path), buffer_(buffer) {
-    // A NUL would cut the name short and write somewhere else.
+    // A NUL would cut the name short and write somewhere else (the system layer also refuses
+    // to follow a symlink planted under the file's name).
     const int errnum = path.find('\0') != std::string::npos ? EINVAL : file_.open(path);
     if (errnum) error_ = systemError("open", path, errnum);
   }

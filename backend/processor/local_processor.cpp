@@ -61,8 +61,8 @@ Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& pat
   processor->lastResults = emptyResults();
   try {
     if (auto error = processor->loadDatabase(path)) return R::fail(*error);
-  } catch (const std::exception& e) {
-    return R::fail(e.what());
+  } catch (...) {
+    return R::fail(caughtFailureText("read " + path));
   }
   return R::ok(std::move(processor));
 }
@@ -106,8 +106,8 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
     return R::ok(std::move(response));
   } catch (const std::bad_alloc&) {
     return R::fail("内存不足，无法处理该文件");
-  } catch (const std::exception& e) {
-    return R::fail(e.what());
+  } catch (...) {
+    return R::fail(caughtFailureText("read " + request.InputPath));
   }
 }
 

@@ -178,6 +178,47 @@ json repaired(const json& value) {
 
 }  // namespace
 
+namespace {
+
+// The library's own tree builder, stopped once arrays and objects nest too deep.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit DepthLimitedBuilder(json& root) : json_sax_dom_parser(root, /*allow_exceptions=*/false) {}
+  bool start_object(std::size_t size) { return deeper() && json_sax_dom_parser::start_object(size); }
+  bool start_array(std::size_t size) { return deeper() && json_sax_dom_parser::start_array(size); }
+  bool end_object() { return --depth_, json_sax_dom_parser::end_object(); }
+  bool end_array() { return --depth_, json_sax_dom_parser::end_array(); }
+  bool tooDeep() const { return tooDeep_; }
+
+ private:
+  bool deeper() {
+    if (++depth_ <= kMaxJsonDepth) return true;
+    tooDeep_ = true;
+    return false;
+  }
+  size_t depth_ = 0;
+  bool tooDeep_ = false;
+};
+
+}  // namespace
+
+JsonParse parseJson(std::string_view text, json& out) {
+  json built;
+  DepthLimitedBuilder builder(built);
+  bool parsed = false;
+  try {
+    parsed = json::sax_parse(text, &builder) && !builder.is_errored();
+  } catch (const std::exception&) {
+    parsed = false;  // only out of memory can get here
+  }
+  if (!parsed) {
+    out = nullptr;
+    return builder.tooDeep() ? JsonParse::TooDeep : JsonParse::NotJson;
+  }
+  out = std::move(built);
+  return JsonParse::Ok;
+}
+
 std::string dumpJson(const json& value) {
   // Texts made by toJson are already valid; values built elsewhere are repaired the same way.
   if (holdsInvalidText(value)) return repaired(value).dump();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -96,5 +97,12 @@ Result<ExportRequest> exportRequestFromJson(const nlohmann::json&);
 
 // Serialise JSON for the wire; never throws on invalid UTF-8 (replaced by U+FFFD).
 std::string dumpJson(const nlohmann::json&);
+
+// Copying, printing or comparing a value recurses once per level of nesting, so a value
+// nested deeper than this is refused while it is parsed, before it is built.
+inline constexpr size_t kMaxJsonDepth = 256;
+enum class JsonParse { Ok, NotJson, TooDeep };
+// Parses a whole JSON text into `out`; on failure `out` is left null. Never throws.
+JsonParse parseJson(std::string_view text, nlohmann::json& out);
 
 }  // namespace tessaly

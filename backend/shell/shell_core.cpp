@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform.h"
+#include "records.h"
 
 namespace tessaly::shell {
 
@@ -130,8 +131,10 @@ std::optional<BridgeMessage> parseBridgeMessage(std::string_view text, std::stri
     if (error) *error = "bridge: " + why;
     return std::nullopt;
   };
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return fail("message is not a JSON object");
+  nlohmann::json parsed;
+  if (parseJson(text, parsed) == JsonParse::TooDeep)
+    return fail("message nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  if (!parsed.is_object()) return fail("message is not a JSON object");
   BridgeMessage message;
   auto kind = parsed.find("kind");
   if (kind == parsed.end() || !kind->is_string()) return fail("message has no kind");

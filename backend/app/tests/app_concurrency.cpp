@@ -144,6 +144,10 @@ class HeldDialogs : public tessaly::DesktopDialogs {
     std::unique_lock lock(mu_);
     cv_.wait(lock, [&] { return open_ >= count; });
   }
+  int openNow() {
+    std::lock_guard lock(mu_);
+    return open_;
+  }
   void release() {
     std::lock_guard lock(mu_);
     released_ = true;
@@ -191,6 +195,40 @@ TEST_F(AppConcurrencyTest, TheDispatcherWaitsForCallsUnderWayAndSurvivesAThrowin
   }
   EXPECT_EQ(answered, 2);
   releaser.join();
+}
+
+size_t threadsOfThisProcess() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// A flood of calls must not become a flood of threads: beyond the cap, calls wait (and are
+// answered later), they do not fail.
+TEST_F(AppConcurrencyTest, CallsBeyondTheCapWaitForAFreeWorker) {
+  auto app = tessaly::NewApp();
+  HeldDialogs dialogs;
+  app->startup(&dialogs);
+  constexpr size_t kCalls = tessaly::kMaxConcurrentCalls + 40;
+  const size_t threadsBefore = threadsOfThisProcess();
+  std::atomic<size_t> answered{0};
+  {
+    Dispatcher dispatcher(*app);
+    for (size_t i = 0; i < kCalls; ++i) {
+      dispatcher.call("SelectInputFile", std::nullopt, [&](CallOutcome o) {
+        EXPECT_TRUE(o.ok) << o.error;
+        EXPECT_EQ(o.result, "/picked/file.csv");
+        ++answered;
+      });
+    }
+    dialogs.waitUntilOpen(static_cast<int>(tessaly::kMaxConcurrentCalls));
+    // Give calls started past the cap the time to show up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(dialogs.openNow(), static_cast<int>(tessaly::kMaxConcurrentCalls));
+    // Two to spare: a sanitizer's runtime starts a thread of its own once threads appear.
+    EXPECT_LE(threadsOfThisProcess(), threadsBefore + tessaly::kMaxConcurrentCalls + 2);
+    EXPECT_EQ(answered, 0u);
+    dialogs.release();
+  }
+  EXPECT_EQ(answered, kCalls);
 }
 
 }  // namespace

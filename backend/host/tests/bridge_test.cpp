@@ -1,6 +1,8 @@
 // The real tessaly-bridge program, driven over its standard input and output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +32,9 @@ class BridgeTest : public ::testing::Test {
  private:
   TempDir work_;
 };
+
+// An array nested `depth` levels deep: [[[...]]].
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // Every answer line is exactly {"id", "result"} or {"id", "error"}.
 void expectAnswerShape(const json& answer) {
@@ -122,6 +127,11 @@ TEST_F(BridgeTest, BadLinesAreAnsweredAndTheHostGoesOn) {
       {"{\"id\": 11, \"method\": \"Shutdown\"}", 11, "unknown operation: Shutdown"},
       {"{\"id\": 12, \"method\": \"ProcessNumbers\", \"args\": [\"x.csv\"]}", 12, "ProcessNumbers"},
       {"{\"id\": 13, \"method\": \"ClearCurrentData\", \"args\": [{}]}", 13, "no argument"},
+      // Nesting: copying or printing a deep value recurses per level and would overflow the stack.
+      {"{\"id\": 14, \"method\": \"ClearCurrentData\", \"args\": [" + nested(60000) + "]}", nullptr,
+       "deeper than 256 levels"},
+      {"{\"id\": " + nested(60000) + ", \"method\": \"ClearCurrentData\"}", nullptr, "deeper than 256 levels"},
+      {"{\"id\": 15, \"method\": \"ClearCurrentData\", \"args\": [" + nested(250) + "]}", 15, "no argument"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -145,6 +155,36 @@ TEST_F(BridgeTest, BadLinesAreAnsweredAndTheHostGoesOn) {
   EXPECT_EQ(bridge.readLine(), std::nullopt);
   EXPECT_EQ(bridge.wait(), 0);
 }
+
+#ifndef _WIN32  // FIFOs are POSIX's
+// A FIFO as the reference table or as the input: refused at once (opening it would wait for
+// a writer), so calls are answered and the host still ends at the end of its input.
+TEST_F(BridgeTest, FifosAreRefusedAndTheHostStillEnds) {
+  fs::create_directories(dir() / "data");
+  ASSERT_EQ(::mkfifo((dir() / kTableRelativePath).c_str(), 0600), 0);
+  const fs::path input = dir() / "numbers.csv";
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  const std::string tableError = "read " + std::string(kTableRelativePath) + ": Invalid argument";
+  {
+    BridgeProcess bridge(dir());
+    bridge.send(R"({"id": 1, "method": "ClearCurrentData"})");
+    auto line = bridge.readLine(std::chrono::seconds(30));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(json::parse(*line), (json{{"id", 1}, {"error", tableError}}));
+    bridge.closeInput();
+    EXPECT_EQ(bridge.wait(std::chrono::seconds(30)), 0);
+  }
+  fs::remove(dir() / kTableRelativePath);
+  put(kTableRelativePath, kReferenceTable);
+  BridgeProcess bridge(dir());
+  bridge.send(json{{"id", 2}, {"method", "ProcessNumbers"}, {"args", {{{"input_path", input.string()}}}}}.dump());
+  auto line = bridge.readLine(std::chrono::seconds(30));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(json::parse(*line), (json{{"id", 2}, {"error", "read " + input.string() + ": Invalid argument"}}));
+  bridge.closeInput();
+  EXPECT_EQ(bridge.wait(std::chrono::seconds(30)), 0);
+}
+#endif
 
 // Input cells are bytes, not always UTF-8; the answer must still be one JSON line.
 TEST_F(BridgeTest, CellsThatAreNotUtf8StillGiveAWholeAnswer) {

@@ -36,7 +36,8 @@ OutputFile::~OutputFile() {
 }
 
 int OutputFile::open(const std::string& path) {
-  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A symlink planted under the file's name would send the bytes outside the chosen folder.
+  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   return handle_ < 0 ? errno : 0;
 }
 

@@ -29,6 +29,8 @@ bool InputFile::truncatedWhileRead() const { return false; }
 
 Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   using R = Result<std::unique_ptr<InputFile>>;
+  // A NUL would cut the name short and open some other file than the one named.
+  if (path.find('\0') != std::string::npos) return R::fail("open " + path + ": " + std::strerror(EINVAL));
   const std::wstring name = platform::wide(path);
   // A folder opens on POSIX and fails when read; the same error here.
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
@@ -38,6 +40,8 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   Handle file{::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
   if (file.h == INVALID_HANDLE_VALUE) return R::fail("open " + path + ": " + systemText(::GetLastError()));
+  // A pipe or a device (NUL, CON, COM1) may never end or never answer: only disk files are read.
+  if (::GetFileType(file.h) != FILE_TYPE_DISK) return R::fail("read " + path + ": " + std::strerror(EINVAL));
 
   std::unique_ptr<InputFile> input(new InputFile());
   LARGE_INTEGER size{};
@@ -51,7 +55,7 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
       return R::ok(std::move(input));
     }
   }
-  // Not mappable (a pipe, an empty file): read it whole.
+  // Not mappable (an empty file): read it whole.
   char buffer[1 << 16];
   for (;;) {
     DWORD n = 0;

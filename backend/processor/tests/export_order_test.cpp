@@ -55,6 +55,11 @@ TEST(SanitizeFilePart, CleansNames) {
       {std::string(200, 'x'), std::string(80, 'x')},
       {han100, han100.substr(0, 80 * 3)},
       {std::string(79, 'x') + "  yz", std::string(79, 'x') + "_"},
+      // Invalid UTF-8: one U+FFFD per maximal ill-formed sequence, as the listed path shows it.
+      {"Caf\xE9 Sud", "Caf\uFFFD_Sud"},
+      {"\xF0\x9F\x98", "\uFFFD"},
+      {"a\xC0\xAF" "b\xFF", "a\uFFFD\uFFFDb\uFFFD"},
+      {std::string(79, 'x') + "\xFF\xFEz", std::string(79, 'x') + "\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitizeFilePart(c.in), c.out) << "input: " << c.in;
 }
@@ -228,6 +233,18 @@ TEST(FileNameBook, NumbersNamesThatCoincideWithoutRegardToCase) {
   EXPECT_EQ(book.claim("q_Straße.csv"), "q_Straße.csv");
   EXPECT_EQ(book.claim("q_STRASSE.csv"), "q_STRASSE.csv");  // simple folding keeps ß apart from SS
   EXPECT_EQ(book.claim("q_Miami (2).csv"), "q_Miami (2) (2).csv");
+  EXPECT_EQ(book.claim("q_miami.CSV"), "q_miami (4).CSV");  // goes on from the last number given
+}
+
+TEST(FileNameBook, ManyCoincidingNamesCostOneProbeEach) {
+  FileNameBook book;
+  constexpr size_t kNames = 3000;
+  for (size_t i = 1; i <= kNames; ++i) {
+    const std::string got = book.claim(i % 2 ? "q_Miami.csv" : "q_MIAMI.csv");
+    EXPECT_EQ(got, i == 1 ? "q_Miami.csv" : std::string(i % 2 ? "q_Miami" : "q_MIAMI") + " (" + std::to_string(i) + ").csv");
+  }
+  // Restarting at " (2)" for each name would try about kNames² / 2 candidates.
+  EXPECT_LE(book.probes(), 2 * kNames);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +13,7 @@
 #include "export.h"
 #include "export_fixture.h"
 #include "local_processor.h"
+#include "records.h"
 
 namespace tessaly {
 namespace {
@@ -175,27 +181,94 @@ TEST_F(ExportResultsTest, ByCarrierNamesCleanedCarriers) {
   EXPECT_EQ(got.value->Rows, 3);
 }
 
+// The UI sees the paths through the JSON answer: each listed path must name a file written.
+TEST_F(ExportResultsTest, NamesThatAreNotUtf8AreWrittenAsListed) {
+  results = std::make_shared<FakeResults>(makeTable({{"202-302", {"DC", "Caf\xE9", "X\xFF\xFEY"}}}));
+  results->number("2023021234");
+  const std::pair<const char*, std::string> cases[] = {{"by_city", name("城市_Caf\uFFFD.txt")},
+                                                       {"by_carrier", name("运营商_X\uFFFD\uFFFDY.txt")}};
+  for (const auto& [mode, expected] : cases) {
+    SCOPED_TRACE(mode);
+    auto got = run(mode, {"DC"});
+    ASSERT_TRUE(got) << got.error;
+    const auto listed = nlohmann::json::parse(dumpJson(toJson(*got.value)))["files"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], expected);
+    EXPECT_EQ(readFile(listed[0].get<std::string>()), "12023021234\n");
+  }
+}
+
+#ifndef _WIN32
+// Files may grow to `bytes` at most for one scope; writing past that fails with EFBIG.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  struct rlimit old_ {};
+  void (*oldHandler_)(int);
+};
+#endif
+
 TEST_F(ExportResultsTest, StopsAtTheFileThatFailsAndKeepsTheOnesBefore) {
 #ifdef _WIN32
-  GTEST_SKIP() << "a full device to write to is POSIX's /dev/full";
-#endif
-  std::filesystem::create_symlink("/dev/full", name("DC.csv"));
-  auto got = run("separate", {"CA", "DC", "TX", "未识别", "无效"}, "csv");
-  EXPECT_FALSE(got);
-  EXPECT_EQ(got.error, "write " + name("DC.csv") + ": No space left on device");
+  GTEST_SKIP() << "a file-size limit to fail a write is POSIX's RLIMIT_FSIZE";
+#else
+  for (int i = 0; i < 20; ++i) results->number("20230200" + std::to_string(10 + i));
+  {
+    // The CA file fits; the DC file, with 21 rows, does not.
+    ScopedFileSizeLimit limit(512);
+    auto got = run("separate", {"CA", "DC", "TX", "未识别", "无效"}, "csv");
+    EXPECT_FALSE(got);
+    EXPECT_EQ(got.error, "write " + name("DC.csv") + ": File too large");
+  }
   EXPECT_EQ(readFile(name("CA.csv")), kCsvHeader +
                                           "2135550001,12135550001,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n"
                                           "2135550002,12135550002,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n");
+  EXPECT_EQ(readFile(name("DC.csv")).size(), 512u);  // the start of the failing file stays
   EXPECT_FALSE(testing::pathExists(name("TX.csv")));
   EXPECT_FALSE(testing::pathExists(name("无效.csv")));
 
   // A folder where a file should go: the system's open error, the export stops there.
   std::filesystem::remove(name("DC.csv"));
   std::filesystem::create_directory(name("TX.csv"));
-  got = run("separate", {"CA", "DC", "TX", "未识别"}, "csv");
+  auto got = run("separate", {"CA", "DC", "TX", "未识别"}, "csv");
   EXPECT_EQ(got.error, "open " + name("TX.csv") + ": Is a directory");
-  EXPECT_EQ(readFile(name("DC.csv")), kCsvHeader + "2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302\n");
+  const std::string dc = readFile(name("DC.csv"));
+  EXPECT_EQ(std::count(dc.begin(), dc.end(), '\n'), 22);
+  EXPECT_TRUE(dc.ends_with("\n2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302\n")) << dc;
   EXPECT_FALSE(testing::pathExists(name("未识别.csv")));
+#endif
+}
+
+// The chosen folder may itself be a symlink; a symlink planted under a file's name is not
+// followed out of the folder.
+TEST_F(ExportResultsTest, FolderSymlinkServesAndAPlantedFileSymlinkIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks need rights on Windows; on the Windows release checklist";
+#endif
+  std::filesystem::create_directory(dir.path() / "real");
+  std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+  auto got = run("full", {}, "txt", dir / "link");
+  ASSERT_TRUE(got) << got.error;
+  EXPECT_EQ(got.value->Files, (std::vector<std::string>{dir / "link/quorvel_20260720_完整结果.txt"}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "real" / "quorvel_20260720_完整结果.txt"));
+
+  TempDir elsewhere;
+  const std::string victim = elsewhere.write("victim.txt", "keep");
+  std::filesystem::create_symlink(victim, name("CA.txt"));
+  got = run("separate", {"CA"}, "txt");
+  EXPECT_EQ(got.error, "open " + name("CA.txt") + ": Too many levels of symbolic links");
+  EXPECT_EQ(readFile(victim), "keep");
 }
 
 TEST_F(ExportResultsTest, TwoExportsInARowInDifferentModes) {

@@ -137,10 +137,25 @@ TEST_F(ExportWriterTest, ReportsOpenAndWriteErrorsInTheSystemsWords) {
   EXPECT_FALSE(testing::pathExists(dir / "a"));
 
 #ifndef _WIN32  // a full device to write to is POSIX's /dev/full
-  std::filesystem::create_symlink("/dev/full", dir / "full.txt");
-  EXPECT_EQ(writeRows(dir / "full.txt", rows, all(), "txt"),
-            "write " + dir / "full.txt" + ": No space left on device");
+  EXPECT_EQ(writeRows("/dev/full", rows, all(), "txt"), "write /dev/full: No space left on device");
 #endif
+}
+
+// A symlink planted under the file's name would send the rows outside the chosen folder.
+TEST_F(ExportWriterTest, ASymlinkUnderTheFilesNameIsNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symlinks need rights on Windows; on the Windows release checklist";
+#endif
+  rows.add("x", "2023021234");
+  TempDir elsewhere;
+  const std::string target = elsewhere.write("victim.txt", "keep me");
+  std::filesystem::create_symlink(target, dir / "planted.csv");
+  std::filesystem::create_symlink(elsewhere.path() / "absent.txt", dir / "dangling.csv");
+  for (const char* name : {"planted.csv", "dangling.csv"}) {
+    EXPECT_EQ(writeRows(dir / name, rows, all(), "csv"), "open " + dir / name + ": Too many levels of symbolic links");
+  }
+  EXPECT_EQ(readFile(target), "keep me");
+  EXPECT_FALSE(testing::pathExists(elsewhere.path() / "absent.txt"));
 }
 
 }  // namespace

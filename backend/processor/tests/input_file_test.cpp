@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/temp_files.h"
 
@@ -31,6 +33,33 @@ TEST(InputFileTest, FileTruncatedWhileMappedReadsZerosAndIsReported) {
   EXPECT_EQ(nonZeroPastEnd, 0u);
   EXPECT_TRUE(file.truncatedWhileRead());
   EXPECT_EQ(file.data().substr(0, 11), "2023021234\n");
+}
+
+// However many files are mapped at once (overlapping runs), each is guarded.
+TEST(InputFileTest, EveryOneOfManyMappedFilesIsGuarded) {
+  testing::TempDir dir;
+  std::vector<std::unique_ptr<InputFile>> files;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 200; ++i) {
+    paths.push_back(dir.write(std::to_string(i) + ".txt", std::string(3 * 4096, '7')));
+    auto opened = InputFile::open(paths.back());
+    ASSERT_TRUE(opened) << opened.error;
+    files.push_back(std::move(*opened.value));
+  }
+  for (int i : {199, 70, 0}) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(::truncate(paths[i].c_str(), 100), 0);
+    EXPECT_EQ(files[i]->data()[2 * 4096], '\0');
+    EXPECT_TRUE(files[i]->truncatedWhileRead());
+  }
+  EXPECT_FALSE(files[100]->truncatedWhileRead());
+  // Slots are handed back: files opened after many were closed are guarded too.
+  files.clear();
+  auto again = InputFile::open(dir.write("again.txt", std::string(3 * 4096, '7')));
+  ASSERT_TRUE(again) << again.error;
+  ASSERT_EQ(::truncate((dir.path() / "again.txt").c_str(), 0), 0);
+  EXPECT_EQ((*again.value)->data()[4096], '\0');
+  EXPECT_TRUE((*again.value)->truncatedWhileRead());
 }
 
 TEST(InputFileTest, BusErrorOutsideInputFilesStillEndsTheProcess) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -106,9 +107,12 @@ TEST_F(ProcessFileTest, InputPathComesBackAsSent) {
 TEST_F(ProcessFileTest, FailedRunsKeepTheRowsBefore) {
   ASSERT_TRUE(run("good.txt", "2023021234\n2125550100\n"));
   const std::string missing = (dir.path() / "missing.csv").string();
-  const std::pair<std::string, std::string> failures[] = {
+  const std::string passwd = dir.write("passwd", "2023021234\n");
+  std::vector<std::pair<std::string, std::string>> failures = {
       {missing, "open " + missing + ": No such file or directory"},
       {dir.path().string(), "read " + dir.path().string() + ": Is a directory"},
+      // The text before a NUL names another file than the whole text does.
+      {passwd + std::string("\0.csv", 5), "open " + passwd + std::string("\0.csv", 5) + ": Invalid argument"},
       {dir.write("empty.csv", ""), "输入文件为空"},
       {dir.write("blank.csv", "\r\n\n"), "输入文件为空"},
       {dir.write("stray.txt", "2023021234\n20\"23021234\n"),
@@ -116,6 +120,13 @@ TEST_F(ProcessFileTest, FailedRunsKeepTheRowsBefore) {
       {dir.write("open.csv", "phone\n2023021234\n\"2023021234\n"),
        "parse error on line 3, column 13: extraneous or missing \" in quoted-field"},
   };
+#ifndef _WIN32
+  // Not regular files: a FIFO would never answer, a device never end.
+  const std::string fifo = (dir.path() / "fifo.txt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  failures.push_back({fifo, "read " + fifo + ": Invalid argument"});
+  failures.push_back({"/dev/zero", "read /dev/zero: Invalid argument"});
+#endif
   for (const auto& [path, error] : failures) {
     auto r = processor->ProcessFile({path, "auto", true, true});
     EXPECT_FALSE(r);

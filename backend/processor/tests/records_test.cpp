@@ -81,5 +81,42 @@ TEST(RecordsJson, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(out, "{\"k\xEF\xBF\xBD\":[\"a\xEF\xBF\xBD\",1]}");
 }
 
+TEST(RecordsJson, ParsingRefusesNestingDeeperThanTheLimit) {
+  auto arrays = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  auto objects = [](size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) text += "{\"a\":";
+    return text + "1" + std::string(depth, '}');
+  };
+  struct Case {
+    std::string text;
+    JsonParse expected;
+  };
+  const Case cases[] = {
+      {arrays(kMaxJsonDepth), JsonParse::Ok},
+      {objects(kMaxJsonDepth), JsonParse::Ok},
+      {"[" + arrays(kMaxJsonDepth) + "," + arrays(kMaxJsonDepth) + "]", JsonParse::TooDeep},
+      {arrays(kMaxJsonDepth + 1), JsonParse::TooDeep},
+      {objects(kMaxJsonDepth + 1), JsonParse::TooDeep},
+      {arrays(100000), JsonParse::TooDeep},
+      {"[" + arrays(10) + "," + arrays(10) + "]", JsonParse::Ok},  // siblings do not add up
+      {std::string(100000, '['), JsonParse::TooDeep},
+      {"[1,", JsonParse::NotJson},
+      {"", JsonParse::NotJson},
+      {"{} {}", JsonParse::NotJson},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    json out = json::array();
+    EXPECT_EQ(parseJson(c.text, out), c.expected);
+    if (c.expected != JsonParse::Ok) {
+      EXPECT_TRUE(out.is_null());
+    }
+  }
+  json out;
+  ASSERT_EQ(parseJson(R"({"a":[1,{"b":null}],"c":"\u00e9"})", out), JsonParse::Ok);
+  EXPECT_EQ(out, json::parse(R"({"a":[1,{"b":null}],"c":"\u00e9"})"));
+}
+
 }  // namespace
 }  // namespace tessaly

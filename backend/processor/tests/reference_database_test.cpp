@@ -1,6 +1,7 @@
 #include "reference_database.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "export_paths.h"
 
@@ -83,6 +84,15 @@ TEST(ReferenceDatabase, Failures) {
   EXPECT_EQ(NewLocalProcessor(dir.write("blank.csv", "\n\r\n")).error, "EOF");
   EXPECT_EQ(NewLocalProcessor(dir.write("bad.csv", "npa,nxx\n202,3\"02\n")).error,
             "parse error on line 2, column 6: bare \" in non-quoted-field");
+#ifndef _WIN32
+  // Not a regular file: refused at once, not waited on (a FIFO) or read without end (a device).
+  const std::string fifo = (dir.path() / "fifo.csv").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = (dir.path() / "zero.csv").string();
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& path : {fifo, zero, std::string("/dev/urandom")})
+    EXPECT_EQ(NewLocalProcessor(path).error, "read " + path + ": Invalid argument");
+#endif
   // A file that cannot be opened: the sample stands in, the path is kept.
   const std::string missing = (dir.path() / "missing.csv").string();
   auto created = NewLocalProcessor(missing);

@@ -90,6 +90,11 @@ TEST(BridgeMessages, MalformedOnesAreRefusedWithAText) {
     EXPECT_FALSE(parseBridgeMessage(text, &error)) << text;
     EXPECT_EQ(error.rfind("bridge: ", 0), 0u) << text;
   }
+  // Copying such an argument would recurse once per level and overflow the stack.
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  std::string error;
+  EXPECT_FALSE(parseBridgeMessage(R"({"kind":"call","method":"X","args":[)" + deep + "]}", &error));
+  EXPECT_EQ(error, "bridge: message nests deeper than 256 levels");
 }
 
 TEST(BridgeAnswers, CarryResultOrTheBackendTextUnchanged) {
