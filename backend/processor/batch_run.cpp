@@ -1,7 +1,5 @@
 #include "batch_run.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -10,6 +8,7 @@
 #include "input_file.h"
 #include "input_rows.h"
 #include "number_column.h"
+#include "platform.h"
 #include "reserved_array.h"
 #include "row_outcome.h"
 #include "statistics.h"
@@ -145,7 +144,7 @@ Segment newSegment(size_t remainingBytes) {
 }
 
 void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
-  const size_t pageMask = static_cast<size_t>(::sysconf(_SC_PAGESIZE)) - 1;
+  const size_t pageMask = platform::pageSize() - 1;
   CsvReader reader(setup.data, setup.delimiter);
   reader.seek(chunk.begin, chunk.firstLine);
   chunk.segments.clear();
@@ -269,7 +268,7 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
 // Open addressing with linear probing, sized once for a known number of keys.
 class NumberSet {
  public:
-  explicit NumberSet(size_t keys) : capacity_(keys + keys / 2 + 16) { slots_.reserve(capacity_); }
+  explicit NumberSet(size_t keys) : capacity_(keys + keys / 2 + 16) { slots_.assignZeros(capacity_); }
 
   size_t slotOf(uint32_t key) const {
     return static_cast<size_t>((static_cast<uint64_t>(key * 0x9E3779B1u) * capacity_) >> 32);
@@ -501,7 +500,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   ReservedArray<uint8_t> duplicate;
   if (request.Deduplicate && totalRows > 0) {
-    duplicate.reserve(totalRows);
+    duplicate.assignZeros(totalRows);
     const unsigned parts = parallel ? 2 : 1;
     forBoth(parts, parallel, [&](size_t part) {
       markDuplicates(segments, keys, duplicate.data(), static_cast<unsigned>(part), parts);

@@ -1,11 +1,10 @@
 #include "export_paths.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "platform.h"
 
 namespace tessaly {
 
@@ -22,13 +21,15 @@ std::string systemError(std::string_view op, std::string_view path, int errnum) 
 }
 
 std::string cleanPath(std::string_view path) {
-  const bool rooted = !path.empty() && path.front() == '/';
+  const size_t rootEnd = platform::rootLength(path);
+  const char separator = platform::preferredSeparator();
+  const bool rooted = rootEnd > 0;
   std::vector<std::string_view> parts;
   size_t dotdotFloor = 0;  // leading ".." of a relative path can not be resolved
-  size_t pos = 0;
+  size_t pos = rootEnd;
   while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string_view::npos) end = path.size();
+    size_t end = pos;
+    while (end < path.size() && !platform::isSeparator(path[end])) ++end;
     std::string_view part = path.substr(pos, end - pos);
     pos = end + 1;
     if (part.empty() || part == ".") continue;
@@ -45,9 +46,9 @@ std::string cleanPath(std::string_view path) {
   }
   std::string out;
   out.reserve(path.size());
-  if (rooted) out.push_back('/');
+  for (char c : path.substr(0, rootEnd)) out.push_back(platform::isSeparator(c) ? separator : c);
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out.push_back('/');
+    if (i > 0) out.push_back(separator);
     out.append(parts[i]);
   }
   if (out.empty()) out.push_back('.');
@@ -57,31 +58,29 @@ std::string cleanPath(std::string_view path) {
 std::string joinPath(std::string_view dir, std::string_view name) {
   std::string joined;
   joined.reserve(dir.size() + name.size() + 1);
-  joined.append(dir).append("/").append(name);
+  joined.append(dir).append(1, platform::preferredSeparator()).append(name);
   return cleanPath(joined);
 }
 
 MaybeError makeDirectories(const std::string& dir) {
   // A NUL would cut the name short and make some other folder.
   if (dir.find('\0') != std::string::npos) return systemError("mkdir", dir, EINVAL);
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
-    return systemError("mkdir", dir, ENOTDIR);
-  }
+  const platform::PathKind kind = platform::pathKind(dir);
+  if (kind == platform::PathKind::Directory) return std::nullopt;
+  if (kind == platform::PathKind::Other) return systemError("mkdir", dir, ENOTDIR);
   // Make the parent first: the folder without its trailing separators, up to the last one.
+  const size_t root = platform::rootLength(dir);
   size_t end = dir.size();
-  while (end > 0 && dir[end - 1] == '/') --end;
+  while (end > root && platform::isSeparator(dir[end - 1])) --end;
   size_t cut = end;
-  while (cut > 0 && dir[cut - 1] != '/') --cut;
-  while (cut > 0 && dir[cut - 1] == '/') --cut;
-  if (cut > 0) {
+  while (cut > root && !platform::isSeparator(dir[cut - 1])) --cut;
+  while (cut > root && platform::isSeparator(dir[cut - 1])) --cut;
+  if (cut > 0 && cut < end) {
     if (auto error = makeDirectories(dir.substr(0, cut))) return error;
   }
-  if (::mkdir(dir.c_str(), 0755) != 0) {
-    const int errnum = errno;
+  if (const int errnum = platform::makeDirectory(dir.substr(0, end))) {
     // Someone else may have made it meanwhile, or the name ends in "." or "..".
-    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    if (platform::pathKind(dir) == platform::PathKind::Directory) return std::nullopt;
     return systemError("mkdir", dir, errnum);
   }
   return std::nullopt;

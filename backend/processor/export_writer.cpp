@@ -1,14 +1,12 @@
 #include "export_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "export_paths.h"
+#include "platform.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -24,12 +22,8 @@ class BufferedFile {
   // buffer: kBufferBytes, the caller's, so a run of files shares one.
   BufferedFile(const std::string& path, char* buffer) : path_(path), buffer_(buffer) {
     // A NUL would cut the name short and write somewhere else.
-    fd_ = path.find('\0') != std::string::npos ? (errno = EINVAL, -1)
-                                                : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) error_ = systemError("open", path, errno);
-  }
-  ~BufferedFile() {
-    if (fd_ >= 0) ::close(fd_);  // a close error is not reported
+    const int errnum = path.find('\0') != std::string::npos ? EINVAL : file_.open(path);
+    if (errnum) error_ = systemError("open", path, errnum);
   }
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
@@ -62,20 +56,12 @@ class BufferedFile {
     used_ = 0;
   }
   void writeAll(const char* p, size_t n) {
-    while (n > 0 && !error_) {
-      ssize_t done = ::write(fd_, p, n);
-      if (done < 0) {
-        if (errno == EINTR) continue;
-        error_ = systemError("write", path_, errno);
-        return;
-      }
-      p += done;
-      n -= static_cast<size_t>(done);
-    }
+    if (error_ || n == 0) return;
+    if (const int errnum = file_.write(p, n)) error_ = systemError("write", path_, errnum);
   }
 
   std::string path_;
-  int fd_ = -1;
+  platform::OutputFile file_;
   char* buffer_;
   size_t used_ = 0;
   MaybeError error_;

@@ -1,12 +1,10 @@
 #include "local_processor.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "batch_run.h"
+#include "export_paths.h"
 #include "input_file.h"
 #include "input_rows.h"
+#include "platform.h"
 #include "reference_database.h"
 
 namespace tessaly {
@@ -28,20 +26,16 @@ SharedResults emptyResults() {
 }
 
 std::string executableFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path().string();
+  const std::string exe = platform::executablePath();
+  size_t cut = exe.size();
+  while (cut > platform::rootLength(exe) && !platform::isSeparator(exe[cut - 1])) --cut;
+  return exe.substr(0, cut);
 }
 
 }  // namespace
 
 bool fileExists(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return false;
-  return !std::filesystem::is_directory(status);
+  return !path.empty() && platform::pathKind(path) == platform::PathKind::Other;
 }
 
 std::string DefaultDatabasePath() {
@@ -49,12 +43,12 @@ std::string DefaultDatabasePath() {
   const std::string folder = executableFolder();
   if (!folder.empty()) {
     for (const char* name : names) {
-      std::string path = (std::filesystem::path(folder) / "data" / name).lexically_normal().string();
+      std::string path = joinPath(joinPath(folder, "data"), name);
       if (fileExists(path)) return path;
     }
   }
   for (const char* name : names) {
-    std::string path = (std::filesystem::path("data") / name).lexically_normal().string();
+    std::string path = joinPath("data", name);
     if (fileExists(path)) return path;
   }
   return {};

@@ -1,17 +1,9 @@
 #include "reference_table.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include "platform.h"
 
 namespace tessaly {
 namespace {
-
-void adviseHugePages(const void* data, size_t bytes) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 // 202302 for "202-302"; -1 for a key of any other form.
 int64_t blockOf(std::string_view key) {
@@ -38,7 +30,7 @@ void ReferenceTable::put(std::string key, NumberRecord record) {
   if (block >= 0) {
     if (blocks_.empty()) {
       blocks_.reserve(1000000);
-      adviseHugePages(blocks_.data(), 1000000 * sizeof(uint32_t));
+      platform::adviseHugePages(blocks_.data(), 1000000 * sizeof(uint32_t));
       blocks_.assign(1000000, kNoEntry);
     }
     blocks_[static_cast<size_t>(block)] = it->second;
@@ -49,7 +41,7 @@ void ReferenceTable::reserve(size_t entries) {
   entries_.reserve(entries);
   byKey_.reserve(entries);
   // Large, untouched buffers: huge pages make their first touch far cheaper.
-  adviseHugePages(entries_.data(), entries_.capacity() * sizeof(NumberRecord));
+  platform::adviseHugePages(entries_.data(), entries_.capacity() * sizeof(NumberRecord));
 }
 
 const NumberRecord* ReferenceTable::find(std::string_view key) const {

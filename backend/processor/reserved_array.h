@@ -1,14 +1,16 @@
 #pragma once
 // A growable array of trivially copyable values in one reserved range of address space.
 // Only pages that are written become resident, so reserving for the worst case costs
-// nothing; large ranges ask for huge pages, which makes first touch much cheaper.
-#include <sys/mman.h>
-
+// nothing. Where the system charges memory when it is committed, the range is committed as
+// the array grows.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "platform.h"
 
 namespace tessaly {
 
@@ -31,24 +33,21 @@ class ReservedArray {
   ReservedArray(const ReservedArray&) = delete;
   ReservedArray& operator=(const ReservedArray&) = delete;
 
-  // Reserves room for `capacity` values; the contents read as zero until written.
+  // Reserves room for `capacity` values, filled by push_back and append.
   void reserve(size_t capacity) {
     unmap();
     if (capacity == 0) return;
-    bytes_ = capacity * sizeof(T);
-    void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) {
-      bytes_ = 0;
-      throw std::bad_alloc();
-    }
-    if (bytes_ >= (size_t{2} << 20)) ::madvise(p, bytes_, MADV_HUGEPAGE);
+    void* p = platform::reserveMemory(capacity * sizeof(T));
+    if (!p) throw std::bad_alloc();
     data_ = static_cast<T*>(p);
+    bytes_ = capacity * sizeof(T);
     capacity_ = capacity;
   }
 
-  // `n` values, all zero; pages that are only read stay shared zero pages.
+  // `n` values, all zero, to be written anywhere; pages that are only read stay zero pages.
   void assignZeros(size_t n) {
     reserve(n);
+    if (n) commit(n);
     size_ = n;
   }
 
@@ -61,11 +60,11 @@ class ReservedArray {
   const T& operator[](size_t i) const { return data_[i]; }
 
   void push_back(T value) {
-    if (size_ == capacity_) throw std::bad_alloc();
+    if (size_ == usable_) commit(size_ + 1);
     data_[size_++] = value;
   }
   void append(const T* values, size_t n) {
-    if (n > capacity_ - size_) throw std::bad_alloc();
+    if (n > usable_ - size_) commit(size_ + n);
     if (n) std::memcpy(data_ + size_, values, n * sizeof(T));
     size_ += n;
   }
@@ -75,20 +74,31 @@ class ReservedArray {
   }
 
  private:
+  // Makes at least `count` values usable, growing by doubling.
+  void commit(size_t count) {
+    if (count > capacity_) throw std::bad_alloc();
+    const size_t committed = usable_ * sizeof(T);
+    const size_t wanted = std::max(count * sizeof(T), std::min(bytes_, 2 * committed));
+    const size_t now = platform::commitMemory(data_, committed, wanted, bytes_);
+    if (now == 0) throw std::bad_alloc();
+    usable_ = now / sizeof(T);
+  }
   void unmap() {
-    if (data_) ::munmap(data_, bytes_);
+    if (data_) platform::releaseMemory(data_, bytes_);
     data_ = nullptr;
-    size_ = capacity_ = bytes_ = 0;
+    size_ = usable_ = capacity_ = bytes_ = 0;
   }
   void swap(ReservedArray& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
+    std::swap(usable_, other.usable_);
     std::swap(capacity_, other.capacity_);
     std::swap(bytes_, other.bytes_);
   }
 
   T* data_ = nullptr;
   size_t size_ = 0;
+  size_t usable_ = 0;  // values committed so far
   size_t capacity_ = 0;
   size_t bytes_ = 0;
 };

@@ -1,0 +1,59 @@
+#pragma once
+// The one place where the engine meets the operating system: paths, text for the system's
+// wide-character calls, folders, files written, and memory. posix/ and windows/ implement it;
+// InputFile (input_file.h) maps files the same way. Failures are errno values, so every
+// error text reads alike on each system.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessaly::platform {
+
+// Full path of the running program in UTF-8, "" when the system cannot tell.
+std::string executablePath();
+
+// Path syntax: which characters separate steps, which one new paths use, and how many
+// leading characters name the root ("/" here; "C:\", "\\server\share\" on Windows).
+bool isSeparator(char c);
+char preferredSeparator();
+size_t rootLength(std::string_view path);
+
+// UTF-8 <-> UTF-16 for the system's wide calls. Broken sequences become U+FFFD.
+std::u16string utf16FromUtf8(std::string_view text);
+std::string utf8FromUtf16(std::u16string_view text);
+
+enum class PathKind { Missing, Directory, Other };
+// What is at path (links followed); Missing also when it cannot be looked at.
+PathKind pathKind(const std::string& path);
+// Makes one folder (the parent must exist); 0 or an errno value.
+int makeDirectory(const std::string& path);
+
+// A file created or truncated for writing.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // 0 or an errno value.
+  int open(const std::string& path);
+  // Writes all of [data, data + size); 0 or an errno value (bytes taken before it stay).
+  int write(const char* data, size_t size);
+
+ private:
+  intptr_t handle_ = -1;
+};
+
+size_t pageSize();
+// Address space for `bytes` that reads as zero; nullptr when none is left. Before use, a
+// range must be committed; only written pages become resident.
+void* reserveMemory(size_t bytes);
+// Makes [base, base + wanted) usable, given [base, base + committed) already is; answers the
+// new committed size (at least `wanted`, at most `reserved`), or 0 when the system refuses.
+size_t commitMemory(void* base, size_t committed, size_t wanted, size_t reserved);
+void releaseMemory(void* base, size_t bytes);
+// A hint that a large, long-lived range should sit in huge pages where the system has them.
+void adviseHugePages(const void* data, size_t bytes);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,77 @@
+#include "platform.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+
+namespace tessaly::platform {
+
+std::string executablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+bool isSeparator(char c) { return c == '/'; }
+char preferredSeparator() { return '/'; }
+size_t rootLength(std::string_view path) { return !path.empty() && path.front() == '/' ? 1 : 0; }
+
+PathKind pathKind(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::Other;
+}
+
+int makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 ? 0 : errno; }
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));  // a close error is not reported
+}
+
+int OutputFile::open(const std::string& path) {
+  handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return handle_ < 0 ? errno : 0;
+}
+
+int OutputFile::write(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(static_cast<int>(handle_), data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += done;
+    size -= static_cast<size_t>(done);
+  }
+  return 0;
+}
+
+size_t pageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
+
+void* reserveMemory(size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  // Large ranges ask for huge pages, which makes first touch much cheaper.
+  if (bytes >= (size_t{2} << 20)) ::madvise(p, bytes, MADV_HUGEPAGE);
+  return p;
+}
+
+// The whole reservation is usable at once; pages cost only when written.
+size_t commitMemory(void*, size_t, size_t, size_t reserved) { return reserved; }
+
+void releaseMemory(void* base, size_t bytes) { ::munmap(base, bytes); }
+
+void adviseHugePages(const void* data, size_t bytes) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace tessaly::platform

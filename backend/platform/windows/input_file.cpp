@@ -1,0 +1,80 @@
+#include "input_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "windows_text.h"
+
+namespace tessaly {
+namespace {
+
+struct Handle {
+  HANDLE h;
+  ~Handle() {
+    if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  }
+};
+
+std::string systemText(DWORD code) { return std::strerror(platform::errnoFromSystem(code)); }
+
+}  // namespace
+
+InputFile::~InputFile() {
+  if (mapping_) ::UnmapViewOfFile(mapping_);
+}
+
+// Windows refuses to cut short a file that is mapped, so a mapping never loses its pages.
+bool InputFile::truncatedWhileRead() const { return false; }
+
+Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
+  using R = Result<std::unique_ptr<InputFile>>;
+  const std::wstring name = platform::wide(path);
+  // A folder opens on POSIX and fails when read; the same error here.
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return R::fail("read " + path + ": " + std::strerror(EISDIR));
+  }
+  Handle file{::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+  if (file.h == INVALID_HANDLE_VALUE) return R::fail("open " + path + ": " + systemText(::GetLastError()));
+
+  std::unique_ptr<InputFile> input(new InputFile());
+  LARGE_INTEGER size{};
+  if (::GetFileType(file.h) == FILE_TYPE_DISK && ::GetFileSizeEx(file.h, &size) && size.QuadPart > 0) {
+    Handle section{::CreateFileMappingW(file.h, nullptr, PAGE_READONLY, 0, 0, nullptr)};
+    void* view = section.h ? ::MapViewOfFile(section.h, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    if (view) {
+      input->mapping_ = view;
+      input->mappedSize_ = static_cast<size_t>(size.QuadPart);
+      input->data_ = std::string_view(static_cast<const char*>(view), input->mappedSize_);
+      return R::ok(std::move(input));
+    }
+  }
+  // Not mappable (a pipe, an empty file): read it whole.
+  char buffer[1 << 16];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file.h, buffer, sizeof buffer, &n, nullptr)) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_BROKEN_PIPE) break;  // the writer closed its end
+      return R::fail("read " + path + ": " + systemText(code));
+    }
+    if (n == 0) break;
+    input->copy_.append(buffer, n);
+  }
+  input->data_ = input->copy_;
+  return R::ok(std::move(input));
+}
+
+void InputFile::release(size_t begin, size_t end) const {
+  if (!mapping_) return;
+  const size_t page = platform::pageSize();
+  begin = (begin + page - 1) / page * page;
+  end = std::min(end, mappedSize_) / page * page;
+  if (begin >= end) return;
+  // Unlocking pages that were never locked takes them out of the working set.
+  ::VirtualUnlock(static_cast<char*>(mapping_) + begin, end - begin);
+}
+
+}  // namespace tessaly

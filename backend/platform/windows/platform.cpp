@@ -1,0 +1,136 @@
+#include "platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "windows_text.h"
+
+namespace tessaly::platform {
+
+int errnoFromSystem(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return EEXIST;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return EIO;
+  }
+}
+
+std::string executablePath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return narrow(std::wstring_view(buffer.data(), n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+char preferredSeparator() { return '\\'; }
+
+size_t rootLength(std::string_view path) {
+  const auto sep = [&](size_t i) { return i < path.size() && isSeparator(path[i]); };
+  if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) {
+    return sep(2) ? 3 : 2;  // "C:\" or the drive-relative "C:"
+  }
+  if (sep(0) && sep(1)) {  // "\\server\share\"
+    size_t i = 2;
+    for (int part = 0; part < 2; ++part) {
+      while (i < path.size() && !isSeparator(path[i])) ++i;
+      if (i < path.size()) ++i;
+    }
+    return i;
+  }
+  return sep(0) ? 1 : 0;
+}
+
+PathKind pathKind(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::Other;
+}
+
+int makeDirectory(const std::string& path) {
+  return ::CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : errnoFromSystem(::GetLastError());
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));  // a close error is not reported
+}
+
+int OutputFile::open(const std::string& path) {
+  HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return errnoFromSystem(::GetLastError());
+  handle_ = reinterpret_cast<intptr_t>(file);
+  return 0;
+}
+
+int OutputFile::write(const char* data, size_t size) {
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, DWORD{1} << 30));
+    DWORD done = 0;
+    if (!::WriteFile(reinterpret_cast<HANDLE>(handle_), data, chunk, &done, nullptr)) {
+      return errnoFromSystem(::GetLastError());
+    }
+    data += done;
+    size -= done;
+  }
+  return 0;
+}
+
+size_t pageSize() {
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+
+void* reserveMemory(size_t bytes) { return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_READWRITE); }
+
+// Windows charges committed memory whether or not it is touched, so commit only as needed.
+size_t commitMemory(void* base, size_t committed, size_t wanted, size_t reserved) {
+  constexpr size_t kStep = size_t{64} << 10;
+  size_t target = std::min(reserved, (wanted + kStep - 1) / kStep * kStep);
+  if (target <= committed) return committed;
+  if (!::VirtualAlloc(static_cast<char*>(base) + committed, target - committed, MEM_COMMIT, PAGE_READWRITE)) {
+    return 0;
+  }
+  return target;
+}
+
+void releaseMemory(void* base, size_t) { ::VirtualFree(base, 0, MEM_RELEASE); }
+
+// Large pages need a privilege ordinary users lack.
+void adviseHugePages(const void*, size_t) {}
+
+}  // namespace tessaly::platform

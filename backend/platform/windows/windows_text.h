@@ -1,0 +1,25 @@
+#pragma once
+// Shared by the Windows side of the platform layer: wide paths and errno values.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+namespace tessaly::platform {
+
+// The system's wide form of a UTF-8 text; narrow file calls would read it in the ANSI code page.
+inline std::wstring wide(std::string_view utf8) {
+  const std::u16string text = utf16FromUtf8(utf8);
+  return std::wstring(text.begin(), text.end());
+}
+
+inline std::string narrow(std::wstring_view text) {
+  return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+// The errno value whose text describes a system error code, so messages read as on POSIX.
+int errnoFromSystem(DWORD code);
+
+}  // namespace tessaly::platform
