@@ -43,3 +43,8 @@ add_dependencies(tessaly_webview2_host webview2_loader_dll)
 # Its licence asks to travel with the DLL: the packages carry it.
 set(TESSALY_WEBVIEW2_LICENSE ${TESSALY_WEBVIEW2_SDK}/LICENSE.txt)
 
+
+# Where no runtime is installed (Wine), the host still starts and says why it cannot go on.
+add_executable(webview2_host_tests ${CMAKE_CURRENT_LIST_DIR}/tests/webview2_host_test.cpp)
+target_link_libraries(webview2_host_tests PRIVATE tessaly_webview2_host webview2_loader GTest::gtest_main)
+gtest_discover_tests(webview2_host_tests DISCOVERY_TIMEOUT 60)
