@@ -33,7 +33,7 @@ add_custom_command(OUTPUT ${TESSALY_WEBVIEW2_LOADER_DLL}
     ${TESSALY_WEBVIEW2_LOADER_DLL}
   DEPENDS ${TESSALY_WEBVIEW2_NATIVE}/x64/WebView2Loader.dll
   COMMENT "WebView2Loader.dll beside the programs")
-add_custom_target(webview2_loader_dll DEPENDS ${TESSALY_WEBVIEW2_LOADER_DLL})
+add_custom_target(webview2_loader_dll ALL DEPENDS ${TESSALY_WEBVIEW2_LOADER_DLL})
 
 add_library(tessaly_webview2_host STATIC ${CMAKE_CURRENT_LIST_DIR}/webview2_host.cpp)
 target_include_directories(tessaly_webview2_host PUBLIC ${CMAKE_CURRENT_LIST_DIR})
