@@ -10,9 +10,15 @@ set -euo pipefail
 setup=$(realpath "$1")
 bridge=$(realpath "$2")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX=${WINEPREFIX:-$work/prefix}
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$work/prefix
+  trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+else
+  trap 'rm -rf "$work"' EXIT
+fi
+# Wine's first process starts its background processes: not inside a pipe read below.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 passed=0
 failed=0
