@@ -38,7 +38,7 @@ const JOURNEY_TIMEOUT_MS = 180000;
 
 async function loadJourneys() {
   const list = [];
-  for (const file of ['journeys/browser.mjs', 'journeys/window.mjs']) {
+  for (const file of ['journeys/browser.mjs', 'journeys/look.mjs', 'journeys/window.mjs']) {
     const mod = await import(path.join(here, file));
     list.push(...mod.journeys);
   }

@@ -1,9 +1,10 @@
-import { screen, within } from "@testing-library/react";
+import { fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import * as plans from "../state/exportPlan";
 import type { GroupStat, StageItem } from "../types";
 import { ExportPage, type ExportPageProps } from "./ExportPage";
+import { FILE_ROW_STRIDE } from "./FileWindow";
 import { makeResult, regionStat, renderInLanguage } from "./testing";
 
 vi.mock("../state/exportPlan", async (importOriginal) => {
@@ -190,6 +191,28 @@ describe("ExportPage", () => {
     view.rerenderPage(<ExportPage {...p} outputDir="" exportedFiles={[]} />);
     expect(document.querySelector(".export-action-panel .path-text")).toHaveTextContent("No output folder selected");
     expect(screen.queryByRole("heading", { name: "Generated Files" })).toBeNull();
+  });
+
+  it("draws only the written paths in view, however many, and reaches each by scrolling", () => {
+    const files = Array.from({ length: 7030 }, (_, i) => `/home/user/exports/quorvel_20261215_City ${String(i).padStart(4, "0")}.txt`);
+    const view = renderInLanguage(<ExportPage {...props({ processResult: makeResult([regionStat("CA", 1)]), exportedFiles: files })} />);
+    const panel = screen.getByRole("heading", { name: "已生成文件" }).closest("section")!;
+    expect(within(panel).getByText("7030 个文件")).toBeInTheDocument();
+    const shown = () => [...panel.querySelectorAll("li")].map((li) => li.textContent);
+    expect(shown().length).toBeLessThan(40);
+    expect(shown().slice(0, 3)).toEqual(files.slice(0, 3));
+    const box = panel.querySelector<HTMLElement>(".file-window")!;
+    // The box is as tall as all the lines together, so its scroll bar reaches every one.
+    expect(box.firstElementChild).toHaveStyle({ height: `${7030 * FILE_ROW_STRIDE}px` });
+    for (const index of [3500, 7029]) {
+      box.scrollTop = index * FILE_ROW_STRIDE;
+      fireEvent.scroll(box);
+      expect(shown()).toContain(files[index]);
+      expect(shown().length).toBeLessThan(40);
+    }
+    expect(shown().at(-1)).toBe(files[7029]);
+    view.switchLanguage("en");
+    expect(within(panel).getByText("7030 files")).toBeInTheDocument();
   });
 
   it("returns to merged and txt when shown anew, keeping the root's selection and folder", async () => {

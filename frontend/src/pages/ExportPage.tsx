@@ -3,6 +3,7 @@ import { FolderOpen } from "lucide-react";
 import { formatCount, useLanguage } from "../i18n";
 import { exportPlanFor } from "../state/exportPlan";
 import type { ExportFormat, ExportMode, ProcessResponse, StageItem } from "../types";
+import { FileWindow } from "./FileWindow";
 import { PageHeading } from "./PageHeading";
 import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
 import { regionRowsOf, shareText } from "./regionRows";
@@ -110,12 +111,13 @@ export function ExportPage(props: ExportPageProps) {
       </div>
       {props.exportedFiles.length > 0 ? (
         <section className="data-panel">
-          <h2>{pick("已生成文件", "Generated Files")}</h2>
-          <ul className="file-list dense">
-            {props.exportedFiles.map((file, index) => (
-              <li key={index}>{file}</li>
-            ))}
-          </ul>
+          <div className="panel-title-row">
+            <h2>{pick("已生成文件", "Generated Files")}</h2>
+            <span className="soft-tag">
+              {pick(`${props.exportedFiles.length} 个文件`, `${props.exportedFiles.length} files`)}
+            </span>
+          </div>
+          <FileWindow files={props.exportedFiles} label={pick("已生成文件", "Generated Files")} />
         </section>
       ) : null}
     </div>

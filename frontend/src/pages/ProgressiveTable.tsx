@@ -37,7 +37,10 @@ export function ProgressiveTable({ sizeClass, countText, allShown, moreLabel, on
   const { pick } = useLanguage();
   return (
     <div className={`progressive-table-shell ${sizeClass}`}>
-      <div className="table-wrap progressive-table">{children}</div>
+      {/* Focusable, so the rows can be scrolled from the keyboard even in a table without controls. */}
+      <div className="table-wrap progressive-table" tabIndex={0}>
+        {children}
+      </div>
       <div className="progressive-footer overlay">
         <span>{countText}</span>
         {allShown ? (

@@ -22,7 +22,7 @@ export function AppShell({ activePage, onPageChange, versionInfo, onOpenHelp, ch
           <img className="brand-logo" src={logoUrl} alt="" />
           <div>
             <strong>{t("brandName")}</strong>
-            <span>{t("brandSubtitle")}</span>
+            <span title={t("brandSubtitle")}>{t("brandSubtitle")}</span>
           </div>
         </div>
         <nav className="nav-list">

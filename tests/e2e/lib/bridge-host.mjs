@@ -40,15 +40,18 @@ export async function startBridgeHost(binary, cwd) {
     if (exited) return Promise.reject(new Error(exited));
     const id = nextId++;
     const req = { id, method, args: arg === undefined ? [] : [arg] };
-    calls.push({ method, arg });
+    // Each call is kept with its answer, once it has one.
+    const entry = { method, arg };
+    calls.push(entry);
     return new Promise((resolve, reject) => {
       pending.set(id, {
         resolve: (msg) => {
           if (Object.prototype.hasOwnProperty.call(msg, 'error') && msg.error !== null && msg.error !== undefined) {
-            resolve({ ok: false, error: String(msg.error) });
+            entry.answer = { ok: false, error: String(msg.error) };
           } else {
-            resolve({ ok: true, result: msg.result === undefined ? null : msg.result });
+            entry.answer = { ok: true, result: msg.result === undefined ? null : msg.result };
           }
+          resolve(entry.answer);
         },
         reject,
       });

@@ -71,3 +71,20 @@ export function exportDate(d = new Date()) {
   const p = (n) => String(n).padStart(2, '0');
   return `${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}`;
 }
+
+// A reference table of `cities` blocks, each in a city of its own, and an input file with
+// one number in each: a by-city export of it writes one file per city.
+export function writeManyCities(ws, cities) {
+  const lines = ['npa,nxx,state,city,carrier'];
+  const numbers = [];
+  for (let i = 0; i < cities; i++) {
+    const npa = 201 + Math.floor(i / 700);
+    const nxx = 200 + (i % 700);
+    lines.push(`${npa},${nxx},TX,Town ${String(i).padStart(5, '0')},Carrier ${i % 7}`);
+    numbers.push(`${npa}${nxx}${String(i % 10000).padStart(4, '0')}`);
+  }
+  fs.writeFileSync(path.join(ws.dir, 'data', 'api-interface-database-20260720.csv'), lines.join('\n') + '\n');
+  const input = path.join(ws.dir, 'in', 'many-cities.txt');
+  fs.writeFileSync(input, numbers.join('\n') + '\n');
+  return input;
+}

@@ -4,10 +4,12 @@ import { startBridgeHost } from './bridge-host.mjs';
 import { makeWorkspace } from './fixtures.mjs';
 import { openUi } from './browser.mjs';
 
-export async function startUiSession({ env, cleanup }, { tag, updateMode = 'success', storage = {}, locale, viewport, shell } = {}) {
+export async function startUiSession({ env, cleanup }, { tag, updateMode = 'success', storage = {}, locale, viewport, prepare, shell } = {}) {
   const cleanupMark = cleanup.length;
   const ws = makeWorkspace(tag);
   cleanup.push(ws.cleanup);
+  // Files the backend must find when it starts (a larger reference table, say).
+  if (prepare) prepare(ws);
   const web = await startStaticServer(env.dist);
   cleanup.push(web.close);
   const update = await startUpdateServer(updateMode);

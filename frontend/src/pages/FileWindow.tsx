@@ -1,0 +1,43 @@
+import { useState } from "react";
+
+/** Height of one path line and the gap under it; the stylesheet gives the same sizes. */
+export const FILE_ROW_STRIDE = 25;
+/** Height of the scroll box; the stylesheet caps .file-window at this. */
+export const FILE_WINDOW_HEIGHT = 280;
+/** Lines drawn above and below the visible ones, so a quick scroll shows no gap. */
+const OVERSCAN = 8;
+
+/** First and last (exclusive) index of the lines drawn at a scroll offset. */
+export function windowRange(scrollTop: number, count: number) {
+  const first = Math.max(0, Math.floor(scrollTop / FILE_ROW_STRIDE) - OVERSCAN);
+  const last = Math.min(count, Math.ceil((scrollTop + FILE_WINDOW_HEIGHT) / FILE_ROW_STRIDE) + OVERSCAN);
+  return { first, last };
+}
+
+/**
+ * A bulleted list of paths in a scroll box that draws only the lines in view:
+ * an export can write thousands of files, and drawing every path at once made the
+ * page tens of thousands of pixels tall and slow to answer. Every path stays
+ * reachable by scrolling the box.
+ */
+export function FileWindow({ files, label }: { files: string[]; label: string }) {
+  const [scrollTop, setScrollTop] = useState(0);
+  const { first, last } = windowRange(scrollTop, files.length);
+  return (
+    <div
+      className="file-window"
+      tabIndex={0}
+      role="region"
+      aria-label={label}
+      onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+    >
+      <div className="file-window-body" style={{ height: files.length * FILE_ROW_STRIDE }}>
+        <ul className="file-list dense" style={{ top: first * FILE_ROW_STRIDE }}>
+          {files.slice(first, last).map((file, offset) => (
+            <li key={first + offset}>{file}</li>
+          ))}
+        </ul>
+      </div>
+    </div>
+  );
+}
