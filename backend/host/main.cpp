@@ -1,6 +1,5 @@
 // tessaly-bridge: drives the backend without a window, one JSON request per line on
 // standard input, one JSON answer per line on standard output (see README).
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -11,6 +10,7 @@
 
 #include "app.h"
 #include "dispatcher.h"
+#include "platform.h"
 #include "records.h"
 
 namespace {
@@ -72,7 +72,7 @@ void handle(tessaly::Dispatcher& dispatcher, const std::string& line) {
 
 int main() {
   // A reader that goes away must not kill calls still writing files.
-  std::signal(SIGPIPE, SIG_IGN);
+  tessaly::platform::setUpStandardStreams();
   std::ios::sync_with_stdio(false);
 
   auto app = tessaly::NewApp();  // no startup(): no dialogs, they answer like a cancel

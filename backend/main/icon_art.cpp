@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,9 +169,48 @@ bool draw(int size, const std::string& path) {
 
 }  // namespace
 
+// An .ico file whose images are the given PNG files, as Windows keeps an application icon.
+bool packIcon(const char* output, char** pngs, int count) {
+  std::vector<std::string> images;
+  for (int i = 0; i < count; ++i) {
+    std::FILE* in = std::fopen(pngs[i], "rb");
+    if (!in) return false;
+    std::string bytes;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, n);
+    std::fclose(in);
+    images.push_back(std::move(bytes));
+  }
+  std::string ico;
+  auto put16 = [&](unsigned v) { ico.push_back(char(v & 0xFF)), ico.push_back(char(v >> 8 & 0xFF)); };
+  auto put32 = [&](unsigned long v) { put16(v & 0xFFFF), put16(v >> 16 & 0xFFFF); };
+  put16(0), put16(1), put16(static_cast<unsigned>(images.size()));
+  unsigned long offset = 6 + 16 * images.size();
+  for (const std::string& png : images) {
+    // Width and height sit big-endian at bytes 16..23 of the PNG header; 256 is written as 0.
+    const unsigned width = (unsigned char)png.at(18) << 8 | (unsigned char)png.at(19);
+    const unsigned height = (unsigned char)png.at(22) << 8 | (unsigned char)png.at(23);
+    ico.push_back(char(width >= 256 ? 0 : width)), ico.push_back(char(height >= 256 ? 0 : height));
+    ico.push_back(0), ico.push_back(0);
+    put16(1), put16(32), put32(png.size()), put32(offset);
+    offset += png.size();
+  }
+  for (const std::string& png : images) ico += png;
+  std::FILE* out = std::fopen(output, "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(ico.data(), 1, ico.size(), out) == ico.size();
+  return std::fclose(out) == 0 && written;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--ico") {
+    if (packIcon(argv[2], argv + 3, argc - 3)) return 0;
+    std::fprintf(stderr, "tessaly-icon-art: cannot write %s\n", argv[2]);
+    return 1;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: tessaly-icon-art OUTDIR SIZE...\n");
+    std::fprintf(stderr, "usage: tessaly-icon-art OUTDIR SIZE... | tessaly-icon-art --ico OUT.ico PNG...\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) {

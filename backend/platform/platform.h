@@ -4,6 +4,7 @@
 // InputFile (input_file.h) maps files the same way. Failures are errno values, so every
 // error text reads alike on each system.
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,13 @@ class OutputFile {
  private:
   intptr_t handle_ = -1;
 };
+
+// The local clock's calendar fields for a moment.
+std::tm localTime(std::time_t moment);
+
+// For a program that talks over its standard streams: bytes pass unchanged, and a reader that
+// goes away shows up as a write error instead of ending the process.
+void setUpStandardStreams();
 
 size_t pageSize();
 // Address space for `bytes` that reads as zero; nullptr when none is left. Before use, a

@@ -6,6 +6,7 @@
 #include "export_paths.h"
 #include "export_writer.h"
 #include "local_processor.h"
+#include "platform.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -24,8 +25,7 @@ RegionSet normalizeRegionSet(const std::vector<std::string>& regions) {
 
 std::string exportDateToday() {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::localTime(now);
   char text[16];
   std::strftime(text, sizeof text, "%Y%m%d", &local);
   return text;

@@ -58,7 +58,10 @@ std::string cleanPath(std::string_view path) {
 std::string joinPath(std::string_view dir, std::string_view name) {
   std::string joined;
   joined.reserve(dir.size() + name.size() + 1);
-  joined.append(dir).append(1, platform::preferredSeparator()).append(name);
+  joined.append(dir);
+  // A separator already there is not doubled: two at the front would name a network share.
+  if (dir.empty() || !platform::isSeparator(dir.back())) joined.push_back(platform::preferredSeparator());
+  joined.append(name);
   return cleanPath(joined);
 }
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform.h"
+
 namespace tessaly::shell {
 
 // Written by the build from frontend/dist and from js/.
@@ -300,8 +302,9 @@ std::string displayFailureReason(const char* x11Display, const char* waylandDisp
 }
 
 std::string dataFolderName(std::string_view executablePath) {
-  auto slash = executablePath.rfind('/');
-  auto name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+  size_t cut = executablePath.size();
+  while (cut > 0 && !platform::isSeparator(executablePath[cut - 1])) --cut;
+  auto name = executablePath.substr(cut);
   return name.empty() ? std::string("tessaly") : std::string(name);
 }
 

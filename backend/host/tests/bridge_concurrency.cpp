@@ -113,7 +113,7 @@ TEST(BridgeConcurrencyTest, FiftyOverlappingCallsEachGetTheirOwnWholeAnswer) {
           int64_t rows = result->at("rows");
           EXPECT_TRUE(rows == 4 || rows == 20000) << rows;
           ASSERT_EQ(result->at("files").size(), 1u);
-          EXPECT_TRUE(fs::exists(result->at("files")[0].get<std::string>()));
+          EXPECT_TRUE(pathExists(result->at("files")[0].get<std::string>()));
         } else {
           EXPECT_EQ(error, kNoResults);
         }

@@ -1,8 +1,7 @@
 #pragma once
 // A running tessaly-bridge with pipes to its standard input and output.
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,9 +29,13 @@ class BridgeProcess {
   int wait(std::chrono::seconds timeout = std::chrono::seconds(120));
 
  private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
+  // Appends what the program wrote next to buffer_; false at end of output. Throws after deadline.
+  bool readChunk(std::chrono::steady_clock::time_point deadline);
+
+  // Process id and pipe ends on POSIX; handles on Windows.
+  intptr_t process_ = -1;
+  intptr_t input_ = -1;
+  intptr_t output_ = -1;
   std::string buffer_;
   std::optional<int> status_;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 
@@ -51,6 +52,14 @@ int OutputFile::write(const char* data, size_t size) {
   }
   return 0;
 }
+
+std::tm localTime(std::time_t moment) {
+  std::tm local{};
+  ::localtime_r(&moment, &local);
+  return local;
+}
+
+void setUpStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
 size_t pageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 

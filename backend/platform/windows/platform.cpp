@@ -1,7 +1,11 @@
 #include "platform.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "windows_text.h"
@@ -107,6 +111,18 @@ int OutputFile::write(const char* data, size_t size) {
     size -= done;
   }
   return 0;
+}
+
+std::tm localTime(std::time_t moment) {
+  std::tm local{};
+  ::localtime_s(&local, &moment);
+  return local;
+}
+
+// Text mode would turn each line end into CR LF. A closed pipe already fails the write here.
+void setUpStandardStreams() {
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 size_t pageSize() {

@@ -78,7 +78,9 @@ inline std::string numbered(const char* prefix, int n) {
 }
 
 // A path inside a scratch folder.
-inline std::string operator/(const TempDir& dir, const std::string& name) { return (dir.path() / name).string(); }
+inline std::string operator/(const TempDir& dir, const std::string& name) {
+  return utf8Path(dir.path() / pathFromUtf8(name));
+}
 
 // A processor over a reference file of three blocks: DC, CA (its carrier holds a comma), TX.
 class ProcessorFixture : public ::testing::Test {
@@ -102,14 +104,14 @@ class ProcessorFixture : public ::testing::Test {
 };
 
 inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(pathFromUtf8(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
 inline void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
+  std::ofstream(pathFromUtf8(path), std::ios::binary) << text;
 }
 
 inline unsigned permissionBits(const std::string& path) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "export_fixture.h"
 #include "export_paths.h"
+#include "platform.h"
 
 namespace tessaly {
 namespace {
@@ -14,34 +17,56 @@ using testing::ScopedUmask;
 using testing::TempDir;
 using testing::writeFile;
 
+struct PathCase {
+  const char* in;
+  const char* out;
+};
+
 TEST(ExportPaths, CleanAndJoin) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cleaned[] = {
+  const bool windows = platform::preferredSeparator() == '\\';
+  const PathCase posix[] = {
       {"/a//b/./c/", "/a/b/c"}, {"/a/b/../c", "/a/c"}, {"/../a", "/a"},  {"/", "/"},
       {"a/../../b", "../b"},    {"./a/", "a"},          {"", "."},        {"a/..", "."},
       {"//x//", "/x"},          {"../../x/..", "../.."}, {"a/b/../../..", ".."},
   };
-  for (const auto& c : cleaned) EXPECT_EQ(cleanPath(c.in), c.out) << "input: " << c.in;
+  // Either separator is read; the root keeps its form: a drive, a share, or a lone separator.
+  const PathCase win[] = {
+      {"C:\\a\\\\b\\.\\c\\", "C:\\a\\b\\c"}, {"C:/a/b/../c", "C:\\a\\c"}, {"C:\\..\\a", "C:\\a"},
+      {"C:\\", "C:\\"},  {"C:/", "C:\\"},  {"a\\..\\..\\b", "..\\b"},  {"", "."},  {"\\a\\..", "\\"},
+      {"\\\\server\\share\\x\\..\\..", "\\\\server\\share\\"}, {"a/b\\c", "a\\b\\c"},
+  };
+  for (const auto& c : windows ? std::span<const PathCase>(win) : std::span<const PathCase>(posix)) {
+    EXPECT_EQ(cleanPath(c.in), c.out) << "input: " << c.in;
+  }
 
-  EXPECT_EQ(joinPath("/out/", "x.csv"), "/out/x.csv");
-  EXPECT_EQ(joinPath("/out//sub/./..", "x.csv"), "/out/x.csv");
-  EXPECT_EQ(joinPath("out", "x.csv"), "out/x.csv");
-  EXPECT_EQ(joinPath("/", "x.csv"), "/x.csv");
+  const struct {
+    const char* dir;
+    const char* out;
+  } joined[] = {{"/out/", "/out/x.csv"}, {"/out//sub/./..", "/out/x.csv"}, {"out", "out/x.csv"}, {"/", "/x.csv"}};
+  for (const auto& c : joined) {
+    std::string expected = c.out;
+    if (windows) std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(joinPath(c.dir, "x.csv"), expected) << "folder: " << c.dir;
+  }
+  if (windows) {
+    EXPECT_EQ(joinPath("C:\\", "x.csv"), "C:\\x.csv") << "one separator after a drive";
+  }
 }
 
 TEST(ExportPaths, MakesMissingFoldersWith0755) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders carry no permission bits";
+#endif
   TempDir dir;
   ScopedUmask mask(022);
   const std::string deep = dir / "a/b/c/";
   EXPECT_EQ(makeDirectories(deep), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  EXPECT_TRUE(testing::isFolder(deep));
   EXPECT_EQ(permissionBits(dir / "a"), 0755u);
   EXPECT_EQ(permissionBits(dir / "a/b/c"), 0755u);
   EXPECT_EQ(makeDirectories(deep), std::nullopt) << "an existing folder is fine";
   EXPECT_EQ(makeDirectories(dir / "a/./b/../d"), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "a/d"));
+  EXPECT_TRUE(testing::isFolder(dir / "a/d"));
 }
 
 TEST(ExportPaths, ReportsWhatIsInTheWay) {
@@ -52,7 +77,7 @@ TEST(ExportPaths, ReportsWhatIsInTheWay) {
   // A NUL is refused, not cut off: the folder made would be another one.
   const std::string withNul = dir / std::string("new\0er", 6);
   EXPECT_EQ(makeDirectories(withNul), "mkdir " + withNul + ": Invalid argument");
-  EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+  EXPECT_FALSE(testing::pathExists(dir / "new"));
 }
 
 }  // namespace

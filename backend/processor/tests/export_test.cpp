@@ -91,7 +91,7 @@ TEST_F(ExportResultsTest, ChecksRunInOrder) {
     EXPECT_EQ(got.error, c.error);
   }
   // Folder made before the results were looked at, and nothing written into it.
-  EXPECT_TRUE(std::filesystem::is_directory(fresh));
+  EXPECT_TRUE(testing::isFolder(fresh));
   EXPECT_TRUE(std::filesystem::is_empty(fresh));
 }
 
@@ -130,7 +130,7 @@ TEST_F(ExportResultsTest, SeparateWritesOneFilePerCodeWithRowsInByteOrder) {
   EXPECT_EQ(got.value->Rows, 4);
   EXPECT_EQ(readFile(name("CA.txt")), "12135550001\n12135550002\n");
   EXPECT_EQ(readFile(name("TX.txt")), "15121000001\n");
-  EXPECT_FALSE(std::filesystem::exists(name("ZZ.txt")));
+  EXPECT_FALSE(testing::pathExists(name("ZZ.txt")));
 }
 
 TEST_F(ExportResultsTest, ByCityJoinsStatesAndKeepsCoincidingNamesApart) {
@@ -183,8 +183,8 @@ TEST_F(ExportResultsTest, StopsAtTheFileThatFailsAndKeepsTheOnesBefore) {
   EXPECT_EQ(readFile(name("CA.csv")), kCsvHeader +
                                           "2135550001,12135550001,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n"
                                           "2135550002,12135550002,CA,LOS ANGELES,AT&T / Mobility,识别成功,213-555\n");
-  EXPECT_FALSE(std::filesystem::exists(name("TX.csv")));
-  EXPECT_FALSE(std::filesystem::exists(name("无效.csv")));
+  EXPECT_FALSE(testing::pathExists(name("TX.csv")));
+  EXPECT_FALSE(testing::pathExists(name("无效.csv")));
 
   // A folder where a file should go: the system's open error, the export stops there.
   std::filesystem::remove(name("DC.csv"));
@@ -192,7 +192,7 @@ TEST_F(ExportResultsTest, StopsAtTheFileThatFailsAndKeepsTheOnesBefore) {
   got = run("separate", {"CA", "DC", "TX", "未识别"}, "csv");
   EXPECT_EQ(got.error, "open " + name("TX.csv") + ": Is a directory");
   EXPECT_EQ(readFile(name("DC.csv")), kCsvHeader + "2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302\n");
-  EXPECT_FALSE(std::filesystem::exists(name("未识别.csv")));
+  EXPECT_FALSE(testing::pathExists(name("未识别.csv")));
 }
 
 TEST_F(ExportResultsTest, TwoExportsInARowInDifferentModes) {
@@ -248,7 +248,7 @@ class ProcessorExportTest : public testing::ProcessorFixture {
 TEST_F(ProcessorExportTest, ExportsTheLatestRunAndNothingAfterAClear) {
   auto before = exportAs("full", "txt");
   EXPECT_EQ(before.error, "没有可导出的处理结果，请先开始识别");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "out"));
+  EXPECT_TRUE(testing::isFolder(dir.path() / "out"));
 
   process("a.txt", "512-200-0001\n(213) 555-0002\nnot a number\n+1 646 555 0100\n202.302.1234\n");
   auto full = exportAs("full", "CSV");

@@ -131,7 +131,7 @@ TEST_F(ExportWriterTest, ReportsOpenAndWriteErrorsInTheSystemsWords) {
 
   const std::string withNul = dir / std::string("a\0.txt", 6);
   EXPECT_EQ(writeRows(withNul, rows, all(), "txt"), "open " + withNul + ": Invalid argument");
-  EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+  EXPECT_FALSE(testing::pathExists(dir / "a"));
 
   std::filesystem::create_symlink("/dev/full", dir / "full.txt");
   EXPECT_EQ(writeRows(dir / "full.txt", rows, all(), "txt"),

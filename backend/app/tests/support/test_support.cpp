@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform.h"
+
 namespace fs = std::filesystem;
 
 namespace tessaly::testing {
@@ -40,6 +42,6 @@ std::string dataBesideExecutable(const fs::path& executable) {
                          "test's own working directory; the build must not place it there";
 }
 
-fs::path currentExecutable() { return fs::read_symlink("/proc/self/exe"); }
+fs::path currentExecutable() { return pathFromUtf8(platform::executablePath()); }
 
 }  // namespace tessaly::testing

@@ -43,6 +43,7 @@ class ScopedWorkingDirectory {
 
 void writeFile(const std::filesystem::path& path, const std::string& text);  // makes parents
 std::string readFile(const std::filesystem::path& path);
+inline std::string readFile(const std::string& utf8) { return readFile(pathFromUtf8(utf8)); }
 
 // Empty when there is no `data` folder beside the given executable; otherwise a message
 // saying why the tests cannot steer the table through the working directory.

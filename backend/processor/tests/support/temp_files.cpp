@@ -1,16 +1,19 @@
 #include "support/temp_files.h"
 
-#include <stdlib.h>
-
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace tessaly::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = base / ("tessaly-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(path_)) return;  // an existing one is someone else's
+  }
+  throw std::runtime_error("no fresh folder in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -19,11 +22,20 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::write(const std::string& name, std::string_view bytes) const {
-  const auto file = path_ / name;
+  const auto file = path_ / pathFromUtf8(name);
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
-  return file.string();
+  return utf8Path(file);
+}
+
+std::filesystem::path pathFromUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8Path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace tessaly::testing

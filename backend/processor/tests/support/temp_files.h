@@ -6,6 +6,16 @@
 
 namespace tessaly::testing {
 
+// Paths from and to UTF-8 text: a plain std::string would be read in the ANSI code page on Windows.
+std::filesystem::path pathFromUtf8(std::string_view text);
+std::string utf8Path(const std::filesystem::path& path);
+
+// Whether something / a folder is at a path given as UTF-8 (or as a path).
+inline bool pathExists(const std::filesystem::path& path) { return std::filesystem::exists(path); }
+inline bool pathExists(const std::string& utf8) { return std::filesystem::exists(pathFromUtf8(utf8)); }
+inline bool isFolder(const std::filesystem::path& path) { return std::filesystem::is_directory(path); }
+inline bool isFolder(const std::string& utf8) { return std::filesystem::is_directory(pathFromUtf8(utf8)); }
+
 class TempDir {
  public:
   TempDir();

@@ -1,0 +1,443 @@
+// The desktop shell on Windows: the native window, the web view runtime check, the dialogs,
+// file drops and the browser. Every Windows call of the desktop program is here.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <urlmon.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform.h"
+#include "windows/windows_text.h"
+#include "runtime_check.h"
+#include "shell.h"
+#include "shell_core.h"
+#include "win32_shell.h"
+
+namespace tessaly::shell {
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"TessalyWindow";
+constexpr UINT kRunOnUiThread = WM_APP + 1;
+constexpr const char* kCrashText = "The WebView2 process crashed and the application needs to be restarted.";
+constexpr const char* kNoHostText =
+    "Tessaly 的网页视图宿主尚未构建，这个窗口还不能显示界面。\n"
+    "The web view host is not built yet, so this window cannot show the user interface.";
+// Microsoft's evergreen bootstrapper.
+constexpr const wchar_t* kBootstrapperUrl = L"https://go.microsoft.com/fwlink/p/?LinkId=2124703";
+// Where the Edge updater records the runtime's version (per machine, then per user).
+constexpr const wchar_t* kRuntimeKey = L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+std::wstring wide(std::string_view text) { return platform::wide(text); }
+std::string narrow(std::wstring_view text) { return platform::narrow(text); }
+
+// The system's own sentence for an error code, without its line end.
+std::string systemMessage(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = n ? narrow(std::wstring_view(buffer, n)) : std::string();
+  if (buffer) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  if (text.empty()) text = "system error " + std::to_string(code & 0xFFFF);
+  return text;
+}
+
+std::string hresultMessage(HRESULT hr) {
+  return systemMessage(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr));
+}
+
+int messageBox(HWND owner, std::string_view text, std::string_view title, UINT flags) {
+  return ::MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), flags);
+}
+
+std::optional<std::string> readRuntimeVersion() {
+  const std::wstring machine = L"SOFTWARE\\WOW6432Node\\" + std::wstring(kRuntimeKey);
+  const std::wstring plain = L"SOFTWARE\\" + std::wstring(kRuntimeKey);
+  const std::pair<HKEY, const std::wstring*> places[] = {
+      {HKEY_LOCAL_MACHINE, &machine}, {HKEY_LOCAL_MACHINE, &plain}, {HKEY_CURRENT_USER, &plain}};
+  for (const auto& [root, key] : places) {
+    wchar_t value[64];
+    DWORD bytes = sizeof value;
+    if (::RegGetValueW(root, key->c_str(), L"pv", RRF_RT_REG_SZ, nullptr, value, &bytes) != ERROR_SUCCESS) continue;
+    std::string version = narrow(value);
+    if (webViewRuntimeState(version) != RuntimeState::Missing) return version;
+  }
+  return std::nullopt;
+}
+
+// Downloads the bootstrapper into the temporary folder, runs it, waits and deletes it.
+MaybeError installRuntime() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) return "Cannot find the temporary folder: " + systemMessage(::GetLastError());
+  const std::wstring installer = std::wstring(folder) + L"MicrosoftEdgeWebview2Setup.exe";
+  const HRESULT hr = ::URLDownloadToFileW(nullptr, kBootstrapperUrl, installer.c_str(), 0, nullptr);
+  if (FAILED(hr)) return "Downloading the WebView2 installer failed: " + hresultMessage(hr);
+
+  SHELLEXECUTEINFOW run{};
+  run.cbSize = sizeof run;
+  run.fMask = SEE_MASK_NOCLOSEPROCESS;
+  run.lpVerb = L"runas";
+  run.lpFile = installer.c_str();
+  run.nShow = SW_SHOWNORMAL;
+  if (!::ShellExecuteExW(&run) || !run.hProcess) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(installer.c_str());
+    return "Starting the WebView2 installer failed: " + systemMessage(error);
+  }
+  ::WaitForSingleObject(run.hProcess, INFINITE);
+  DWORD status = 1;
+  ::GetExitCodeProcess(run.hProcess, &status);
+  ::CloseHandle(run.hProcess);
+  ::DeleteFileW(installer.c_str());
+  if (status != 0) return std::string("The runtime failed to install correctly. Please try again.");
+  return std::nullopt;
+}
+
+// The check before the window: a missing or too old runtime is offered for download.
+MaybeError ensureWebViewRuntime() {
+  const RuntimeState state = webViewRuntimeState(readRuntimeVersion());
+  if (state == RuntimeState::Ready) return std::nullopt;
+  if (messageBox(nullptr, runtimeQuestion(state), "Missing Requirements", MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+    return std::string("WebView2 runtime not installed");
+  }
+  if (MaybeError error = installRuntime()) {
+    messageBox(nullptr, *error, "Error", MB_OK | MB_ICONERROR);
+    return error;
+  }
+  return std::nullopt;
+}
+
+// Files dragged over the window: the point and the paths go to the shell, which asks the
+// page whether the point lies on a drop target.
+class DropTarget final : public IDropTarget {
+ public:
+  using Report = std::function<void(int x, int y, std::vector<std::string> paths)>;
+  DropTarget(HWND window, Report report) : window_(window), report_(std::move(report)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *object = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    accepts_ = data && data->QueryGetData(&format) == S_OK;
+    *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
+    *effect = DROPEFFECT_NONE;
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (!data || data->GetData(&format, &medium) != S_OK) return S_OK;
+    std::vector<std::string> paths;
+    if (auto drop = static_cast<HDROP>(::GlobalLock(medium.hGlobal))) {
+      const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(narrow(path));
+      }
+      ::GlobalUnlock(medium.hGlobal);
+    }
+    ::ReleaseStgMedium(&medium);
+    POINT point{at.x, at.y};
+    ::ScreenToClient(window_, &point);
+    *effect = DROPEFFECT_COPY;
+    report_(point.x, point.y, std::move(paths));
+    return S_OK;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+  HWND window_;
+  Report report_;
+  bool accepts_ = false;
+};
+
+}  // namespace
+
+class Win32Shell final : public DesktopShell, public DesktopDialogs {
+ public:
+  ~Win32Shell() override {
+    if (startupThread_.joinable()) startupThread_.join();
+  }
+
+  MaybeError run(const ShellOptions& options) override;
+  Result<std::string> openFile(const std::string& title, const std::vector<FileFilter>& filters) override;
+  Result<std::string> chooseFolder(const std::string& title) override;
+
+  // Opens http(s) addresses with a host in the user's default browser; others are refused.
+  bool openInBrowser(const std::string& url);
+  // The web view's crash: the error box, then the process ends with status -1.
+  [[noreturn]] void crashed();
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  // Runs `work` on the UI thread and waits for it; false once the window is gone.
+  bool onUiThread(const std::function<void()>& work);
+  Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
+  void paint();
+  SIZE scaled(int width, int height) const;
+
+  const ShellOptions* options_ = nullptr;
+  HWND window_ = nullptr;
+  HBRUSH background_ = nullptr;
+  std::vector<HICON> icons_;
+  std::atomic<bool> open_{false};
+  std::thread startupThread_;
+};
+
+SIZE Win32Shell::scaled(int width, int height) const {
+  const UINT dpi = window_ ? ::GetDpiForWindow(window_) : 96;
+  RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
+  ::AdjustWindowRectExForDpi(&rect, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+MaybeError Win32Shell::run(const ShellOptions& options) {
+  options_ = &options;
+  if (MaybeError error = ensureWebViewRuntime()) return error;
+
+  const HRESULT ole = ::OleInitialize(nullptr);  // drag and drop and the dialogs need a single-threaded apartment
+  if (FAILED(ole)) return "OleInitialize: " + hresultMessage(ole);
+  const WindowSettings& settings = options.window;
+  const Colour& c = settings.background;
+  background_ = ::CreateSolidBrush(RGB(c.red, c.green, c.blue));  // alpha 1..254 shows opaque
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  // The program's icon group (resource 1) in the sizes the system shows; settings.iconPngs are
+  // the same images, which Windows takes from the resource.
+  for (int metric : {SM_CXICON, SM_CXSMICON}) {
+    const int side = ::GetSystemMetrics(metric);
+    icons_.push_back(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0)));
+  }
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = windowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = background_;
+  windowClass.lpszClassName = kWindowClass;
+  // Resource 1: the icon group the program carries.
+  windowClass.hIcon = icons_[0];
+  windowClass.hIconSm = icons_[1];
+  if (!::RegisterClassExW(&windowClass)) return "RegisterClassEx: " + systemMessage(::GetLastError());
+
+  window_ = ::CreateWindowExW(0, kWindowClass, wide(settings.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  if (!window_) return "CreateWindowEx: " + systemMessage(::GetLastError());
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_[0]));
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_[1]));
+  // The initial size, centred in the work area of the window's monitor.
+  const SIZE size = scaled(settings.width, settings.height);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - size.cx) / 2,
+                 work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  auto* drops = new DropTarget(window_, [](int, int, std::vector<std::string>) {
+    // Judging the point against the page's drop targets needs the web view host.
+  });
+  ::RegisterDragDrop(window_, drops);
+  drops->Release();
+
+  open_ = true;
+  ::ShowWindow(window_, SW_SHOWNORMAL);
+  ::UpdateWindow(window_);
+  startupThread_ = std::thread([this] {
+    if (options_->onStartup) options_->onStartup(this);
+  });
+
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  open_ = false;
+  // Answer any call still waiting for the UI thread.
+  while (::PeekMessageW(&message, nullptr, kRunOnUiThread, kRunOnUiThread, PM_REMOVE)) ::DispatchMessageW(&message);
+  if (startupThread_.joinable()) startupThread_.join();
+  for (HICON icon : icons_) {
+    if (icon) ::DestroyIcon(icon);
+  }
+  ::DeleteObject(background_);
+  ::OleUninitialize();
+  return std::nullopt;
+}
+
+LRESULT CALLBACK Win32Shell::windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* shell = static_cast<Win32Shell*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    shell->window_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shell));
+  }
+  auto* shell = reinterpret_cast<Win32Shell*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!shell) return ::DefWindowProcW(window, message, wparam, lparam);
+  return shell->handle(message, wparam, lparam);
+}
+
+LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_GETMINMAXINFO: {
+      const SIZE least = scaled(options_->window.minWidth, options_->window.minHeight);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = POINT{least.cx, least.cy};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_PAINT:
+      paint();
+      return 0;
+    case WM_SIZE:
+      ::InvalidateRect(window_, nullptr, TRUE);
+      return 0;
+    case kRunOnUiThread:
+      (*reinterpret_cast<const std::function<void()>*>(lparam))();
+      return 0;
+    case WM_DESTROY:
+      ::RevokeDragDrop(window_);
+      open_ = false;
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(window_, message, wparam, lparam);
+  }
+}
+
+// Until the web view host exists the window says so in plain words, and shows nothing else.
+void Win32Shell::paint() {
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(window_, &paint);
+  RECT client;
+  ::GetClientRect(window_, &client);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(40, 48, 60));
+  HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ previous = ::SelectObject(dc, font);
+  std::wstring text = wide(kNoHostText);
+  RECT measured = client;
+  ::DrawTextW(dc, text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+  RECT box = client;
+  box.top = (client.bottom - (measured.bottom - measured.top)) / 2;
+  ::DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
+  ::SelectObject(dc, previous);
+  ::EndPaint(window_, &paint);
+}
+
+bool Win32Shell::onUiThread(const std::function<void()>& work) {
+  if (!open_) return false;
+  // SendMessage from another thread waits until the window's thread has run it.
+  ::SendMessageW(window_, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
+  return true;
+}
+
+Result<std::string> Win32Shell::pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                               bool folder) {
+  Result<std::string> answer = Result<std::string>::ok("");  // a closed window answers like a cancel
+  onUiThread([&] {
+    IFileOpenDialog* dialog = nullptr;
+    HRESULT hr = ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+    if (FAILED(hr)) {
+      answer = Result<std::string>::fail("file dialog: " + hresultMessage(hr));
+      return;
+    }
+    FILEOPENDIALOGOPTIONS flags = 0;
+    dialog->GetOptions(&flags);
+    flags |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR;
+    flags |= folder ? FOS_PICKFOLDERS : FOS_FILEMUSTEXIST;
+    dialog->SetOptions(flags);
+    dialog->SetTitle(wide(title).c_str());
+    std::vector<std::wstring> texts;
+    for (const FileFilter& filter : filters) texts.push_back(wide(filter.name)), texts.push_back(wide(filter.patterns));
+    std::vector<COMDLG_FILTERSPEC> specs;
+    for (size_t i = 0; i + 1 < texts.size(); i += 2) specs.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+    if (!specs.empty()) dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+    hr = dialog->Show(window_);
+    if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
+      answer = Result<std::string>::ok("");
+    } else if (FAILED(hr)) {
+      answer = Result<std::string>::fail("file dialog: " + hresultMessage(hr));
+    } else {
+      IShellItem* item = nullptr;
+      wchar_t* path = nullptr;
+      hr = dialog->GetResult(&item);
+      if (SUCCEEDED(hr)) hr = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
+      answer = SUCCEEDED(hr) ? Result<std::string>::ok(narrow(path))
+                             : Result<std::string>::fail("file dialog: " + hresultMessage(hr));
+      if (path) ::CoTaskMemFree(path);
+      if (item) item->Release();
+    }
+    dialog->Release();
+  });
+  return answer;
+}
+
+Result<std::string> Win32Shell::openFile(const std::string& title, const std::vector<FileFilter>& filters) {
+  return pickWithDialog(title, filters, false);
+}
+
+Result<std::string> Win32Shell::chooseFolder(const std::string& title) { return pickWithDialog(title, {}, true); }
+
+bool Win32Shell::openInBrowser(const std::string& url) {
+  if (!isWebAddress(url)) return false;
+  const auto result = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"open", wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+void Win32Shell::crashed() {
+  messageBox(window_, kCrashText, "Error", MB_OK | MB_ICONERROR);
+  ::ExitProcess(static_cast<UINT>(-1));
+}
+
+std::string webViewUserDataFolder() {
+  wchar_t* roaming = nullptr;
+  std::string folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming))) {
+    folder = narrow(roaming) + "\\" + dataFolderName(platform::executablePath());
+  }
+  if (roaming) ::CoTaskMemFree(roaming);
+  return folder;
+}
+
+std::unique_ptr<DesktopShell> makeDesktopShell(int, char**) { return std::make_unique<Win32Shell>(); }
+
+}  // namespace tessaly::shell

@@ -1,0 +1,214 @@
+// Looks at Tessaly's window and boxes from outside, as a Windows program, for window_test.sh.
+//   window_probe window             the main window's geometry, colour, icon and its minimum size
+//   window_probe version EXE        the version block and the icon group that EXE carries
+//   window_probe box TITLE          waits for a message box, prints its text, presses Cancel
+//   window_probe dialog TITLE [PATH] waits for a file dialog; cancels it, or enters PATH and opens
+//   window_probe close              closes the main window
+// Each fact is printed as "name value" on a line of its own.
+#define UNICODE
+#define _UNICODE
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide(const std::string& text) {
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+void fact(const char* name, const std::string& value) { std::printf("%s %s\n", name, value.c_str()); }
+void fact(const char* name, long a, long b) { std::printf("%s %ld %ld\n", name, a, b); }
+
+HWND waitFor(const wchar_t* windowClass, const std::wstring& title) {
+  for (int i = 0; i < 600; ++i) {
+    if (HWND found = ::FindWindowW(windowClass, title.empty() ? nullptr : title.c_str())) {
+      if (::IsWindowVisible(found)) return found;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::fprintf(stderr, "window_probe: no window %s\n", utf8(title).c_str());
+  std::exit(2);
+}
+
+int window() {
+  HWND w = waitFor(L"TessalyWindow", L"");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it paint
+  wchar_t title[256];
+  ::GetWindowTextW(w, title, 256);
+  fact("title", utf8(title));
+  RECT outer, client;
+  ::GetWindowRect(w, &outer);
+  ::GetClientRect(w, &client);
+  fact("size", outer.right - outer.left, outer.bottom - outer.top);
+  fact("client", client.right, client.bottom);
+  RECT work;
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  // Centred: the space left and right (above and below) differs by at most the odd pixel.
+  const long dx = (outer.left - work.left) - (work.right - outer.right);
+  const long dy = (outer.top - work.top) - (work.bottom - outer.bottom);
+  fact("centred", dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 ? "yes" : "no " + std::to_string(dx) + " " + std::to_string(dy));
+  fact("menu", ::GetMenu(w) ? "yes" : "none");
+  fact("icon", ::SendMessageW(w, WM_GETICON, ICON_BIG, 0) ? "yes" : "none");
+  fact("small_icon", ::SendMessageW(w, WM_GETICON, ICON_SMALL, 0) ? "yes" : "none");
+  // A point of the client area away from the text in its middle.
+  POINT corner{8, 8};
+  ::ClientToScreen(w, &corner);
+  HDC screen = ::GetDC(nullptr);
+  COLORREF colour = ::GetPixel(screen, corner.x, corner.y);
+  ::ReleaseDC(nullptr, screen);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  fact("background", hex);
+  // Asked to shrink far below its minimum, the window stops at the minimum.
+  ::SetWindowPos(w, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::GetWindowRect(w, &outer);
+  fact("shrunk", outer.right - outer.left, outer.bottom - outer.top);
+  // The outer size for a 960 x 720 client area, for comparison.
+  RECT least{0, 0, 960, 720};
+  ::AdjustWindowRectEx(&least, static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_STYLE)), FALSE, 0);
+  fact("minimum", least.right - least.left, least.bottom - least.top);
+  RECT initial{0, 0, 1280, 820};
+  ::AdjustWindowRectEx(&initial, static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_STYLE)), FALSE, 0);
+  fact("initial", initial.right - initial.left, initial.bottom - initial.top);
+  ::PostMessageW(w, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+int version(const std::string& exe) {
+  const std::wstring path = wide(exe);
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  std::vector<char> block(size);
+  if (!size || !::GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return 1;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                  HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+    fact("FileVersion", text);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(fixed->dwProductVersionMS),
+                  LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
+                  LOWORD(fixed->dwProductVersionLS));
+    fact("FixedProductVersion", text);
+  }
+  struct Translation {
+    WORD language, codePage;
+  }* translations = nullptr;
+  if (::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04x%04x", translations->language, translations->codePage);
+    fact("Translation", text);
+  }
+  for (const char* name : {"ProductVersion", "ProductName", "FileDescription", "Comments", "CompanyName",
+                           "LegalCopyright"}) {
+    wchar_t* value = nullptr;
+    const std::wstring key = L"\\StringFileInfo\\000004b0\\" + wide(name);
+    if (::VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) && value) {
+      fact(name, utf8(value));
+    }
+  }
+  // The icon group: its entries, and whether each image is stored as PNG.
+  HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HRSRC group = module ? ::FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON) : nullptr;
+  if (!group) return 0;
+  const auto* dir = static_cast<const BYTE*>(::LockResource(::LoadResource(module, group)));
+  const WORD count = *reinterpret_cast<const WORD*>(dir + 4);
+  for (WORD i = 0; i < count; ++i) {
+    const BYTE* entry = dir + 6 + 14 * i;
+    const int side = entry[0] ? entry[0] : 256;
+    const WORD bits = *reinterpret_cast<const WORD*>(entry + 6);
+    const WORD id = *reinterpret_cast<const WORD*>(entry + 12);
+    HRSRC image = ::FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON);
+    const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(module, image)));
+    const bool png = bytes && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    std::printf("icon %d %u %s\n", side, bits, png ? "png" : "other");
+  }
+  // The manifest, whole.
+  HRSRC manifest = ::FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+  if (manifest) {
+    const char* text = static_cast<const char*>(::LockResource(::LoadResource(module, manifest)));
+    std::fwrite(text, 1, ::SizeofResource(module, manifest), stdout);
+    std::printf("\n");
+  }
+  return 0;
+}
+
+BOOL CALLBACK collectText(HWND child, LPARAM out) {
+  wchar_t kind[32];
+  ::GetClassNameW(child, kind, 32);
+  if (std::wstring(kind) == L"Static") {
+    wchar_t text[1024];
+    if (::GetWindowTextW(child, text, 1024) > 0) reinterpret_cast<std::wstring*>(out)->append(text);
+  }
+  return TRUE;
+}
+
+int box(const std::string& title) {
+  HWND w = waitFor(L"#32770", wide(title));
+  std::wstring text;
+  ::EnumChildWindows(w, collectText, reinterpret_cast<LPARAM>(&text));
+  fact("text", utf8(text));
+  ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  return 0;
+}
+
+BOOL CALLBACK findEdit(HWND child, LPARAM out) {
+  wchar_t kind[32];
+  ::GetClassNameW(child, kind, 32);
+  if (std::wstring(kind) != L"Edit" || !::IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
+  return FALSE;
+}
+
+int dialog(const std::string& title, const char* path) {
+  HWND w = waitFor(nullptr, wide(title));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (!path) {
+    ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return 0;
+  }
+  HWND edit = nullptr;
+  ::EnumChildWindows(w, findEdit, reinterpret_cast<LPARAM>(&edit));
+  if (!edit) return 3;
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(path).c_str()));
+  ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  // Arguments in UTF-16: the narrow ones come in the ANSI code page, which loses Chinese titles.
+  int argc = 0;
+  wchar_t** wideArgs = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(utf8(wideArgs[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& a : args) pointers.push_back(a.c_str());
+  const char* const* argv = pointers.data();
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "window") return window();
+  if (what == "version" && argc > 2) return version(argv[2]);
+  if (what == "box" && argc > 2) return box(argv[2]);
+  if (what == "dialog" && argc > 2) return dialog(argv[2], argc > 3 ? argv[3] : nullptr);
+  if (what == "close") return ::PostMessageW(waitFor(L"TessalyWindow", L""), WM_CLOSE, 0, 0) ? 0 : 1;
+  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | close\n");
+  return 2;
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Windows window under Wine on an X server of its own: the runtime check's boxes, the
+# window's settings, the resources, and both dialogs asked from a thread as a bridge call does.
+# Env: TESSALY_EXE (tessaly.exe), TESSALY_DIALOG_TARGET, TESSALY_PROBE, WINEPREFIX; DISPLAY if
+# the caller runs an X server (1920 x 1080) for Wine.
+set -uo pipefail
+export WINEDEBUG=-all
+work=$(mktemp -d)
+xvfb=
+# Wine's background processes keep the display of the first Wine process: the caller that
+# started them gives its DISPLAY (scripts/test does); else this test starts its own X server.
+if [ -z "${DISPLAY:-}" ]; then
+  display=$((100 + RANDOM % 800))
+  Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+wineserver -p >/dev/null 2>&1 || true
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+failures=0
+expect() {  # expect NAME EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
+}
+fact() { sed -n "s/^$1 //p" "$2" | tr -d '\r' | head -1; }
+runtime_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+set_runtime() {
+  if [ -z "$1" ]; then wine reg delete "$runtime_key" /f >/dev/null 2>&1 || true
+  else wine reg add "$runtime_key" /v pv /t REG_SZ /d "$1" /f >/dev/null 2>&1; fi
+}
+
+# No runtime, then one too old: the box asks; Cancel gives the start-up failure line and status 0.
+for case in missing:"" too-old:90.0.818.66; do
+  name=${case%%:*}
+  set_runtime "${case#*:}"
+  timeout 120 wine "$TESSALY_EXE" >"$work/$name.out" 2>/dev/null </dev/null &
+  program=$!
+  timeout 60 wine "$TESSALY_PROBE" box "Missing Requirements" >"$work/$name.box" 2>&1
+  wait $program
+  expect "$name: exit status" 0 $?
+  expect "$name: output" "启动失败: WebView2 runtime not installed" "$(tr -d '\r' <"$work/$name.out")"
+  question="The WebView2 runtime is required."
+  [ "$name" == too-old ] && question="The WebView2 runtime needs updating."
+  expect "$name: question" "$question Press Ok to download and install. Note: The installer will download silently so please wait." \
+    "$(fact text "$work/$name.box")"
+done
+
+# A runtime that will do: the window opens.
+set_runtime 120.0.2210.91
+timeout 120 wine "$TESSALY_EXE" >"$work/window.out" 2>/dev/null </dev/null &
+program=$!
+timeout 60 wine "$TESSALY_PROBE" window >"$work/window.facts" 2>&1
+wait $program
+expect "window: exit status after closing" 0 $?
+expect "window: title" Tessaly "$(fact title "$work/window.facts")"
+expect "window: initial size (outer size of a 1280 x 820 client area)" "$(fact initial "$work/window.facts")" \
+  "$(fact size "$work/window.facts")"
+expect "window: client area" "1280 820" "$(fact client "$work/window.facts")"
+expect "window: centred" yes "$(fact centred "$work/window.facts")"
+expect "window: minimum size holds" "$(fact minimum "$work/window.facts")" "$(fact shrunk "$work/window.facts")"
+expect "window: background" "#F4F7FB" "$(fact background "$work/window.facts")"
+expect "window: menu" none "$(fact menu "$work/window.facts")"
+expect "window: icon" yes "$(fact icon "$work/window.facts")"
+expect "window: small icon" yes "$(fact small_icon "$work/window.facts")"
+
+# The resources tessaly.exe carries.
+timeout 60 wine "$TESSALY_PROBE" version "$(winepath -w "$TESSALY_EXE" 2>/dev/null)" >"$work/version" 2>&1
+expect "version: file version" 1.0.1.0 "$(fact FileVersion "$work/version")"
+expect "version: fixed product version" 0.0.0.0 "$(fact FixedProductVersion "$work/version")"
+expect "version: language neutral, code page 1200" 000004b0 "$(fact Translation "$work/version")"
+expect "version: ProductVersion" 1.0.1 "$(fact ProductVersion "$work/version")"
+expect "version: ProductName" Tessaly "$(fact ProductName "$work/version")"
+expect "version: FileDescription" Tessaly "$(fact FileDescription "$work/version")"
+expect "version: Comments" "Windows desktop number processing tool" "$(fact Comments "$work/version")"
+expect "icon group" "256 32 png,128 32 png,64 32 png,48 32 png,32 32 png,16 32 png" \
+  "$(sed -n 's/^icon //p' "$work/version" | tr -d '\r' | paste -sd,)"
+for line in '<assemblyIdentity type="win32" name="Tessaly" version="1.0.1.0" processorArchitecture="\*"/>' \
+  '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">permonitorv2,system</dpiAwareness>' \
+  '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+  grep -q "$line" "$work/version" && echo "ok   manifest: $line" || { echo "FAIL manifest lacks $line"; failures=$((failures + 1)); }
+done
+
+# Both dialogs, asked from another thread: a cancel answers "", a Chinese path comes back exactly.
+folder="$WINEPREFIX/drive_c/号码 资料 测试"
+mkdir -p "$folder"
+printf 'phone\n2023021234\n' >"$folder/客户 名单.csv"
+chosen='C:\号码 资料 测试\客户 名单.csv'
+timeout 120 wine "$TESSALY_DIALOG_TARGET" file folder file >"$work/dialogs.out" 2>/dev/null </dev/null &
+program=$!
+timeout 60 wine "$TESSALY_PROBE" dialog "选择号码文件" >/dev/null 2>&1
+timeout 60 wine "$TESSALY_PROBE" dialog "选择导出目录" >/dev/null 2>&1
+timeout 60 wine "$TESSALY_PROBE" dialog "选择号码文件" "$chosen" >/dev/null 2>&1
+for _ in $(seq 100); do [ "$(wc -l <"$work/dialogs.out")" -ge 3 ] && break; sleep 0.2; done
+wine "$TESSALY_PROBE" close >/dev/null 2>&1 || true
+expect "dialogs: open-file cancelled" "ok " "$(sed -n 1p "$work/dialogs.out" | tr -d '\r')"
+expect "dialogs: folder cancelled" "ok " "$(sed -n 2p "$work/dialogs.out" | tr -d '\r')"
+expect "dialogs: Chinese path" "ok $chosen" "$(sed -n 3p "$work/dialogs.out" | tr -d '\r')"
+kill $program 2>/dev/null
+wait $program 2>/dev/null
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
