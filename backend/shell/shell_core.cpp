@@ -57,7 +57,53 @@ std::string hostOf(std::string_view uri) {
   return lower(authority.substr(0, authority.find(':')));
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lower(a) == lower(b);
+}
+
+// The path of an address on the site, still percent-encoded ("/" when none is given), or
+// nothing when the address is elsewhere: the scheme and the host must be the site's exactly,
+// with no user and no port.
+std::optional<std::string_view> sitePath(std::string_view uri, const Site& site) {
+  auto colon = uri.find("://");
+  if (colon == std::string_view::npos || !equalsIgnoringCase(uri.substr(0, colon), site.scheme)) return std::nullopt;
+  auto rest = uri.substr(colon + 3);
+  auto end = rest.find_first_of("/?#");
+  if (!equalsIgnoringCase(rest.substr(0, end), site.host)) return std::nullopt;
+  if (end == std::string_view::npos) return std::string_view("/");
+  auto path = rest.substr(end);
+  return path.front() == '/' ? path : std::string_view("/");
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Percent escapes decoded; nothing when one is broken.
+std::optional<std::string> percentDecoded(std::string_view encoded) {
+  std::string text;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      text += encoded[i];
+      continue;
+    }
+    int high = i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
+    int low = high < 0 ? -1 : hexValue(encoded[i + 2]);
+    if (low < 0) return std::nullopt;
+    text += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string startPage(const Site& site) {
+  return std::string(site.scheme) + "://" + std::string(site.host) + "/index.html";
+}
 
 const EmbeddedFile* findUiFile(std::string_view requestPath) {
   requestPath = requestPath.substr(0, requestPath.find_first_of("?#"));
@@ -113,15 +159,49 @@ std::string contentSecurityPolicy() {
          "object-src 'none'; frame-src 'none'; worker-src 'none'; base-uri 'none'; form-action 'none'";
 }
 
+UiResponse answerUiRequest(std::string_view method, std::string_view uri, const Site& site) {
+  UiResponse response;
+  response.reason = "Not Found";
+  auto encoded = sitePath(uri, site);
+  auto path = encoded ? percentDecoded(encoded->substr(0, encoded->find_first_of("?#"))) : std::nullopt;
+  // Only the embedded table is looked in, by exact path: no request reaches a file outside it.
+  if (path) response.file = findUiFile(*path);
+  if (response.file && method != "GET" && method != "HEAD") {
+    response.file = nullptr;
+    response.status = 405;
+    response.reason = "Method Not Allowed";
+    response.headers = {{"Allow", "GET, HEAD"}};
+    return response;
+  }
+  if (!response.file) return response;
+  response.status = 200;
+  response.reason = "OK";
+  response.headers = {{"Content-Type", std::string(mimeTypeFor(response.file->path))},
+                      {"Content-Security-Policy", contentSecurityPolicy()},
+                      {"X-Content-Type-Options", "nosniff"},
+                      {"Cache-Control", "no-store"}};
+  return response;
+}
+
+std::string headerBlock(const std::vector<std::pair<std::string, std::string>>& headers) {
+  std::string block;
+  for (const auto& [name, value] : headers) {
+    if (!block.empty()) block += "\r\n";
+    block += name + ": " + value;
+  }
+  return block;
+}
+
 bool isWebAddress(std::string_view uri) {
   auto scheme = schemeOf(uri);
   return (scheme == "http" || scheme == "https") && uri.substr(scheme.size()).rfind("://", 0) == 0 &&
          !hostOf(uri).empty();
 }
 
-Navigation judgeNavigation(std::string_view uri) {
-  auto scheme = schemeOf(uri);
-  if (scheme == kAppScheme) return hostOf(uri) == "app" ? Navigation::Load : Navigation::Refuse;
+Navigation judgeNavigation(std::string_view uri, const Site& site) {
+  if (sitePath(uri, site)) return Navigation::Load;
+  // The site's host with a user, a port or another scheme is no page of ours, nor the browser's.
+  if (hostOf(uri) == site.host) return Navigation::Refuse;
   if (isWebAddress(uri)) return Navigation::OpenInBrowser;
   return Navigation::Refuse;
 }
@@ -165,6 +245,50 @@ std::string bridgeAnswerJson(bool ok, std::string_view payload) {
   if (ok) return "{\"ok\":true,\"result\":" + std::string(payload.empty() ? "null" : payload) + "}";
   nlohmann::json answer = {{"ok", false}, {"error", std::string(payload)}};
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void dispatchBridgeMessage(std::string_view text, const BridgeHandler& onCall, const OpenInBrowser& openInBrowser,
+                           std::function<void(std::string answerJson)> reply) {
+  std::string error;
+  auto message = parseBridgeMessage(text, &error);
+  if (!message) return reply(bridgeAnswerJson(false, error));
+  if (message->kind == "openURL") {
+    if (!isWebAddress(message->url))
+      return reply(bridgeAnswerJson(false, "only http and https addresses are opened: " + message->url));
+    MaybeError failure = openInBrowser(message->url);
+    return reply(failure ? bridgeAnswerJson(false, *failure) : bridgeAnswerJson(true, "null"));
+  }
+  onCall(std::move(message->method), std::move(message->argumentJson),
+         [reply = std::move(reply)](BridgeAnswer a) { reply(bridgeAnswerJson(a.ok, a.payload)); });
+}
+
+std::optional<NumberedMessage> splitNumberedMessage(std::string_view text) {
+  auto space = text.find(' ');
+  if (space == 0 || space == std::string_view::npos || space > 15) return std::nullopt;
+  NumberedMessage message;
+  for (char c : text.substr(0, space)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    message.id = message.id * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  message.body = text.substr(space + 1);
+  return message;
+}
+
+std::string numberedAnswer(std::uint64_t id, std::string_view answerJson) {
+  return std::to_string(id) + " " + std::string(answerJson);
+}
+
+std::string dragOverScript(int x, int y) {
+  return "window.__tessalyShellDrag && window.__tessalyShellDrag.over(" + std::to_string(x) + "," +
+         std::to_string(y) + ")";
+}
+
+std::string dragLeaveScript() { return "window.__tessalyShellDrag && window.__tessalyShellDrag.leave()"; }
+
+std::string dropScript(int x, int y, const std::vector<std::string>& paths) {
+  nlohmann::json list(paths);
+  return "window.__tessalyShellDrag && window.__tessalyShellDrag.drop(" + std::to_string(x) + "," +
+         std::to_string(y) + "," + list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
 }
 
 std::string startupFailureLine(std::string_view reason) { return "启动失败: " + std::string(reason) + "\n"; }

@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "shell.h"
 #include "shell_core.h"
 
@@ -166,7 +164,7 @@ MaybeError GtkShell::run(const ShellOptions& options) {
   createWindow();
   createWebView();
   gtk_widget_show_all(window_);
-  webkit_web_view_load_uri(view_, std::string(kStartPage).c_str());
+  webkit_web_view_load_uri(view_, startPage(kGtkSite).c_str());
 
   // The start-up callback gets its context on a thread of its own; nothing waits for it.
   startupThread_ = std::thread([this] {
@@ -250,9 +248,9 @@ void GtkShell::createWebView() {
       "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
   context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr)));
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_register_uri_scheme(context_.get(), std::string(kAppScheme).c_str(), serveUiFile, this, nullptr);
+  webkit_web_context_register_uri_scheme(context_.get(), std::string(kGtkSite.scheme).c_str(), serveUiFile, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kGtkSite.scheme).c_str());
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
@@ -309,25 +307,20 @@ void GtkShell::runJavaScript(const std::string& script) {
 
 void GtkShell::serveUiFile(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const EmbeddedFile* file =
-      judgeNavigation(uri) == Navigation::Load ? findUiFile(webkit_uri_scheme_request_get_path(request)) : nullptr;
-  if (!file) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s",
-                                webkit_uri_scheme_request_get_uri(request));
+  UiResponse answer = answerUiRequest("GET", uri, kGtkSite);
+  if (!answer.file) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", uri);
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
+  const EmbeddedFile* file = answer.file;
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(file->data, file->size, nullptr));
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), file->size));
-  std::string type(mimeTypeFor(file->path));
-  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), std::string(mimeTypeFor(file->path)).c_str());
+  webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", contentSecurityPolicy().c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -339,7 +332,7 @@ gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  Navigation verdict = judgeNavigation(uri ? uri : "");
+  Navigation verdict = judgeNavigation(uri ? uri : "", kGtkSite);
   if (verdict == Navigation::Load && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     webkit_policy_decision_use(decision);
     return TRUE;
@@ -365,33 +358,22 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* value, W
         },
         r);
   });
-  auto answer = [held](bool ok, const std::string& payload) {
-    g_idle_add(deliverReply, new PendingReply{held, bridgeAnswerJson(ok, payload)});
+  auto send = [held](std::string answerJson) {
+    g_idle_add(deliverReply, new PendingReply{held, std::move(answerJson)});
   };
   GString_ text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
-  std::string error;
-  auto message = text ? parseBridgeMessage(text.get(), &error) : std::nullopt;
-  if (!text) error = "bridge: message is not text";
-  if (!message) {
-    answer(false, error);
+  if (!text) {
+    send(bridgeAnswerJson(false, "bridge: message is not text"));
     return TRUE;
   }
-  if (message->kind == "openURL") {
-    if (!isWebAddress(message->url)) {
-      answer(false, "only http and https addresses are opened: " + message->url);
-      return TRUE;
-    }
+  auto openInBrowser = [](const std::string& url) -> MaybeError {
     GError* launchError = nullptr;
-    if (g_app_info_launch_default_for_uri(message->url.c_str(), nullptr, &launchError)) {
-      answer(true, "null");
-    } else {
-      answer(false, launchError ? launchError->message : "the address could not be opened");
-      g_clear_error(&launchError);
-    }
-    return TRUE;
-  }
-  shell->options_.onCall(std::move(message->method), std::move(message->argumentJson),
-                         [answer](BridgeAnswer a) { answer(a.ok, a.payload); });
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &launchError)) return std::nullopt;
+    std::string why = launchError ? launchError->message : "the address could not be opened";
+    g_clear_error(&launchError);
+    return why;
+  };
+  dispatchBridgeMessage(text.get(), shell->options_.onCall, openInBrowser, std::move(send));
   return TRUE;
 }
 
@@ -506,8 +488,7 @@ gboolean GtkShell::onDragMotion(GtkWidget* widget, GdkDragContext* context, gint
   if (x != shell->lastMotionX_ || y != shell->lastMotionY_) {
     shell->lastMotionX_ = x;
     shell->lastMotionY_ = y;
-    shell->runJavaScript("window.__tessalyShellDrag && window.__tessalyShellDrag.over(" + std::to_string(x) + "," +
-                         std::to_string(y) + ")");
+    shell->runJavaScript(dragOverScript(x, y));
   }
   return TRUE;
 }
@@ -517,7 +498,7 @@ void GtkShell::onDragLeave(GtkWidget* widget, GdkDragContext* context, guint, gp
   auto* shell = static_cast<GtkShell*>(self);
   g_signal_stop_emission_by_name(widget, "drag-leave");
   shell->lastMotionX_ = shell->lastMotionY_ = -1;
-  shell->runJavaScript("window.__tessalyShellDrag && window.__tessalyShellDrag.leave()");
+  shell->runJavaScript(dragLeaveScript());
 }
 
 gboolean GtkShell::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
@@ -538,16 +519,14 @@ void GtkShell::onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gi
   if (!shell->dropPending_) return;
   shell->dropPending_ = false;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
-  nlohmann::json paths = nlohmann::json::array();
+  std::vector<std::string> paths;
   if (GStrv uris = gtk_selection_data_get_uris(data)) {
     for (GStrv uri = uris; *uri; ++uri)
-      if (GString_ path{g_filename_from_uri(*uri, nullptr, nullptr)}) paths.push_back(path.get());
+      if (GString_ path{g_filename_from_uri(*uri, nullptr, nullptr)}) paths.emplace_back(path.get());
     g_strfreev(uris);
   }
   gtk_drag_finish(context, !paths.empty(), FALSE, time);
-  shell->runJavaScript("window.__tessalyShellDrag && window.__tessalyShellDrag.drop(" + std::to_string(shell->dropX_) +
-                       "," + std::to_string(shell->dropY_) + "," +
-                       paths.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
+  shell->runJavaScript(dropScript(shell->dropX_, shell->dropY_, paths));
 }
 
 // --- Crash and automation --------------------------------------------------------------

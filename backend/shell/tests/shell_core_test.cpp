@@ -28,30 +28,99 @@ TEST(MimeTypes, ByExtensionIgnoringCase) {
   for (const auto& c : cases) EXPECT_EQ(mimeTypeFor(c.path), c.type) << c.path;
 }
 
-TEST(Navigation, OnlyTheAppLoadsAndWebLinksLeave) {
+TEST(Navigation, OnlyTheSiteLoadsAndWebLinksLeave) {
   const struct {
     const char* uri;
+    const Site& site;
     Navigation verdict;
   } cases[] = {
-      {"tessaly://app/index.html", Navigation::Load},
-      {"TESSALY://APP/assets/x.js", Navigation::Load},
-      {"tessaly://other/index.html", Navigation::Refuse},
-      {"https://example.com/download", Navigation::OpenInBrowser},
-      {"http://user@example.com:8080/x", Navigation::OpenInBrowser},
-      {"HTTPS://[::1]/x", Navigation::OpenInBrowser},
-      {"https:///nohost", Navigation::Refuse},
-      {"https:example.com", Navigation::Refuse},
-      {"file:///etc/passwd", Navigation::Refuse},
-      {"javascript:alert(1)", Navigation::Refuse},
-      {"about:blank", Navigation::Refuse},
-      {"data:text/html,<b>x</b>", Navigation::Refuse},
-      {"mailto:a@b.c", Navigation::Refuse},
-      {"", Navigation::Refuse},
+      {"tessaly://app/index.html", kGtkSite, Navigation::Load},
+      {"TESSALY://APP/assets/x.js", kGtkSite, Navigation::Load},
+      {"tessaly://app", kGtkSite, Navigation::Load},
+      {"tessaly://other/index.html", kGtkSite, Navigation::Refuse},
+      {"https://tessaly.localhost/index.html", kWebView2Site, Navigation::Load},
+      {"HTTPS://Tessaly.Localhost/?x=1#top", kWebView2Site, Navigation::Load},
+      // The site's host is never handed to the browser, whatever comes with it.
+      {"https://tessaly.localhost:444/index.html", kWebView2Site, Navigation::Refuse},
+      {"https://user@tessaly.localhost/index.html", kWebView2Site, Navigation::Refuse},
+      {"http://tessaly.localhost/index.html", kWebView2Site, Navigation::Refuse},
+      {"https://tessaly.localhost@example.com/", kWebView2Site, Navigation::OpenInBrowser},
+      {"https://tessaly.localhost.example.com/", kWebView2Site, Navigation::OpenInBrowser},
+      {"tessaly://app/index.html", kWebView2Site, Navigation::Refuse},
+      {"https://tessaly.localhost/index.html", kGtkSite, Navigation::OpenInBrowser},
+      {"https://example.com/download", kGtkSite, Navigation::OpenInBrowser},
+      {"https://example.com/download", kWebView2Site, Navigation::OpenInBrowser},
+      {"http://user@example.com:8080/x", kGtkSite, Navigation::OpenInBrowser},
+      {"HTTPS://[::1]/x", kWebView2Site, Navigation::OpenInBrowser},
+      {"https:///nohost", kWebView2Site, Navigation::Refuse},
+      {"https:example.com", kGtkSite, Navigation::Refuse},
+      {"file:///C:/Users/u/a.csv", kWebView2Site, Navigation::Refuse},
+      {"file:///etc/passwd", kGtkSite, Navigation::Refuse},
+      {"javascript:alert(1)", kWebView2Site, Navigation::Refuse},
+      {"about:blank", kWebView2Site, Navigation::Refuse},
+      {"data:text/html,<b>x</b>", kGtkSite, Navigation::Refuse},
+      {"mailto:a@b.c", kWebView2Site, Navigation::Refuse},
+      {"", kGtkSite, Navigation::Refuse},
   };
-  for (const auto& c : cases) EXPECT_EQ(judgeNavigation(c.uri), c.verdict) << c.uri;
+  for (const auto& c : cases) EXPECT_EQ(judgeNavigation(c.uri, c.site), c.verdict) << c.uri << " on " << c.site.host;
   EXPECT_TRUE(isWebAddress("https://example.com"));
   EXPECT_FALSE(isWebAddress("ftp://example.com"));
   EXPECT_FALSE(isWebAddress("tessaly://app/"));
+  EXPECT_EQ(startPage(kWebView2Site), "https://tessaly.localhost/index.html");
+  EXPECT_EQ(judgeNavigation(startPage(kGtkSite), kGtkSite), Navigation::Load);
+}
+
+TEST(UiRequests, SiteAddressesServeEmbeddedFilesAndNothingElse) {
+  const EmbeddedFile* index = findUiFile("/index.html");
+  ASSERT_NE(index, nullptr);
+  const struct {
+    const char* method;
+    const char* uri;
+    const Site& site;
+    int status;
+  } cases[] = {
+      {"GET", "https://tessaly.localhost/", kWebView2Site, 200},
+      {"GET", "https://tessaly.localhost", kWebView2Site, 200},
+      {"GET", "https://tessaly.localhost/index.html?lang=en#top", kWebView2Site, 200},
+      {"GET", "https://tessaly.localhost/%69ndex.html", kWebView2Site, 200},
+      {"HEAD", "https://tessaly.localhost/index.html", kWebView2Site, 200},
+      {"GET", "tessaly://app/index.html", kGtkSite, 200},
+      {"POST", "https://tessaly.localhost/index.html", kWebView2Site, 405},
+      {"GET", "https://tessaly.localhost/missing.js", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/assets/", kWebView2Site, 404},
+      // Nothing above the site root, however the steps are written.
+      {"GET", "https://tessaly.localhost/../index.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/assets/../index.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/%2e%2e/index.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/assets/%2E%2E/index.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/./index.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/..%5cindex.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/index.html%00.png", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/index%zz.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/index.html%", kWebView2Site, 404},
+      // Another origin gets nothing of ours, also when its path names one of our files.
+      {"GET", "https://tessaly.localhost:8443/index.html", kWebView2Site, 404},
+      {"GET", "https://example.com/index.html", kWebView2Site, 404},
+      {"GET", "tessaly://app/index.html", kWebView2Site, 404},
+      {"GET", "https://tessaly.localhost/index.html", kGtkSite, 404},
+  };
+  for (const auto& c : cases) {
+    UiResponse response = answerUiRequest(c.method, c.uri, c.site);
+    EXPECT_EQ(response.status, c.status) << c.method << " " << c.uri;
+    EXPECT_EQ(response.file, c.status == 200 ? index : nullptr) << c.uri;
+  }
+
+  UiResponse ok = answerUiRequest("GET", "https://tessaly.localhost/", kWebView2Site);
+  EXPECT_EQ(ok.reason, "OK");
+  std::string block = headerBlock(ok.headers);
+  EXPECT_EQ(block.rfind("Content-Type: text/html\r\n", 0), 0u) << block;
+  EXPECT_NE(block.find("\r\nContent-Security-Policy: default-src 'self'; "), std::string::npos) << block;
+  EXPECT_NE(block.find("\r\nX-Content-Type-Options: nosniff"), std::string::npos) << block;
+  EXPECT_EQ(block.find("\r\n\r\n"), std::string::npos);
+  EXPECT_NE(block.substr(block.size() - 2), "\r\n");
+  EXPECT_EQ(answerUiRequest("GET", "https://tessaly.localhost/x", kWebView2Site).reason, "Not Found");
+  EXPECT_EQ(headerBlock(answerUiRequest("PUT", "https://tessaly.localhost/", kWebView2Site).headers),
+            "Allow: GET, HEAD");
 }
 
 TEST(BridgeMessages, CallsAndOpenUrl) {
@@ -110,6 +179,85 @@ TEST(BridgeAnswers, CarryResultOrTheBackendTextUnchanged) {
   // A system error text with bytes that are not UTF-8 still gives valid JSON.
   auto broken = nlohmann::json::parse(bridgeAnswerJson(false, std::string("open \xff\xfe failed")));
   EXPECT_EQ(broken["ok"], false);
+}
+
+// The one way from a page's message to the backend and back, shared by the shells.
+struct Dispatched {
+  std::vector<std::string> calls;  // "method|argument" as the backend got them
+  std::vector<std::string> opened;
+  std::vector<nlohmann::json> replies;
+};
+
+Dispatched dispatchAll(const std::vector<std::string>& messages, MaybeError openFailure = std::nullopt) {
+  Dispatched seen;
+  BridgeHandler onCall = [&seen](std::string method, std::optional<std::string> argument,
+                                 std::function<void(BridgeAnswer)> answer) {
+    seen.calls.push_back(method + "|" + argument.value_or("-"));
+    if (method == "ProcessNumbers") return answer({false, "请选择输入文件"});
+    answer({true, method == "ClearCurrentData" ? "" : R"("C:\\数据\\a.csv")"});
+  };
+  OpenInBrowser open = [&](const std::string& url) {
+    seen.opened.push_back(url);
+    return openFailure;
+  };
+  for (const auto& message : messages)
+    dispatchBridgeMessage(message, onCall, open, [&seen](std::string json) {
+      seen.replies.push_back(nlohmann::json::parse(json));
+    });
+  return seen;
+}
+
+TEST(BridgeDispatch, CallsReachTheBackendAndEachMessageGetsOneAnswer) {
+  Dispatched seen = dispatchAll({
+      R"({"kind":"call","method":"SelectInputFile","args":[]})",
+      R"({"kind":"call","method":"ProcessNumbers","args":[{"input_path":"a.csv"}]})",
+      R"({"kind":"call","method":"ClearCurrentData"})",
+      R"({"kind":"openURL","url":"https://example.com/dl"})",
+      R"({"kind":"openURL","url":"file:///C:/Windows/notepad.exe"})",
+      R"({"kind":"call","method":""})",
+      "not json",
+  });
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"SelectInputFile|-", R"(ProcessNumbers|{"input_path":"a.csv"})",
+                                                   "ClearCurrentData|-"}));
+  EXPECT_EQ(seen.opened, std::vector<std::string>{"https://example.com/dl"});
+  ASSERT_EQ(seen.replies.size(), 7u);
+  EXPECT_EQ(seen.replies[0], nlohmann::json::parse(R"({"ok":true,"result":"C:\\数据\\a.csv"})"));
+  EXPECT_EQ(seen.replies[1], nlohmann::json::parse(R"({"ok":false,"error":"请选择输入文件"})"));
+  EXPECT_EQ(seen.replies[2], nlohmann::json::parse(R"({"ok":true,"result":null})"));
+  EXPECT_EQ(seen.replies[3], nlohmann::json::parse(R"({"ok":true,"result":null})"));
+  for (std::size_t refused : {4u, 5u, 6u}) {
+    EXPECT_EQ(seen.replies[refused]["ok"], false) << refused;
+    EXPECT_FALSE(seen.replies[refused]["error"].get<std::string>().empty()) << refused;
+  }
+  EXPECT_EQ(seen.replies[5]["error"], "bridge: call has no method");
+
+  Dispatched failed = dispatchAll({R"({"kind":"openURL","url":"http://example.com"})"}, "no browser is set");
+  ASSERT_EQ(failed.replies.size(), 1u);
+  EXPECT_EQ(failed.replies[0], nlohmann::json::parse(R"({"ok":false,"error":"no browser is set"})"));
+}
+
+TEST(NumberedMessages, TheIdFindsTheAnswerAndAnythingElseIsRefused) {
+  auto message = splitNumberedMessage(R"(17 {"kind":"call","method":"X"})");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->id, 17u);
+  EXPECT_EQ(message->body, R"({"kind":"call","method":"X"})");
+  auto big = splitNumberedMessage("900719925474099 {}");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->id, 900719925474099u);
+  auto empty = splitNumberedMessage("3 ");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->body, "");
+  for (const char* bad : {"", " {}", "{}", "17", "-1 {}", "1x {}", "0x1 {}", "1234567890123456 {}", "１ {}"})
+    EXPECT_FALSE(splitNumberedMessage(bad)) << bad;
+  EXPECT_EQ(numberedAnswer(17, R"({"ok":true,"result":null})"), R"(17 {"ok":true,"result":null})");
+}
+
+TEST(DragScripts, PathsReachThePageAsOneJsonListWhateverTheyHoldIn) {
+  EXPECT_EQ(dragOverScript(12, -3), "window.__tessalyShellDrag && window.__tessalyShellDrag.over(12,-3)");
+  EXPECT_EQ(dragLeaveScript(), "window.__tessalyShellDrag && window.__tessalyShellDrag.leave()");
+  EXPECT_EQ(dropScript(5, 6, {R"(C:\数据 2026\a "b".csv)", "/home/u/x'y.txt"}),
+            R"(window.__tessalyShellDrag && window.__tessalyShellDrag.drop(5,6,["C:\\数据 2026\\a \"b\".csv","/home/u/x'y.txt"]))");
+  EXPECT_EQ(dropScript(0, 0, {}), "window.__tessalyShellDrag && window.__tessalyShellDrag.drop(0,0,[])");
 }
 
 TEST(StartupTexts, FailureLineAndDisplayName) {

@@ -22,6 +22,7 @@
 #include "runtime_check.h"
 #include "shell.h"
 #include "shell_core.h"
+#include "webview2_host.h"
 #include "win32_shell.h"
 
 namespace tessaly::shell {
@@ -31,9 +32,6 @@ namespace {
 constexpr const wchar_t* kWindowClass = L"TessalyWindow";
 constexpr UINT kRunOnUiThread = WM_APP + 1;
 constexpr const char* kCrashText = "The WebView2 process crashed and the application needs to be restarted.";
-constexpr const char* kNoHostText =
-    "Tessaly 的网页视图宿主尚未构建，这个窗口还不能显示界面。\n"
-    "The web view host is not built yet, so this window cannot show the user interface.";
 // Microsoft's evergreen bootstrapper.
 constexpr const wchar_t* kBootstrapperUrl = L"https://go.microsoft.com/fwlink/p/?LinkId=2124703";
 // Where the Edge updater records the runtime's version (per machine, then per user).
@@ -121,12 +119,11 @@ MaybeError ensureWebViewRuntime() {
   return std::nullopt;
 }
 
-// Files dragged over the window: the point and the paths go to the shell, which asks the
-// page whether the point lies on a drop target.
+// Files dragged over the window: the points and the paths go to the web view, whose page
+// decides by the drop-target rule whether a drop counts.
 class DropTarget final : public IDropTarget {
  public:
-  using Report = std::function<void(int x, int y, std::vector<std::string> paths)>;
-  DropTarget(HWND window, Report report) : window_(window), report_(std::move(report)) {}
+  DropTarget(HWND window, WebViewHost& webView) : window_(window), webView_(webView) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IUnknown || riid == IID_IDropTarget) {
@@ -143,17 +140,22 @@ class DropTarget final : public IDropTarget {
     if (left == 0) delete this;
     return left;
   }
-  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     accepts_ = data && data->QueryGetData(&format) == S_OK;
     *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (accepts_) webView_.dragOver(client(at));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL at, DWORD* effect) override {
     *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (accepts_) webView_.dragOver(client(at));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    if (accepts_) webView_.dragLeave();
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
     *effect = DROPEFFECT_NONE;
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -170,17 +172,21 @@ class DropTarget final : public IDropTarget {
       ::GlobalUnlock(medium.hGlobal);
     }
     ::ReleaseStgMedium(&medium);
-    POINT point{at.x, at.y};
-    ::ScreenToClient(window_, &point);
     *effect = DROPEFFECT_COPY;
-    report_(point.x, point.y, std::move(paths));
+    webView_.drop(client(at), paths);
     return S_OK;
   }
 
  private:
+  POINT client(POINTL at) const {
+    POINT point{at.x, at.y};
+    ::ScreenToClient(window_, &point);
+    return point;
+  }
+
   std::atomic<ULONG> references_{1};
   HWND window_;
-  Report report_;
+  WebViewHost& webView_;
   bool accepts_ = false;
 };
 
@@ -207,7 +213,6 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   // Runs `work` on the UI thread and waits for it; false once the window is gone.
   bool onUiThread(const std::function<void()>& work);
   Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
-  void paint();
   SIZE scaled(int width, int height) const;
 
   const ShellOptions* options_ = nullptr;
@@ -216,6 +221,8 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   std::vector<HICON> icons_;
   std::atomic<bool> open_{false};
   std::thread startupThread_;
+  std::unique_ptr<WebViewHost> webView_;
+  MaybeError webViewFailure_;
 };
 
 SIZE Win32Shell::scaled(int width, int height) const {
@@ -268,18 +275,40 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - size.cx) / 2,
                  work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  auto* drops = new DropTarget(window_, [](int, int, std::vector<std::string>) {
-    // Judging the point against the page's drop targets needs the web view host.
-  });
+  WebViewOptions web;
+  web.window = window_;
+  web.userDataFolder = webViewUserDataFolder();
+  web.background = settings.background;
+  web.onCall = options.onCall;
+  web.openInBrowser = [this](const std::string& url) -> MaybeError {
+    if (openInBrowser(url)) return std::nullopt;
+    return "the address could not be opened: " + url;
+  };
+  // The start-up callback runs once the web view is set up, on a thread of its own.
+  web.onReady = [this] {
+    startupThread_ = std::thread([this] {
+      if (options_->onStartup) options_->onStartup(this);
+    });
+  };
+  // Reported from inside the web view's own callback: the window closes once that has returned.
+  web.onFailed = [this](std::string error) {
+    webViewFailure_ = std::move(error);
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
+  };
+  web.onProcessFailed = [this] { crashed(); };
+  webView_ = std::make_unique<WebViewHost>(std::move(web));
+
+  auto* drops = new DropTarget(window_, *webView_);
   ::RegisterDragDrop(window_, drops);
   drops->Release();
 
   open_ = true;
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::UpdateWindow(window_);
-  startupThread_ = std::thread([this] {
-    if (options_->onStartup) options_->onStartup(this);
-  });
+  if (MaybeError error = webView_->start()) {
+    webViewFailure_ = std::move(error);
+    ::DestroyWindow(window_);
+  }
 
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -295,7 +324,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   }
   ::DeleteObject(background_);
   ::OleUninitialize();
-  return std::nullopt;
+  return webViewFailure_;
 }
 
 LRESULT CALLBACK Win32Shell::windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -323,43 +352,27 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
-    case WM_PAINT:
-      paint();
-      return 0;
     case WM_SIZE:
-      ::InvalidateRect(window_, nullptr, TRUE);
+      if (webView_) webView_->fitToWindow();
+      return 0;
+    case WM_MOVE:
+      if (webView_) webView_->windowMoved();
+      return 0;
+    case WM_SETFOCUS:
+      if (webView_) webView_->focus();
       return 0;
     case kRunOnUiThread:
       (*reinterpret_cast<const std::function<void()>*>(lparam))();
       return 0;
     case WM_DESTROY:
       ::RevokeDragDrop(window_);
+      webView_.reset();
       open_ = false;
       ::PostQuitMessage(0);
       return 0;
     default:
       return ::DefWindowProcW(window_, message, wparam, lparam);
   }
-}
-
-// Until the web view host exists the window says so in plain words, and shows nothing else.
-void Win32Shell::paint() {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(window_, &paint);
-  RECT client;
-  ::GetClientRect(window_, &client);
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, RGB(40, 48, 60));
-  HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  HGDIOBJ previous = ::SelectObject(dc, font);
-  std::wstring text = wide(kNoHostText);
-  RECT measured = client;
-  ::DrawTextW(dc, text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-  RECT box = client;
-  box.top = (client.bottom - (measured.bottom - measured.top)) / 2;
-  ::DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
-  ::SelectObject(dc, previous);
-  ::EndPaint(window_, &paint);
 }
 
 bool Win32Shell::onUiThread(const std::function<void()>& work) {

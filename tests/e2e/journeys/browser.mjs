@@ -50,137 +50,146 @@ async function exportSeparateCsv(s) {
   await exportButton(s.page).click();
 }
 
+// The main road, through the browser shim or through the Windows shell's own bridge script.
+async function mainJourney(ctx, shell) {
+  const s = await startUiSession(ctx, { tag: 'main', shell });
+  const { page, ui, ws } = s;
+
+  await seesText(page, '点击选择或拖入号码文件');
+  await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'fresh');
+
+  // A cancelled dialog changes nothing; a failing one shows its own text.
+  ui.dialogs.input.push('');
+  await dropZone(page).click();
+  await eventually('the cancel was answered', async () => assert.equal(ui.dialogs.input.length, 0));
+  await page.waitForTimeout(200);
+  assert.ok((await textOf(dropZone(page))).includes('点击选择或拖入号码文件'), 'cancel kept the empty zone');
+  await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'after a cancel');
+  ui.dialogs.input.push(new Error('dialog could not open'));
+  await dropZone(page).click();
+  await expectLine(pageError(page), 'dialog could not open', 'process error line after a failing dialog');
+
+  // Record every status the stage boxes go through while the run is under way.
+  await chooseInputFile(ui, ws.files.numbersCsv);
+  assert.equal(await pageError(page).count(), 0, 'a new choice clears the error line');
+  await seesText(page, '已选择文件');
+  await page.evaluate(() => {
+    window.__stageTrail = [];
+    const snap = () => {
+      const now = [...document.querySelectorAll('.wizard-card .progress-step')].map((el) => el.innerText.replace(/\s+/g, ' ').trim()).join(' | ');
+      if (window.__stageTrail.at(-1) !== now) window.__stageTrail.push(now);
+    };
+    new MutationObserver(snap).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  await startRun(page);
+  await waitForResults(page);
+  const trail = await page.evaluate(() => window.__stageTrail);
+  for (const label of ['导入文件', '清洗号码', '匹配地区', '生成统计']) {
+    assert.ok(trail.some((snap) => snap.includes(`${label} 处理中`)), `stage ${label} was never shown running: ${trail.join(' // ')}`);
+  }
+
+  // Results page: the summary cards and the region table.
+  assert.match(await textOf(page.locator('.section-heading')), /真实处理摘要/);
+  const metrics = await metricValues(page);
+  assert.deepEqual(metrics, [
+    `总行数 ${NUMBERS_SUMMARY.total}`, `识别成功 ${NUMBERS_SUMMARY.success}`, `未识别 ${NUMBERS_SUMMARY.unknown}`,
+    `无效号码 ${NUMBERS_SUMMARY.invalid}`, `重复已移除 ${NUMBERS_SUMMARY.duplicates}`,
+  ]);
+  const regionTable = page.locator('.result-region-table');
+  const rows = await regionRows(regionTable);
+  const byLabel = Object.fromEntries(rows.map((r) => [r.cells[1], r]));
+  const expected = { CA: [2, 2, 0, 0], DC: [1, 1, 0, 0], NY: [2, 2, 0, 0], TX: [1, 1, 0, 0], 无效: [1, 0, 0, 1], 未识别: [1, 0, 1, 0] };
+  assert.equal(rows.length, 6, `region rows: ${JSON.stringify(rows)}`);
+  for (const [code, counts] of Object.entries(expected)) {
+    const row = byLabel[REGION_LABELS_ZH[code]];
+    assert.ok(row, `no region row ${REGION_LABELS_ZH[code]} in ${Object.keys(byLabel)}`);
+    assert.deepEqual(row.cells.slice(2).map(Number), counts, `counts of ${code}`);
+    assert.equal(row.checked, true, `${code} starts ticked`);
+  }
+  await seesText(page, '已显示 6 / 6 个地区');
+  // The invalid row of the preview: no standard number, a red tag.
+  const invalidRow = page.locator('.result-preview-table tbody tr', { hasText: '无效号码' });
+  assert.equal(await invalidRow.count(), 1);
+  const invalidCells = await invalidRow.locator('td').allInnerTexts();
+  assert.deepEqual(invalidCells.map((c) => c.trim()), ['123', '-', '美国', '无效（无效）', '-', '-', '无效号码']);
+  assert.equal(await invalidRow.locator('.state-tag').evaluate((el) => getComputedStyle(el).color), 'rgb(220, 38, 38)');
+  await eventually('database pill shows the backend date', async () => {
+    assert.match(await textOf(page.locator('.status-bar .status-pill.ok')), /2026-07-20/);
+  });
+
+  // The new-process page keeps the finished stages and the success line.
+  await goToPage(page, 'new');
+  await expectStages(page.locator('.wizard-card'), processStagesExpect(['完成', '完成', '完成', '完成', '完成']), 'after the run');
+  await expectLine(pageSuccess(page), '识别完成：成功 6 条，未识别 1 条，无效 1 条。', 'success line');
+
+  // Untick NY on the results page: the export plan follows.
+  await goToPage(page, 'export');
+  const chips = page.locator('.section-heading');
+  await eventually('export chips before the untick', async () => {
+    const t = await textOf(chips);
+    assert.ok(t.includes('已选 6 个地区') && t.includes('8 行') && t.includes('1 个文件'), t);
+  });
+  await goToPage(page, 'results');
+  await regionRowByLabel(regionTable, 'NY（纽约）').locator('input[type=checkbox]').uncheck();
+  await goToPage(page, 'export');
+  await eventually('export chips after unticking NY', async () => {
+    const t = await textOf(chips);
+    assert.ok(t.includes('已选 5 个地区') && t.includes('6 行') && t.includes('1 个文件'), t);
+  });
+  const exportTable = page.locator('.export-region-table');
+  assert.equal(await regionRowByLabel(exportTable, 'NY（纽约）').locator('input[type=checkbox]').isChecked(), false);
+
+  // Separate files as CSV: the plan lists three names and the rest as a count.
+  await page.locator('.export-action-panel select').nth(0).selectOption('separate');
+  await page.locator('.export-action-panel select').nth(1).selectOption('csv');
+  const date = exportDate();
+  await eventually('the plan of a separate CSV export', async () => {
+    const t = await textOf(page.locator('.export-action-panel'));
+    assert.ok(t.includes('5 个文件') && t.includes('还有 2 个文件'), t);
+    const listed = t.match(new RegExp(`quorvel_${date}_[^ ]+?\\.csv`, 'g')) ?? [];
+    assert.equal(listed.length, 3, `listed names: ${listed}`);
+    for (const name of listed) assert.ok(Object.keys(SEPARATE_CSV).some((c) => name === `quorvel_${date}_${c}.csv`), name);
+  });
+
+  // Exporting before a folder is chosen is refused on the page.
+  await exportButton(page).click();
+  await expectLine(pageError(page), '请先选择输出目录。', 'export error line');
+
+  ui.dialogs.folder.push('');
+  await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
+  await eventually('the cancel was answered', async () => assert.equal(ui.dialogs.folder.length, 0));
+  await seesText(page, '尚未选择输出目录');
+  ui.dialogs.folder.push(ws.outDir);
+  await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
+  await seesText(page, ws.outDir);
+  await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l, i) => [l, i === 0 ? '完成' : '等待']), 'after the folder choice');
+  await exportButton(page).click();
+  await expectLine(pageSuccess(page), '导出完成：6 行，5 个文件。', 'export success line');
+  await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l) => [l, '完成']), 'after the export');
+
+  // The files listed on the page are the files on disk, with the right rows.
+  const listedPaths = await page.locator('.data-panel', { has: page.locator('h2', { hasText: '已生成文件' }) }).locator('.file-list li').allInnerTexts();
+  const expectedPaths = Object.keys(SEPARATE_CSV).map((c) => path.join(ws.outDir, `quorvel_${date}_${c}.csv`));
+  assert.deepEqual(listedPaths.map((p) => p.trim()), expectedPaths);
+  for (const [code, lines] of Object.entries(SEPARATE_CSV)) {
+    const file = path.join(ws.outDir, `quorvel_${date}_${code}.csv`);
+    assert.equal(fs.readFileSync(file, 'utf8'), [CSV_HEADER, ...lines].join('\n') + '\n', `content of ${file}`);
+  }
+  assert.deepEqual(fs.readdirSync(ws.outDir).sort(), expectedPaths.map((p) => path.basename(p)).sort(), 'no file for the unticked NY');
+  checkNoStrayTraffic(ui);
+}
+
 export const journeys = [
   {
     name: 'browser: choose a file, run to done, read the results, untick a region, export separate CSV',
     needs: NEEDS,
-    async run(ctx) {
-      const s = await startUiSession(ctx, { tag: 'main' });
-      const { page, ui, ws } = s;
+    run: (ctx) => mainJourney(ctx, 'shim'),
+  },
 
-      await seesText(page, '点击选择或拖入号码文件');
-      await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'fresh');
-
-      // A cancelled dialog changes nothing; a failing one shows its own text.
-      ui.dialogs.input.push('');
-      await dropZone(page).click();
-      await eventually('the cancel was answered', async () => assert.equal(ui.dialogs.input.length, 0));
-      await page.waitForTimeout(200);
-      assert.ok((await textOf(dropZone(page))).includes('点击选择或拖入号码文件'), 'cancel kept the empty zone');
-      await expectStages(page.locator('.wizard-card'), processStagesExpect(['等待', '等待', '等待', '等待', '等待']), 'after a cancel');
-      ui.dialogs.input.push(new Error('dialog could not open'));
-      await dropZone(page).click();
-      await expectLine(pageError(page), 'dialog could not open', 'process error line after a failing dialog');
-
-      // Record every status the stage boxes go through while the run is under way.
-      await chooseInputFile(ui, ws.files.numbersCsv);
-      assert.equal(await pageError(page).count(), 0, 'a new choice clears the error line');
-      await seesText(page, '已选择文件');
-      await page.evaluate(() => {
-        window.__stageTrail = [];
-        const snap = () => {
-          const now = [...document.querySelectorAll('.wizard-card .progress-step')].map((el) => el.innerText.replace(/\s+/g, ' ').trim()).join(' | ');
-          if (window.__stageTrail.at(-1) !== now) window.__stageTrail.push(now);
-        };
-        new MutationObserver(snap).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-      });
-      await startRun(page);
-      await waitForResults(page);
-      const trail = await page.evaluate(() => window.__stageTrail);
-      for (const label of ['导入文件', '清洗号码', '匹配地区', '生成统计']) {
-        assert.ok(trail.some((snap) => snap.includes(`${label} 处理中`)), `stage ${label} was never shown running: ${trail.join(' // ')}`);
-      }
-
-      // Results page: the summary cards and the region table.
-      assert.match(await textOf(page.locator('.section-heading')), /真实处理摘要/);
-      const metrics = await metricValues(page);
-      assert.deepEqual(metrics, [
-        `总行数 ${NUMBERS_SUMMARY.total}`, `识别成功 ${NUMBERS_SUMMARY.success}`, `未识别 ${NUMBERS_SUMMARY.unknown}`,
-        `无效号码 ${NUMBERS_SUMMARY.invalid}`, `重复已移除 ${NUMBERS_SUMMARY.duplicates}`,
-      ]);
-      const regionTable = page.locator('.result-region-table');
-      const rows = await regionRows(regionTable);
-      const byLabel = Object.fromEntries(rows.map((r) => [r.cells[1], r]));
-      const expected = { CA: [2, 2, 0, 0], DC: [1, 1, 0, 0], NY: [2, 2, 0, 0], TX: [1, 1, 0, 0], 无效: [1, 0, 0, 1], 未识别: [1, 0, 1, 0] };
-      assert.equal(rows.length, 6, `region rows: ${JSON.stringify(rows)}`);
-      for (const [code, counts] of Object.entries(expected)) {
-        const row = byLabel[REGION_LABELS_ZH[code]];
-        assert.ok(row, `no region row ${REGION_LABELS_ZH[code]} in ${Object.keys(byLabel)}`);
-        assert.deepEqual(row.cells.slice(2).map(Number), counts, `counts of ${code}`);
-        assert.equal(row.checked, true, `${code} starts ticked`);
-      }
-      await seesText(page, '已显示 6 / 6 个地区');
-      // The invalid row of the preview: no standard number, a red tag.
-      const invalidRow = page.locator('.result-preview-table tbody tr', { hasText: '无效号码' });
-      assert.equal(await invalidRow.count(), 1);
-      const invalidCells = await invalidRow.locator('td').allInnerTexts();
-      assert.deepEqual(invalidCells.map((c) => c.trim()), ['123', '-', '美国', '无效（无效）', '-', '-', '无效号码']);
-      assert.equal(await invalidRow.locator('.state-tag').evaluate((el) => getComputedStyle(el).color), 'rgb(220, 38, 38)');
-      await eventually('database pill shows the backend date', async () => {
-        assert.match(await textOf(page.locator('.status-bar .status-pill.ok')), /2026-07-20/);
-      });
-
-      // The new-process page keeps the finished stages and the success line.
-      await goToPage(page, 'new');
-      await expectStages(page.locator('.wizard-card'), processStagesExpect(['完成', '完成', '完成', '完成', '完成']), 'after the run');
-      await expectLine(pageSuccess(page), '识别完成：成功 6 条，未识别 1 条，无效 1 条。', 'success line');
-
-      // Untick NY on the results page: the export plan follows.
-      await goToPage(page, 'export');
-      const chips = page.locator('.section-heading');
-      await eventually('export chips before the untick', async () => {
-        const t = await textOf(chips);
-        assert.ok(t.includes('已选 6 个地区') && t.includes('8 行') && t.includes('1 个文件'), t);
-      });
-      await goToPage(page, 'results');
-      await regionRowByLabel(regionTable, 'NY（纽约）').locator('input[type=checkbox]').uncheck();
-      await goToPage(page, 'export');
-      await eventually('export chips after unticking NY', async () => {
-        const t = await textOf(chips);
-        assert.ok(t.includes('已选 5 个地区') && t.includes('6 行') && t.includes('1 个文件'), t);
-      });
-      const exportTable = page.locator('.export-region-table');
-      assert.equal(await regionRowByLabel(exportTable, 'NY（纽约）').locator('input[type=checkbox]').isChecked(), false);
-
-      // Separate files as CSV: the plan lists three names and the rest as a count.
-      await page.locator('.export-action-panel select').nth(0).selectOption('separate');
-      await page.locator('.export-action-panel select').nth(1).selectOption('csv');
-      const date = exportDate();
-      await eventually('the plan of a separate CSV export', async () => {
-        const t = await textOf(page.locator('.export-action-panel'));
-        assert.ok(t.includes('5 个文件') && t.includes('还有 2 个文件'), t);
-        const listed = t.match(new RegExp(`quorvel_${date}_[^ ]+?\\.csv`, 'g')) ?? [];
-        assert.equal(listed.length, 3, `listed names: ${listed}`);
-        for (const name of listed) assert.ok(Object.keys(SEPARATE_CSV).some((c) => name === `quorvel_${date}_${c}.csv`), name);
-      });
-
-      // Exporting before a folder is chosen is refused on the page.
-      await exportButton(page).click();
-      await expectLine(pageError(page), '请先选择输出目录。', 'export error line');
-
-      ui.dialogs.folder.push('');
-      await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
-      await eventually('the cancel was answered', async () => assert.equal(ui.dialogs.folder.length, 0));
-      await seesText(page, '尚未选择输出目录');
-      ui.dialogs.folder.push(ws.outDir);
-      await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
-      await seesText(page, ws.outDir);
-      await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l, i) => [l, i === 0 ? '完成' : '等待']), 'after the folder choice');
-      await exportButton(page).click();
-      await expectLine(pageSuccess(page), '导出完成：6 行，5 个文件。', 'export success line');
-      await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l) => [l, '完成']), 'after the export');
-
-      // The files listed on the page are the files on disk, with the right rows.
-      const listedPaths = await page.locator('.data-panel', { has: page.locator('h2', { hasText: '已生成文件' }) }).locator('.file-list li').allInnerTexts();
-      const expectedPaths = Object.keys(SEPARATE_CSV).map((c) => path.join(ws.outDir, `quorvel_${date}_${c}.csv`));
-      assert.deepEqual(listedPaths.map((p) => p.trim()), expectedPaths);
-      for (const [code, lines] of Object.entries(SEPARATE_CSV)) {
-        const file = path.join(ws.outDir, `quorvel_${date}_${code}.csv`);
-        assert.equal(fs.readFileSync(file, 'utf8'), [CSV_HEADER, ...lines].join('\n') + '\n', `content of ${file}`);
-      }
-      assert.deepEqual(fs.readdirSync(ws.outDir).sort(), expectedPaths.map((p) => path.basename(p)).sort(), 'no file for the unticked NY');
-      checkNoStrayTraffic(ui);
-    },
+  {
+    name: 'browser: the same road through the WebView2 shell\'s bridge script and numbered web messages',
+    needs: NEEDS,
+    run: (ctx) => mainJourney(ctx, 'webview2'),
   },
 
   {

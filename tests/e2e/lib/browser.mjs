@@ -26,7 +26,11 @@ const CHROMIUM_FLAGS = [
 export const VIEWPORT = { width: 1280, height: 820 };
 
 // One browser context per journey, each with a fresh profile folder.
-export async function openUi({ executablePath, staticOrigin, updateServer, bridge, cleanup, locale = 'zh-CN', viewport = VIEWPORT }) {
+// shell 'webview2': instead of the shim, the page gets the script the Windows shell injects
+// (backend/shell/js: the WebView2 transport, then the bridge glue) over a stand-in for
+// window.chrome.webview whose other end, the test, answers numbered web messages as the
+// shell does.
+export async function openUi({ executablePath, staticOrigin, updateServer, bridge, cleanup, locale = 'zh-CN', viewport = VIEWPORT, shell = 'shim' }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-e2e-profile-'));
   cleanup.push(() => fs.rmSync(profile, { recursive: true, force: true }));
   const context = await chromium.launchPersistentContext(profile, {
@@ -69,7 +73,7 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
     return route.abort('blockedbyclient');
   });
 
-  await context.exposeBinding(CONTRACT.bindingName, async (_source, method, arg) => {
+  const answerCall = async (method, arg) => {
     switch (method) {
       case 'SelectInputFile':
       case 'SelectOutputDirectory': {
@@ -91,8 +95,13 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
       default:
         return { ok: false, error: `unknown bridge method ${method}` };
     }
-  });
-  await context.addInitScript(installShim, CONTRACT);
+  };
+  if (shell === 'webview2') {
+    await installWebView2Bridge(context, answerCall);
+  } else {
+    await context.exposeBinding(CONTRACT.bindingName, (_source, method, arg) => answerCall(method, arg));
+    await context.addInitScript(installShim, CONTRACT);
+  }
 
   const page = context.pages()[0] ?? (await context.newPage());
   page.on('pageerror', (e) => ui.pageErrors.push(String(e)));
@@ -114,7 +123,41 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
     }
     await page.goto(`${staticOrigin}/`);
     // The root subscribes to drops once it has mounted; journeys start after that.
-    await page.waitForFunction(() => window.__tessalyE2E.subscribed(), null, { timeout: 10000 });
+    if (shell === 'webview2') await page.locator('.wizard-card').waitFor();
+    else await page.waitForFunction(() => window.__tessalyE2E.subscribed(), null, { timeout: 10000 });
   };
   return ui;
+}
+
+const SHELL_JS = new URL('../../../backend/shell/js/', import.meta.url);
+// As the shell puts it together: one scope, the transport first.
+const webView2Script = () => `(() => {\n"use strict";\n${fs.readFileSync(new URL('webview2_transport.js', SHELL_JS), 'utf8')}\n${
+  fs.readFileSync(new URL('bridge.js', SHELL_JS), 'utf8')}\n})();\n`;
+
+// The shell's side of the web messages: "<id> <message>" in, "<id> <answer JSON>" back.
+async function installWebView2Bridge(context, answerCall) {
+  await context.exposeBinding('__tessalyWebView2Post', async ({ page }, text) => {
+    const space = text.indexOf(' ');
+    const id = text.slice(0, space);
+    let answer;
+    try {
+      const message = JSON.parse(text.slice(space + 1));
+      answer = message.kind === 'openURL'
+        ? await answerCall('OpenURL', message.url)
+        : await answerCall(message.method, message.args.length ? message.args[0] : null);
+    } catch (e) {
+      answer = { ok: false, error: `bridge: ${e.message}` };
+    }
+    await page.evaluate((reply) => window.__tessalyWebView2Deliver(reply), `${id} ${JSON.stringify(answer)}`);
+  });
+  await context.addInitScript(() => {
+    const listeners = [];
+    window.chrome = window.chrome || {};
+    window.chrome.webview = {
+      postMessage: (text) => { window.__tessalyWebView2Post(text); },
+      addEventListener: (type, listener) => { if (type === 'message') listeners.push(listener); },
+    };
+    window.__tessalyWebView2Deliver = (data) => listeners.forEach((listener) => listener({ data }));
+  });
+  await context.addInitScript({ content: webView2Script() });
 }

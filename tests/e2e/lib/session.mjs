@@ -4,7 +4,7 @@ import { startBridgeHost } from './bridge-host.mjs';
 import { makeWorkspace } from './fixtures.mjs';
 import { openUi } from './browser.mjs';
 
-export async function startUiSession({ env, cleanup }, { tag, updateMode = 'success', storage = {}, locale, viewport, prepare } = {}) {
+export async function startUiSession({ env, cleanup }, { tag, updateMode = 'success', storage = {}, locale, viewport, prepare, shell } = {}) {
   const cleanupMark = cleanup.length;
   const ws = makeWorkspace(tag);
   cleanup.push(ws.cleanup);
@@ -16,7 +16,7 @@ export async function startUiSession({ env, cleanup }, { tag, updateMode = 'succ
   cleanup.push(update.close);
   const bridge = await startBridgeHost(env.bridgeBinary, ws.dir);
   cleanup.push(bridge.stop);
-  const ui = await openUi({ executablePath: env.chromium, staticOrigin: web.origin, updateServer: update, bridge, cleanup, locale, viewport });
+  const ui = await openUi({ executablePath: env.chromium, staticOrigin: web.origin, updateServer: update, bridge, cleanup, locale, viewport, shell });
   await ui.goto(storage);
   return { ws, web, update, bridge, ui, page: ui.page, cleanupMark };
 }

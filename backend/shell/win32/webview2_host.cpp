@@ -1,0 +1,468 @@
+// WebView2 in the main window. Every call into the WebView2 SDK is here; the decisions
+// (what is served, what may load, what a message means) are shell_core's.
+#include "webview2_host.h"
+
+#include <shlwapi.h>
+#include <wrl/client.h>
+
+#include <WebView2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "windows/windows_text.h"
+
+namespace tessaly::shell {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+using platform::narrow;
+using platform::wide;
+
+// A COM object whose Invoke runs a function: the SDK's event and completion handlers.
+template <class Interface, class Signature>
+class Handler;
+
+template <class Interface, class... Args>
+class Handler<Interface, HRESULT(Args...)> final : public Interface {
+ public:
+  Handler(const IID& iid, std::function<HRESULT(Args...)> body) : iid_(iid), body_(std::move(body)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_(args...); }
+
+ private:
+  std::atomic<ULONG> references_{1};
+  const IID& iid_;
+  std::function<HRESULT(Args...)> body_;
+};
+
+template <class Member>
+struct InvokeSignature;
+template <class Class, class... Args>
+struct InvokeSignature<HRESULT (STDMETHODCALLTYPE Class::*)(Args...)> {
+  using type = HRESULT(Args...);
+};
+
+template <class Interface, class Body>
+ComPtr<Interface> handler(const IID& iid, Body body) {
+  using Signature = typename InvokeSignature<decltype(&Interface::Invoke)>::type;
+  ComPtr<Interface> made;
+  made.Attach(new Handler<Interface, Signature>(iid, std::function<Signature>(std::move(body))));
+  return made;
+}
+
+// A newer interface of an object, or null when the runtime is too old for it. (MinGW knows
+// no __uuidof for the SDK's interfaces, so the identifier is named.)
+template <class Wanted>
+ComPtr<Wanted> query(IUnknown* object, const IID& iid) {
+  ComPtr<Wanted> wanted;
+  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(wanted.GetAddressOf()));
+  return wanted;
+}
+
+// A text the SDK hands over, freed with CoTaskMemFree.
+class TaskText {
+ public:
+  TaskText() = default;
+  TaskText(const TaskText&) = delete;
+  TaskText& operator=(const TaskText&) = delete;
+  ~TaskText() { CoTaskMemFree(text_); }
+  LPWSTR* out() { return &text_; }
+  std::string utf8() const { return text_ ? narrow(text_) : std::string(); }
+
+ private:
+  LPWSTR text_ = nullptr;
+};
+
+std::string failureText(const char* what, HRESULT result) {
+  wchar_t* message = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text = message ? narrow(message) : std::string();
+  LocalFree(message);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  char code[24];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+  return std::string(what) + ": " + (text.empty() ? std::string("error ") + code : text + " (" + code + ")");
+}
+
+// WebView2 takes alpha 0 or 255 only; anything but 0 shows opaque.
+COREWEBVIEW2_COLOR opaque(const Colour& c) { return COREWEBVIEW2_COLOR{255, c.red, c.green, c.blue}; }
+
+constexpr UINT kDeliverAnswers = WM_APP + 1;
+constexpr const wchar_t* kMailboxClass = L"TessalyWebViewAnswers";
+
+}  // namespace
+
+// Answers to the page come from the backend's threads; a message-only window of the UI
+// thread takes them over, as WebView2 is only called from there.
+struct Mailbox {
+  std::mutex mu;
+  HWND window = nullptr;  // null once the host is gone: later answers are dropped
+  std::deque<std::string> answers;
+
+  void post(std::string answer) {
+    std::lock_guard lock(mu);
+    if (!window) return;
+    answers.push_back(std::move(answer));
+    if (answers.size() == 1) PostMessageW(window, kDeliverAnswers, 0, 0);
+  }
+  std::deque<std::string> take() {
+    std::lock_guard lock(mu);
+    return std::exchange(answers, {});
+  }
+};
+
+struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
+  WebViewOptions options;
+  std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
+  bool comStarted = false;
+  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Controller> controller;
+  ComPtr<ICoreWebView2> webview;
+
+  void fail(std::string error) {
+    if (options.onFailed) options.onFailed(std::move(error));
+  }
+  HRESULT environmentCreated(HRESULT result, ICoreWebView2Environment* created);
+  HRESULT controllerCreated(HRESULT result, ICoreWebView2Controller* created);
+  void applySettings();
+  void watchPage();
+  void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
+  void receive(ICoreWebView2WebMessageReceivedEventArgs* args);
+  void deliverAnswers();
+  POINT cssPoint(POINT client) const;
+  void runScript(const std::string& script);
+
+  // Completion handlers may run after the window was closed: they hold the state weakly.
+  template <class Interface, class Body>
+  ComPtr<Interface> whileAlive(const IID& iid, Body body) {
+    return handler<Interface>(iid, [weak = weak_from_this(), body](auto... args) -> HRESULT {
+      auto alive = weak.lock();
+      return alive ? body(*alive, args...) : S_OK;
+    });
+  }
+
+  static LRESULT CALLBACK mailboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kDeliverAnswers) {
+      if (auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA))) state->deliverAnswers();
+      return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+};
+
+WebViewHost::WebViewHost(WebViewOptions options) : state_(std::make_shared<State>()) {
+  state_->options = std::move(options);
+}
+
+WebViewHost::~WebViewHost() {
+  HWND mailboxWindow;
+  {
+    std::lock_guard lock(state_->mailbox->mu);
+    mailboxWindow = std::exchange(state_->mailbox->window, nullptr);
+  }
+  if (mailboxWindow) DestroyWindow(mailboxWindow);
+  if (state_->controller) state_->controller->Close();
+  state_->webview.Reset();
+  state_->controller.Reset();
+  state_->environment.Reset();
+  if (state_->comStarted) CoUninitialize();
+}
+
+MaybeError WebViewHost::start() {
+  State& state = *state_;
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com)) return failureText("the web view needs a single-threaded COM apartment", com);
+  state.comStarted = true;
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW mailboxClass{};
+  mailboxClass.cbSize = sizeof mailboxClass;
+  mailboxClass.lpfnWndProc = State::mailboxProc;
+  mailboxClass.hInstance = instance;
+  mailboxClass.lpszClassName = kMailboxClass;
+  if (!RegisterClassExW(&mailboxClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    return failureText("the web view's answer window could not be registered", HRESULT_FROM_WIN32(GetLastError()));
+  HWND mailboxWindow = CreateWindowExW(0, kMailboxClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  if (!mailboxWindow)
+    return failureText("the web view's answer window could not be made", HRESULT_FROM_WIN32(GetLastError()));
+  SetWindowLongPtrW(mailboxWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+  state.mailbox->window = mailboxWindow;
+
+  auto created = state.whileAlive<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [](State& alive, HRESULT result, ICoreWebView2Environment* environment) {
+        return alive.environmentCreated(result, environment);
+      });
+  HRESULT result = CreateCoreWebView2EnvironmentWithOptions(nullptr, wide(state.options.userDataFolder).c_str(),
+                                                            nullptr, created.Get());
+  if (FAILED(result)) return failureText("the web view could not be started", result);
+  return std::nullopt;
+}
+
+HRESULT WebViewHost::State::environmentCreated(HRESULT result, ICoreWebView2Environment* created) {
+  if (FAILED(result) || !created) {
+    fail(failureText("the web view could not be started", FAILED(result) ? result : E_POINTER));
+    return S_OK;
+  }
+  environment = created;
+  auto controllerDone = whileAlive<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+      [](State& alive, HRESULT done, ICoreWebView2Controller* made) { return alive.controllerCreated(done, made); });
+  HRESULT asked = environment->CreateCoreWebView2Controller(options.window, controllerDone.Get());
+  if (FAILED(asked)) fail(failureText("the web view could not be placed in the window", asked));
+  return S_OK;
+}
+
+HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Controller* created) {
+  if (FAILED(result) || !created) {
+    fail(failureText("the web view could not be placed in the window", FAILED(result) ? result : E_POINTER));
+    return S_OK;
+  }
+  controller = created;
+  HRESULT got = controller->get_CoreWebView2(&webview);
+  if (FAILED(got) || !webview) {
+    fail(failureText("the web view could not be placed in the window", FAILED(got) ? got : E_POINTER));
+    return S_OK;
+  }
+  applySettings();
+  watchPage();
+  RECT bounds;
+  GetClientRect(options.window, &bounds);
+  controller->put_Bounds(bounds);
+  controller->put_IsVisible(TRUE);
+
+  // The bridge must be in place before the page's own script: navigate once it is added.
+  std::string script = bridgeScript(shellScript("webview2_transport.js"));
+  auto added = whileAlive<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+      IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+      [](State& alive, HRESULT done, LPCWSTR) {
+        if (FAILED(done)) {
+          alive.fail(failureText("the bridge could not be put into the web view", done));
+          return S_OK;
+        }
+        HRESULT navigated = alive.webview->Navigate(wide(startPage(kWebView2Site)).c_str());
+        if (FAILED(navigated)) {
+          alive.fail(failureText("the web view could not load the UI", navigated));
+          return S_OK;
+        }
+        if (alive.options.onReady) alive.options.onReady();
+        return S_OK;
+      });
+  HRESULT asked = webview->AddScriptToExecuteOnDocumentCreated(wide(script).c_str(), added.Get());
+  if (FAILED(asked)) fail(failureText("the bridge could not be put into the web view", asked));
+  return S_OK;
+}
+
+void WebViewHost::State::applySettings() {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(webview->get_Settings(&settings)) && settings) {
+    settings->put_AreDefaultContextMenusEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(FALSE);
+    // Newer interfaces are asked for one by one: an older runtime lacks some of them.
+    if (auto settings3 = query<ICoreWebView2Settings3>(settings.Get(), IID_ICoreWebView2Settings3))
+      settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    if (auto settings5 = query<ICoreWebView2Settings5>(settings.Get(), IID_ICoreWebView2Settings5))
+      settings5->put_IsPinchZoomEnabled(TRUE);
+    if (auto settings6 = query<ICoreWebView2Settings6>(settings.Get(), IID_ICoreWebView2Settings6))
+      settings6->put_IsSwipeNavigationEnabled(FALSE);
+  }
+  if (auto controller2 = query<ICoreWebView2Controller2>(controller.Get(), IID_ICoreWebView2Controller2))
+    controller2->put_DefaultBackgroundColor(opaque(options.background));
+  // Files dropped on the page reach it through the window's own drop target, never as a navigation.
+  if (auto controller4 = query<ICoreWebView2Controller4>(controller.Get(), IID_ICoreWebView2Controller4))
+    controller4->put_AllowExternalDrop(FALSE);
+}
+
+void WebViewHost::State::watchPage() {
+  EventRegistrationToken token;
+  webview->AddWebResourceRequestedFilter(wide(std::string(kWebView2Site.scheme) + "://" +
+                                              std::string(kWebView2Site.host) + "/*")
+                                             .c_str(),
+                                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  webview->add_WebResourceRequested(
+      handler<ICoreWebView2WebResourceRequestedEventHandler>(
+          IID_ICoreWebView2WebResourceRequestedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            serve(args);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
+  auto judged = [this](ICoreWebView2NavigationStartingEventArgs* args, bool topLevel) {
+    TaskText uri;
+    args->get_Uri(uri.out());
+    std::string address = uri.utf8();
+    Navigation verdict = judgeNavigation(address, kWebView2Site);
+    if (verdict == Navigation::Load) return S_OK;
+    args->put_Cancel(TRUE);
+    if (topLevel && verdict == Navigation::OpenInBrowser && options.openInBrowser) options.openInBrowser(address);
+    return S_OK;
+  };
+  webview->add_NavigationStarting(
+      handler<ICoreWebView2NavigationStartingEventHandler>(
+          IID_ICoreWebView2NavigationStartingEventHandler,
+          [judged](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) { return judged(args, true); })
+          .Get(),
+      &token);
+  webview->add_FrameNavigationStarting(
+      handler<ICoreWebView2NavigationStartingEventHandler>(
+          IID_ICoreWebView2NavigationStartingEventHandler,
+          [judged](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) { return judged(args, false); })
+          .Get(),
+      &token);
+  webview->add_NewWindowRequested(
+      handler<ICoreWebView2NewWindowRequestedEventHandler>(
+          IID_ICoreWebView2NewWindowRequestedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            args->put_Handled(TRUE);  // no second window, ever
+            TaskText uri;
+            args->get_Uri(uri.out());
+            std::string address = uri.utf8();
+            if (isWebAddress(address) && options.openInBrowser) options.openInBrowser(address);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
+  webview->add_WebMessageReceived(
+      handler<ICoreWebView2WebMessageReceivedEventHandler>(
+          IID_ICoreWebView2WebMessageReceivedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            receive(args);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+
+  webview->add_ProcessFailed(
+      handler<ICoreWebView2ProcessFailedEventHandler>(
+          IID_ICoreWebView2ProcessFailedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+            if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+            // A lost GPU or utility process is restarted by WebView2 itself; these are not.
+            if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ||
+                kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+              if (options.onProcessFailed) options.onProcessFailed();
+            }
+            return S_OK;
+          })
+          .Get(),
+      &token);
+}
+
+void WebViewHost::State::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(&request)) || !request) return;
+  TaskText uri, method;
+  request->get_Uri(uri.out());
+  request->get_Method(method.out());
+  std::string verb = method.utf8();
+  UiResponse answer = answerUiRequest(verb, uri.utf8(), kWebView2Site);
+  ComPtr<IStream> body;
+  if (answer.file && verb != "HEAD")
+    body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.file->data), static_cast<UINT>(answer.file->size)));
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  if (SUCCEEDED(environment->CreateWebResourceResponse(body.Get(), answer.status, wide(answer.reason).c_str(),
+                                                       wide(headerBlock(answer.headers)).c_str(), &response)))
+    args->put_Response(response.Get());
+}
+
+void WebViewHost::State::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  // Only the UI's own page speaks to the backend.
+  TaskText source;
+  if (FAILED(args->get_Source(source.out())) || judgeNavigation(source.utf8(), kWebView2Site) != Navigation::Load)
+    return;
+  TaskText text;
+  if (FAILED(args->TryGetWebMessageAsString(text.out()))) return;
+  std::string message = text.utf8();
+  // Without a number there is no one to answer: such a message never came from the transport.
+  auto numbered = splitNumberedMessage(message);
+  if (!numbered) return;
+  std::weak_ptr<Mailbox> box = mailbox;
+  std::uint64_t id = numbered->id;
+  dispatchBridgeMessage(numbered->body, options.onCall, options.openInBrowser, [box, id](std::string answerJson) {
+    if (auto open = box.lock()) open->post(numberedAnswer(id, answerJson));
+  });
+}
+
+void WebViewHost::State::deliverAnswers() {
+  for (const std::string& answer : mailbox->take())
+    if (webview) webview->PostWebMessageAsString(wide(answer).c_str());
+}
+
+POINT WebViewHost::State::cssPoint(POINT client) const {
+  // The page measures in CSS pixels: the client pixels over the display scale and the zoom.
+  double scale = 1;
+  if (HDC dc = GetDC(options.window)) {
+    scale = GetDeviceCaps(dc, LOGPIXELSX) / 96.0;
+    ReleaseDC(options.window, dc);
+  }
+  auto controller3 = query<ICoreWebView2Controller3>(controller.Get(), IID_ICoreWebView2Controller3);
+  double rasterization = 0;
+  if (controller3 && SUCCEEDED(controller3->get_RasterizationScale(&rasterization)) && rasterization > 0)
+    scale = rasterization;
+  double zoom = 1;
+  if (controller && (FAILED(controller->get_ZoomFactor(&zoom)) || zoom <= 0)) zoom = 1;
+  if (scale <= 0) scale = 1;
+  return POINT{static_cast<LONG>(client.x / (scale * zoom)), static_cast<LONG>(client.y / (scale * zoom))};
+}
+
+void WebViewHost::State::runScript(const std::string& script) {
+  if (webview) webview->ExecuteScript(wide(script).c_str(), nullptr);
+}
+
+void WebViewHost::fitToWindow() {
+  if (!state_->controller) return;
+  RECT bounds;
+  GetClientRect(state_->options.window, &bounds);
+  state_->controller->put_Bounds(bounds);
+}
+
+void WebViewHost::windowMoved() {
+  if (state_->controller) state_->controller->NotifyParentWindowPositionChanged();
+}
+
+void WebViewHost::focus() {
+  if (state_->controller) state_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WebViewHost::dragOver(POINT client) {
+  POINT css = state_->cssPoint(client);
+  state_->runScript(dragOverScript(css.x, css.y));
+}
+
+void WebViewHost::dragLeave() { state_->runScript(dragLeaveScript()); }
+
+void WebViewHost::drop(POINT client, const std::vector<std::string>& paths) {
+  POINT css = state_->cssPoint(client);
+  state_->runScript(dropScript(css.x, css.y, paths));
+}
+
+}  // namespace tessaly::shell

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine: a silent per-user install puts the program, the loader
+# DLL, data/, the Start-menu entry and the uninstall entry in place; the program installed
+# there finds its reference table in data/ beside it; a silent uninstall takes all of it away,
+# the web view's data folder too, and leaves the rest as it was.
+#   installer_test.sh SETUP.exe BRIDGE.exe
+# BRIDGE.exe is tessaly-bridge.exe of the same build: it looks for data/ as tessaly.exe does,
+# without a window. Runs in $WINEPREFIX (a fresh one when unset).
+set -euo pipefail
+setup=$(realpath "$1")
+bridge=$(realpath "$2")
+work=$(mktemp -d)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$work/prefix
+  trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+else
+  trap 'rm -rf "$work"' EXIT
+fi
+# Wine's first process starts its background processes: not inside a pipe read below.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+passed=0
+failed=0
+check() {  # check WHAT COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $what"
+  fi
+}
+unix_path() { winepath -u "$1" 2>/dev/null; }
+windows_folder() { wine cmd /c "echo %$1%" 2>/dev/null | tr -d '\r'; }
+listing() { (cd "$1" 2>/dev/null && find . | LC_ALL=C sort) || true; }
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly'
+
+local_appdata=$(unix_path "$(windows_folder LOCALAPPDATA)")
+roaming=$(unix_path "$(windows_folder APPDATA)")
+programs=$local_appdata/Programs
+start_menu=$roaming/Microsoft/Windows/Start\ Menu/Programs
+install=$programs/Tessaly
+mkdir -p "$programs" "$start_menu"
+before_programs=$(listing "$programs")
+before_menu=$(listing "$start_menu")
+before_roaming=$(ls -A "$roaming")
+
+check "silent install exits 0" wine "$setup" /S
+for file in tessaly.exe WebView2Loader.dll WebView2Loader-LICENSE.txt uninstall.exe \
+    data/api-interface-database-sample.csv; do
+  check "$file installed" test -s "$install/$file"
+done
+check "the loader is the SDK's x64 DLL" cmp -s "$install/WebView2Loader.dll" "$(dirname "$bridge")/WebView2Loader.dll"
+check "Start-menu entry" test -s "$start_menu/Tessaly.lnk"
+check "Start-menu entry starts the installed program" \
+  grep -qa 'Programs\\Tessaly\\tessaly.exe' <(strings -a -el "$start_menu/Tessaly.lnk"; strings -a "$start_menu/Tessaly.lnk")
+check "uninstall entry" bash -c "wine reg query '$uninstall_key' /v QuietUninstallString 2>/dev/null | tr -d '\r' |
+  grep -q 'Programs\\\\Tessaly\\\\uninstall.exe\" /S'"
+
+# The reference table beside the installed program: 201-200 is in data/, not in the built-in six rows.
+cp "$bridge" "$install/tessaly-bridge.exe"
+mkdir "$work/elsewhere"
+printf '2012005550\n' > "$work/elsewhere/numbers.txt"
+input=$(winepath -w "$work/elsewhere/numbers.txt")
+request=$(node -e 'console.log(JSON.stringify({id: 1, method: "ProcessNumbers",
+  args: [{input_path: process.argv[1], deduplicate: false}]}))' "$input")
+answer=$(cd "$work/elsewhere" && printf '%s\n' "$request" | wine "$install/tessaly-bridge.exe" | tr -d '\r')
+check "the installed program reads data/ beside it (answer: $answer)" node -e '
+  try {
+    const a = JSON.parse(process.argv[1]);
+    process.exit(a.result.summary.success === 1 && a.result.preview[0].region === "NJ" ? 0 : 1);
+  } catch { process.exit(1); }
+' "$answer"
+rm "$install/tessaly-bridge.exe"
+
+# As if the program had run: the web view's data folder, named after the executable.
+mkdir -p "$roaming/tessaly.exe/EBWebView/Default"
+echo stored > "$roaming/tessaly.exe/EBWebView/Default/Local State"
+
+check "silent uninstall exits 0" wine "$install/uninstall.exe" /S
+# The uninstaller runs on from a copy of itself: wait until it is done.
+for _ in $(seq 60); do
+  [ -e "$install" ] || break
+  sleep 1
+done
+check "install folder removed" test ! -e "$install"
+check "Start-menu entry removed" test ! -e "$start_menu/Tessaly.lnk"
+check "web view data folder removed" test ! -e "$roaming/tessaly.exe"
+check "uninstall entry removed" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
+check "programs folder as before" test "$(listing "$programs")" = "$before_programs"
+check "Start menu as before" test "$(listing "$start_menu")" = "$before_menu"
+check "roaming folder as before" test "$(ls -A "$roaming")" = "$before_roaming"
+
+echo "installer: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
