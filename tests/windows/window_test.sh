@@ -47,8 +47,10 @@ for case in missing:"" too-old:90.0.818.66; do
     "$(fact text "$work/$name.box")"
 done
 
-# A runtime that will do: the window opens.
+# A runtime that will do: the window opens. None can really run under Wine, so the window is
+# asked for without its web view from here on.
 set_runtime 120.0.2210.91
+export TESSALY_WINDOW_WITHOUT_WEBVIEW=1
 timeout 120 wine "$TESSALY_EXE" >"$work/window.out" 2>/dev/null </dev/null &
 program=$!
 timeout 60 wine "$TESSALY_PROBE" window >"$work/window.facts" 2>&1

@@ -10,6 +10,7 @@
 #include <urlmon.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -285,11 +286,12 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     return "the address could not be opened: " + url;
   };
   // The start-up callback runs once the web view is set up, on a thread of its own.
-  web.onReady = [this] {
+  auto startUp = [this] {
     startupThread_ = std::thread([this] {
       if (options_->onStartup) options_->onStartup(this);
     });
   };
+  web.onReady = startUp;
   // Reported from inside the web view's own callback: the window closes once that has returned.
   web.onFailed = [this](std::string error) {
     webViewFailure_ = std::move(error);
@@ -305,7 +307,10 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   open_ = true;
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::UpdateWindow(window_);
-  if (MaybeError error = webView_->start()) {
+  // No web view runtime can run under Wine: the window tests ask for the window without it.
+  if (std::getenv("TESSALY_WINDOW_WITHOUT_WEBVIEW")) {
+    startUp();
+  } else if (MaybeError error = webView_->start()) {
     webViewFailure_ = std::move(error);
     ::DestroyWindow(window_);
   }
