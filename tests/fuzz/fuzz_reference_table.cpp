@@ -3,6 +3,7 @@
 // records without npa or nxx skipped, a later key replacing an earlier one.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(table.keyCount() == want.size());
   for (const auto& [key, entry] : want) {
-    const tessaly::NumberRecord* found = table.find(key);
+    const std::optional<tessaly::NumberRecord> found = table.find(key);
     FUZZ_CHECK(found && found->State == entry.state && found->City == entry.city && found->Carrier == entry.carrier);
     if (!isBlockKey(key)) continue;
     const uint32_t block = static_cast<uint32_t>(std::stoul(key.substr(0, 3) + key.substr(4)));
