@@ -1,5 +1,5 @@
 // Looks at Tessaly's window and boxes from outside, as a Windows program, for window_test.sh.
-//   window_probe window             the main window's geometry, colour, icon and its minimum size
+//   window_probe window             the main window's geometry, colour and its minimum size
 //   window_probe version EXE        the version block and the icon group that EXE carries
 //   window_probe box TITLE          waits for a message box, prints its text, presses Cancel
 //   window_probe dialog TITLE [PATH] waits for a file dialog; cancels it, or enters PATH and opens
@@ -63,9 +63,6 @@ int window() {
   const long dy = (outer.top - work.top) - (work.bottom - outer.bottom);
   fact("centred", dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 ? "yes" : "no " + std::to_string(dx) + " " + std::to_string(dy));
   fact("menu", ::GetMenu(w) ? "yes" : "none");
-  fact("icon", ::SendMessageW(w, WM_GETICON, ICON_BIG, 0) ? "yes" : "none");
-  fact("small_icon", ::SendMessageW(w, WM_GETICON, ICON_SMALL, 0) ? "yes" : "none");
-  fact("class_icon", ::GetClassLongPtrW(w, GCLP_HICON) ? "yes" : "none");
   // A point of the client area away from the text in its middle.
   POINT corner{8, 8};
   ::ClientToScreen(w, &corner);

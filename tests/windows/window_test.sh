@@ -53,6 +53,11 @@ set_runtime 120.0.2210.91
 export TESSALY_WINDOW_WITHOUT_WEBVIEW=1
 timeout 120 wine "$TESSALY_EXE" >"$work/window.out" 2>/dev/null </dev/null &
 program=$!
+# The icon the window shows, as Wine hands it to the X server: the two sizes Windows asks for,
+# pixel for pixel the icon drawer's images (another process cannot ask Wine for a window's icon).
+"$TESSALY_X_WINDOW_ICON" Tessaly "$TESSALY_ICON_DIR/tessaly-32.png" "$TESSALY_ICON_DIR/tessaly-16.png" \
+  >"$work/window.icon" 2>&1
+expect "window: icon shown" "32x32 same,16x16 same" "$(paste -sd, "$work/window.icon")"
 timeout 60 wine "$TESSALY_PROBE" window >"$work/window.facts" 2>&1
 wait $program
 expect "window: exit status after closing" 0 $?
@@ -64,8 +69,6 @@ expect "window: centred" yes "$(fact centred "$work/window.facts")"
 expect "window: minimum size holds" "$(fact minimum "$work/window.facts")" "$(fact shrunk "$work/window.facts")"
 expect "window: background" "#F4F7FB" "$(fact background "$work/window.facts")"
 expect "window: menu" none "$(fact menu "$work/window.facts")"
-# Whether the window shows the icon is not asserted: under Wine LoadImage gives no icon from the
-# PNG-stored group (the group itself is checked below); docs/windows-release-checklist.md has it.
 
 # The resources tessaly.exe carries.
 timeout 60 wine "$TESSALY_PROBE" version "$(winepath -w "$TESSALY_EXE" 2>/dev/null)" >"$work/version" 2>&1
