@@ -3,19 +3,30 @@
 //   window_probe version EXE        the version block and the icon group that EXE carries
 //   window_probe box TITLE          waits for a message box, prints its text, presses Cancel
 //   window_probe dialog TITLE [PATH] waits for a file dialog; cancels it, or enters PATH and opens
+//   window_probe drop X Y PATH...   drags the files onto the main window and drops them at the
+//                                   client point X, Y, as Explorer would (OLE drag and drop)
+//   window_probe drag X Y PATH...   the same drag, given up (Escape) instead of dropped
 //   window_probe close              closes the main window
 // Each fact is printed as "name value" on a line of its own.
 #define UNICODE
 #define _UNICODE
 #include <windows.h>
+#include <ole2.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "com_object.h"
+
 namespace {
+
+using tessaly::shell::ComObject;
 
 std::string utf8(const std::wstring& text) {
   int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -190,6 +201,95 @@ int dialog(const std::string& title, const char* path) {
   return 0;
 }
 
+
+// The dragged files as Explorer offers them: CF_HDROP, a DROPFILES block of UTF-16 paths.
+class FileData final : public ComObject<IDataObject> {
+ public:
+  explicit FileData(const std::vector<std::wstring>& paths) : ComObject(IID_IDataObject) {
+    std::wstring list;
+    for (const std::wstring& path : paths) list += path + L'\0';
+    list += L'\0';
+    const size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    files_ = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* block = static_cast<DROPFILES*>(::GlobalLock(files_));
+    block->pFiles = sizeof(DROPFILES);
+    block->fWide = TRUE;
+    std::memcpy(block + 1, list.data(), list.size() * sizeof(wchar_t));
+    ::GlobalUnlock(files_);
+  }
+  ~FileData() { ::GlobalFree(files_); }
+
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+    const SIZE_T bytes = ::GlobalSize(files_);
+    HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(::GlobalLock(copy), ::GlobalLock(files_), bytes);
+    ::GlobalUnlock(files_);
+    ::GlobalUnlock(copy);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = copy;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override {
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    FORMATETC only{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    return ::SHCreateStdEnumFmtEtc(1, &only, formats);
+  }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+ private:
+  HGLOBAL files_ = nullptr;
+};
+
+// Holds the drag over the target for a few rounds (enter and over), then drops or gives up: no
+// mouse button is pressed on the test's X server, so the source decides when the drag ends.
+class DropSoon final : public ComObject<IDropSource> {
+ public:
+  explicit DropSoon(bool drops) : ComObject(IID_IDropSource), drops_(drops) {}
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override {
+    return ++rounds_ < 4 ? S_OK : drops_ ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+ private:
+  bool drops_;
+  int rounds_ = 0;
+};
+
+int drag(long x, long y, const std::vector<std::string>& paths, bool drops) {
+  HWND w = waitFor(L"TessalyWindow", L"");
+  POINT at{x, y};
+  ::ClientToScreen(w, &at);
+  ::SetForegroundWindow(w);
+  ::SetCursorPos(at.x, at.y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (FAILED(::OleInitialize(nullptr))) return 3;
+  std::vector<std::wstring> widePaths;
+  for (const std::string& path : paths) widePaths.push_back(wide(path));
+  auto* data = new FileData(widePaths);
+  auto* source = new DropSoon(drops);
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT hr = ::DoDragDrop(data, source, DROPEFFECT_COPY, &effect);
+  fact("result", hr == DRAGDROP_S_DROP ? "dropped" : hr == DRAGDROP_S_CANCEL ? "cancelled" : "failed");
+  fact("effect", effect == DROPEFFECT_COPY ? "copy" : effect == DROPEFFECT_NONE ? "none" : "other");
+  data->Release();
+  source->Release();
+  ::OleUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -206,7 +306,10 @@ int main() {
   if (what == "version" && argc > 2) return version(argv[2]);
   if (what == "box" && argc > 2) return box(argv[2]);
   if (what == "dialog" && argc > 2) return dialog(argv[2], argc > 3 ? argv[3] : nullptr);
+  if ((what == "drop" || what == "drag") && argc > 4)
+    return drag(std::strtol(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10),
+                std::vector<std::string>(argv + 4, argv + argc), what == "drop");
   if (what == "close") return ::PostMessageW(waitFor(L"TessalyWindow", L""), WM_CLOSE, 0, 0) ? 0 : 1;
-  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | close\n");
+  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | drop|drag X Y PATH... | close\n");
   return 2;
 }

@@ -58,6 +58,22 @@ program=$!
 "$TESSALY_X_WINDOW_ICON" Tessaly "$TESSALY_ICON_DIR/tessaly-32.png" "$TESSALY_ICON_DIR/tessaly-16.png" \
   >"$work/window.icon" 2>&1
 expect "window: icon shown" "32x32 same,16x16 same" "$(paste -sd, "$work/window.icon")"
+# Files dragged from another program (OLE drag and drop, as from Explorer): onto the page's drop
+# zone, given up over it, and dropped beside it. The window hands each drag to the page as a
+# script in CSS pixels (printed here in place of the web view); the bridge glue over a page
+# whose zone covers 400,250-880,550 shows what the UI is told.
+timeout 60 wine "$TESSALY_PROBE" drop 640 400 'C:\号码 资料 测试\客户 名单.csv' 'C:\号码 资料 测试\notes.docx' >"$work/drop1" 2>&1
+timeout 60 wine "$TESSALY_PROBE" drag 700 300 'C:\号码 资料 测试\客户 名单.csv' >"$work/drop2" 2>&1
+timeout 60 wine "$TESSALY_PROBE" drop 20 30 'C:\x.txt' >"$work/drop3" 2>&1
+expect "drops: the drag source saw" "dropped copy,cancelled none,dropped copy" \
+  "$(for f in drop1 drop2 drop3; do echo "$(fact result "$work/$f") $(fact effect "$work/$f")"; done | paste -sd,)"
+node "$(dirname "$0")/page_drops.mjs" 400 250 880 550 <"$work/window.out" | uniq >"$work/page.drops"
+expect "drops: what the page saw" "over 640 400: marked
+drop 640 400: reported [\"C:\\\\号码 资料 测试\\\\客户 名单.csv\",\"C:\\\\号码 资料 测试\\\\notes.docx\"]
+over 700 300: marked
+leave: unmarked
+over 20 30: unmarked
+drop 20 30: not reported" "$(cat "$work/page.drops")"
 timeout 60 wine "$TESSALY_PROBE" window >"$work/window.facts" 2>&1
 wait $program
 expect "window: exit status after closing" 0 $?

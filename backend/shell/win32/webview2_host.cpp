@@ -7,12 +7,12 @@
 
 #include <WebView2.h>
 
-#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <utility>
 
+#include "com_object.h"
 #include "windows/windows_text.h"
 
 namespace tessaly::shell {
@@ -28,31 +28,13 @@ template <class Interface, class Signature>
 class Handler;
 
 template <class Interface, class... Args>
-class Handler<Interface, HRESULT(Args...)> final : public Interface {
+class Handler<Interface, HRESULT(Args...)> final : public ComObject<Interface> {
  public:
-  Handler(const IID& iid, std::function<HRESULT(Args...)> body) : iid_(iid), body_(std::move(body)) {}
+  Handler(const IID& iid, std::function<HRESULT(Args...)> body) : ComObject<Interface>(iid), body_(std::move(body)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_(args...); }
 
  private:
-  std::atomic<ULONG> references_{1};
-  const IID& iid_;
   std::function<HRESULT(Args...)> body_;
 };
 
@@ -193,6 +175,10 @@ WebViewHost::~WebViewHost() {
 
 MaybeError WebViewHost::start() {
   State& state = *state_;
+  if (state.options.pageStandIn) {
+    if (state.options.onReady) state.options.onReady();
+    return std::nullopt;
+  }
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(com)) return failureText("the web view needs a single-threaded COM apartment", com);
   state.comStarted = true;
@@ -436,6 +422,7 @@ POINT WebViewHost::State::cssPoint(POINT client) const {
 
 void WebViewHost::State::runScript(const std::string& script) {
   if (webview) webview->ExecuteScript(wide(script).c_str(), nullptr);
+  else if (options.pageStandIn) options.pageStandIn(script);
 }
 
 void WebViewHost::fitToWindow() {

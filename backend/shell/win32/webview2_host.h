@@ -27,6 +27,9 @@ struct WebViewOptions {
   // The browser process or the page's process is gone: the window shows the crash box and
   // ends the program with status -1.
   std::function<void()> onProcessFailed;
+  // When set, no web view is made: start() reports ready at once and every script meant for
+  // the page goes here. The window's tests use it, as no runtime can run under Wine.
+  std::function<void(const std::string& script)> pageStandIn;
 };
 
 class WebViewHost {

@@ -10,6 +10,7 @@
 #include <urlmon.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "com_object.h"
 #include "platform.h"
 #include "windows/windows_text.h"
 #include "runtime_check.h"
@@ -122,25 +124,11 @@ MaybeError ensureWebViewRuntime() {
 
 // Files dragged over the window: the points and the paths go to the web view, whose page
 // decides by the drop-target rule whether a drop counts.
-class DropTarget final : public IDropTarget {
+class DropTarget final : public ComObject<IDropTarget> {
  public:
-  DropTarget(HWND window, WebViewHost& webView) : window_(window), webView_(webView) {}
+  DropTarget(HWND window, WebViewHost& webView)
+      : ComObject(IID_IDropTarget), window_(window), webView_(webView) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-      *object = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     accepts_ = data && data->QueryGetData(&format) == S_OK;
@@ -185,7 +173,6 @@ class DropTarget final : public IDropTarget {
     return point;
   }
 
-  std::atomic<ULONG> references_{1};
   HWND window_;
   WebViewHost& webView_;
   bool accepts_ = false;
@@ -298,6 +285,14 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
   };
   web.onProcessFailed = [this] { crashed(); };
+  // No web view runtime can run under Wine: the window's tests ask for the window without it
+  // and read what would have run in the page from standard output, a script a line.
+  if (std::getenv("TESSALY_WINDOW_WITHOUT_WEBVIEW")) {
+    web.pageStandIn = [](const std::string& script) {
+      std::fputs((script + "\n").c_str(), stdout);
+      std::fflush(stdout);
+    };
+  }
   webView_ = std::make_unique<WebViewHost>(std::move(web));
 
   auto* drops = new DropTarget(window_, *webView_);
@@ -307,10 +302,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   open_ = true;
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::UpdateWindow(window_);
-  // No web view runtime can run under Wine: the window tests ask for the window without it.
-  if (std::getenv("TESSALY_WINDOW_WITHOUT_WEBVIEW")) {
-    startUp();
-  } else if (MaybeError error = webView_->start()) {
+  if (MaybeError error = webView_->start()) {
     webViewFailure_ = std::move(error);
     ::DestroyWindow(window_);
   }
