@@ -29,7 +29,11 @@ PathKind pathKind(const std::string& path);
 // Makes one folder (the parent must exist); 0 or an errno value.
 int makeDirectory(const std::string& path);
 
-// A file created or truncated for writing.
+// The text of an errno value, worded as Linux words it.
+std::string errorText(int errnum);
+
+// A file created or truncated for writing. A symlink (a reparse point on Windows) under the
+// name is refused with ELOOP, not followed: it would send the bytes outside the chosen folder.
 class OutputFile {
  public:
   OutputFile() = default;

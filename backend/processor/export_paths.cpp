@@ -1,7 +1,6 @@
 #include "export_paths.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "platform.h"
@@ -16,7 +15,7 @@ std::string systemError(std::string_view op, std::string_view path, int errnum) 
   text += path;
   text += ':';
   text += ' ';
-  text += std::strerror(errnum);
+  text += platform::errorText(errnum);
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 
 namespace tessaly::platform {
@@ -35,8 +36,9 @@ OutputFile::~OutputFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));  // a close error is not reported
 }
 
+std::string errorText(int errnum) { return std::strerror(errnum); }
+
 int OutputFile::open(const std::string& path) {
-  // A symlink planted under the file's name would send the bytes outside the chosen folder.
   handle_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   return handle_ < 0 ? errno : 0;
 }

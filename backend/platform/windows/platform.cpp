@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "windows_text.h"
@@ -92,9 +93,16 @@ OutputFile::~OutputFile() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));  // a close error is not reported
 }
 
+std::string errorText(int errnum) {
+  // The C runtime has no words for the POSIX additions it numbers.
+  if (errnum == ELOOP) return "Too many levels of symbolic links";
+  return std::strerror(errnum);
+}
+
 int OutputFile::open(const std::string& path) {
-  HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The name itself is opened, not what a link there points to; only a plain file is truncated.
+  HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     // Windows says "access denied" for a folder and "path not found" under a file; name them as POSIX does.
@@ -107,7 +115,10 @@ int OutputFile::open(const std::string& path) {
     return errnoFromSystem(code);
   }
   handle_ = reinterpret_cast<intptr_t>(file);
-  return 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return errnoFromSystem(::GetLastError());
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
+  return ::SetEndOfFile(file) ? 0 : errnoFromSystem(::GetLastError());
 }
 
 int OutputFile::write(const char* data, size_t size) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "export_fixture.h"
 #include "export_paths.h"
@@ -78,6 +80,20 @@ TEST(ExportPaths, ReportsWhatIsInTheWay) {
   const std::string withNul = dir / std::string("new\0er", 6);
   EXPECT_EQ(makeDirectories(withNul), "mkdir " + withNul + ": Invalid argument");
   EXPECT_FALSE(testing::pathExists(dir / "new"));
+}
+
+// Error texts read alike on every system: the C runtime on Windows words some differently or
+// not at all.
+TEST(ExportPaths, SystemErrorsInLinuxWords) {
+  const std::pair<int, const char*> cases[] = {
+      {ELOOP, "Too many levels of symbolic links"}, {EISDIR, "Is a directory"},
+      {ENOTDIR, "Not a directory"},                 {EINVAL, "Invalid argument"},
+      {ENOSPC, "No space left on device"},          {ENOENT, "No such file or directory"},
+      {EACCES, "Permission denied"},
+  };
+  for (const auto& [errnum, words] : cases) {
+    EXPECT_EQ(systemError("open", "out.csv", errnum), std::string("open out.csv: ") + words) << errnum;
+  }
 }
 
 }  // namespace

@@ -253,19 +253,17 @@ TEST_F(ExportResultsTest, StopsAtTheFileThatFailsAndKeepsTheOnesBefore) {
 // The chosen folder may itself be a symlink; a symlink planted under a file's name is not
 // followed out of the folder.
 TEST_F(ExportResultsTest, FolderSymlinkServesAndAPlantedFileSymlinkIsRefused) {
-#ifdef _WIN32
-  GTEST_SKIP() << "symlinks need rights on Windows; on the Windows release checklist";
-#endif
   std::filesystem::create_directory(dir.path() / "real");
-  std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+  if (!testing::makeSymlink(dir.path() / "real", dir.path() / "link", true)) GTEST_SKIP() << "no symlinks can be made here";
   auto got = run("full", {}, "txt", dir / "link");
   ASSERT_TRUE(got) << got.error;
-  EXPECT_EQ(got.value->Files, (std::vector<std::string>{dir / "link/quorvel_20260720_完整结果.txt"}));
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "real" / "quorvel_20260720_完整结果.txt"));
+  EXPECT_EQ(got.value->Files,
+            (std::vector<std::string>{testing::utf8Path(dir.path() / "link" / testing::pathFromUtf8("quorvel_20260720_完整结果.txt"))}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "real" / testing::pathFromUtf8("quorvel_20260720_完整结果.txt")));
 
   TempDir elsewhere;
   const std::string victim = elsewhere.write("victim.txt", "keep");
-  std::filesystem::create_symlink(victim, name("CA.txt"));
+  ASSERT_TRUE(testing::makeSymlink(testing::pathFromUtf8(victim), testing::pathFromUtf8(name("CA.txt"))));
   got = run("separate", {"CA"}, "txt");
   EXPECT_EQ(got.error, "open " + name("CA.txt") + ": Too many levels of symbolic links");
   EXPECT_EQ(readFile(victim), "keep");

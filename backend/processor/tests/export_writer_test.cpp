@@ -102,7 +102,7 @@ TEST_F(ExportWriterTest, HeaderAloneForOneRowAndLargeFilesPassTheBuffer) {
             "r0,12023020000,DC,Washington,Verizon,识别成功,202-302\n");
 }
 
-TEST_F(ExportWriterTest, NewFilesGet0666LessTheUmaskAndOldFilesAreEmptied) {
+TEST_F(ExportWriterTest, NewFilesGet0666LessTheUmask) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows files carry no permission bits";
 #endif
@@ -117,7 +117,10 @@ TEST_F(ExportWriterTest, NewFilesGet0666LessTheUmaskAndOldFilesAreEmptied) {
     ASSERT_EQ(writeRows(dir / "b.txt", rows, all(), "txt"), std::nullopt);
   }
   EXPECT_EQ(permissionBits(dir / "b.txt"), 0666u);
+}
 
+TEST_F(ExportWriterTest, AnOldLongerFileIsEmptiedFirst) {
+  rows.add("x", "2023021234");
   writeFile(dir / "c.txt", std::string(10000, 'z'));
   ASSERT_EQ(writeRows(dir / "c.txt", rows, all(), "txt"), std::nullopt);
   EXPECT_EQ(readFile(dir / "c.txt"), "12023021234\n");
@@ -143,14 +146,12 @@ TEST_F(ExportWriterTest, ReportsOpenAndWriteErrorsInTheSystemsWords) {
 
 // A symlink planted under the file's name would send the rows outside the chosen folder.
 TEST_F(ExportWriterTest, ASymlinkUnderTheFilesNameIsNotFollowed) {
-#ifdef _WIN32
-  GTEST_SKIP() << "symlinks need rights on Windows; on the Windows release checklist";
-#endif
   rows.add("x", "2023021234");
   TempDir elsewhere;
   const std::string target = elsewhere.write("victim.txt", "keep me");
-  std::filesystem::create_symlink(target, dir / "planted.csv");
-  std::filesystem::create_symlink(elsewhere.path() / "absent.txt", dir / "dangling.csv");
+  if (!testing::makeSymlink(testing::pathFromUtf8(target), testing::pathFromUtf8(dir / "planted.csv")))
+    GTEST_SKIP() << "no symlinks can be made here";
+  ASSERT_TRUE(testing::makeSymlink(elsewhere.path() / "absent.txt", testing::pathFromUtf8(dir / "dangling.csv")));
   for (const char* name : {"planted.csv", "dangling.csv"}) {
     EXPECT_EQ(writeRows(dir / name, rows, all(), "csv"), "open " + dir / name + ": Too many levels of symbolic links");
   }

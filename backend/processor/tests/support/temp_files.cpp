@@ -1,5 +1,9 @@
 #include "support/temp_files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -27,6 +31,21 @@ std::string TempDir::write(const std::string& name, std::string_view bytes) cons
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
   return utf8Path(file);
+}
+
+bool makeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder) {
+#ifdef _WIN32
+  const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), flags)) return false;
+  // Wine answers yes without making anything.
+  const DWORD attributes = ::GetFileAttributesW(link.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+  std::error_code error;
+  if (folder) std::filesystem::create_directory_symlink(target, link, error);
+  else std::filesystem::create_symlink(target, link, error);
+  return !error;
+#endif
 }
 
 std::filesystem::path pathFromUtf8(std::string_view text) {

@@ -16,6 +16,10 @@ inline bool pathExists(const std::string& utf8) { return std::filesystem::exists
 inline bool isFolder(const std::filesystem::path& path) { return std::filesystem::is_directory(path); }
 inline bool isFolder(const std::string& utf8) { return std::filesystem::is_directory(pathFromUtf8(utf8)); }
 
+// Makes a symlink at `link` to `target` (a folder's when `folder`); false when this system makes
+// none: Windows asks for Developer Mode or administrator rights, and Wine makes none at all.
+bool makeSymlink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder = false);
+
 class TempDir {
  public:
   TempDir();
