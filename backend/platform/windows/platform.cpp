@@ -50,6 +50,21 @@ int errnoFromSystem(DWORD code) {
   }
 }
 
+std::string systemMessage(HRESULT result) {
+  // Win32 codes wrapped in an HRESULT are looked up as themselves: not every system knows the wrapped form.
+  const DWORD lookup = HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : static_cast<DWORD>(result);
+  wchar_t* buffer = nullptr;
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, lookup, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = n ? narrow(std::wstring_view(buffer, n)) : std::string();
+  if (buffer) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  char code[24];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+  return text.empty() ? std::string("error ") + code : text + " (" + code + ")";
+}
+
 std::string executablePath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {

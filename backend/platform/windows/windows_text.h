@@ -22,4 +22,10 @@ inline std::string narrow(std::wstring_view text) {
 // The errno value whose text describes a system error code, so messages read as on POSIX.
 int errnoFromSystem(DWORD code);
 
+// The system's own words for a failure (an HRESULT; a GetLastError code through
+// HRESULT_FROM_WIN32), with the code for a report: "Access is denied (0x80070005)", or
+// "error 0x…" where the system has no words for it.
+std::string systemMessage(HRESULT result);
+inline std::string lastErrorMessage() { return systemMessage(HRESULT_FROM_WIN32(::GetLastError())); }
+
 }  // namespace tessaly::platform

@@ -7,7 +7,6 @@
 
 #include <WebView2.h>
 
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -76,18 +75,7 @@ class TaskText {
   LPWSTR text_ = nullptr;
 };
 
-std::string failureText(const char* what, HRESULT result) {
-  wchar_t* message = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text = message ? narrow(message) : std::string();
-  LocalFree(message);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
-    text.pop_back();
-  char code[24];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-  return std::string(what) + ": " + (text.empty() ? std::string("error ") + code : text + " (" + code + ")");
-}
+std::string failureText(const char* what, HRESULT result) { return std::string(what) + ": " + platform::systemMessage(result); }
 
 // WebView2 takes alpha 0 or 255 only; anything but 0 shows opaque.
 COREWEBVIEW2_COLOR opaque(const Colour& c) { return COREWEBVIEW2_COLOR{255, c.red, c.green, c.blue}; }

@@ -42,23 +42,8 @@ constexpr const wchar_t* kRuntimeKey = L"Microsoft\\EdgeUpdate\\Clients\\{F30172
 
 std::wstring wide(std::string_view text) { return platform::wide(text); }
 std::string narrow(std::wstring_view text) { return platform::narrow(text); }
-
-// The system's own sentence for an error code, without its line end.
-std::string systemMessage(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = n ? narrow(std::wstring_view(buffer, n)) : std::string();
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  if (text.empty()) text = "system error " + std::to_string(code & 0xFFFF);
-  return text;
-}
-
-std::string hresultMessage(HRESULT hr) {
-  return systemMessage(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr));
-}
+using platform::lastErrorMessage;
+using platform::systemMessage;
 
 int messageBox(HWND owner, std::string_view text, std::string_view title, UINT flags) {
   return ::MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), flags);
@@ -83,10 +68,10 @@ std::optional<std::string> readRuntimeVersion() {
 MaybeError installRuntime() {
   wchar_t folder[MAX_PATH + 1];
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
-  if (n == 0 || n > MAX_PATH) return "Cannot find the temporary folder: " + systemMessage(::GetLastError());
+  if (n == 0 || n > MAX_PATH) return "Cannot find the temporary folder: " + lastErrorMessage();
   const std::wstring installer = std::wstring(folder) + L"MicrosoftEdgeWebview2Setup.exe";
   const HRESULT hr = ::URLDownloadToFileW(nullptr, kBootstrapperUrl, installer.c_str(), 0, nullptr);
-  if (FAILED(hr)) return "Downloading the WebView2 installer failed: " + hresultMessage(hr);
+  if (FAILED(hr)) return "Downloading the WebView2 installer failed: " + systemMessage(hr);
 
   SHELLEXECUTEINFOW run{};
   run.cbSize = sizeof run;
@@ -97,7 +82,7 @@ MaybeError installRuntime() {
   if (!::ShellExecuteExW(&run) || !run.hProcess) {
     const DWORD error = ::GetLastError();
     ::DeleteFileW(installer.c_str());
-    return "Starting the WebView2 installer failed: " + systemMessage(error);
+    return "Starting the WebView2 installer failed: " + systemMessage(HRESULT_FROM_WIN32(error));
   }
   ::WaitForSingleObject(run.hProcess, INFINITE);
   DWORD status = 1;
@@ -225,7 +210,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   if (MaybeError error = ensureWebViewRuntime()) return error;
 
   const HRESULT ole = ::OleInitialize(nullptr);  // drag and drop and the dialogs need a single-threaded apartment
-  if (FAILED(ole)) return "OleInitialize: " + hresultMessage(ole);
+  if (FAILED(ole)) return "OleInitialize: " + systemMessage(ole);
   const WindowSettings& settings = options.window;
   const Colour& c = settings.background;
   background_ = ::CreateSolidBrush(RGB(c.red, c.green, c.blue));  // alpha 1..254 shows opaque
@@ -247,11 +232,11 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   // Resource 1: the icon group the program carries.
   windowClass.hIcon = icons_[0];
   windowClass.hIconSm = icons_[1];
-  if (!::RegisterClassExW(&windowClass)) return "RegisterClassEx: " + systemMessage(::GetLastError());
+  if (!::RegisterClassExW(&windowClass)) return "RegisterClassEx: " + lastErrorMessage();
 
   window_ = ::CreateWindowExW(0, kWindowClass, wide(settings.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
-  if (!window_) return "CreateWindowEx: " + systemMessage(::GetLastError());
+  if (!window_) return "CreateWindowEx: " + lastErrorMessage();
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_[0]));
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_[1]));
   // The initial size, centred in the work area of the window's monitor.
@@ -386,7 +371,7 @@ Result<std::string> Win32Shell::pickWithDialog(const std::string& title, const s
     IFileOpenDialog* dialog = nullptr;
     HRESULT hr = ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
     if (FAILED(hr)) {
-      answer = Result<std::string>::fail("file dialog: " + hresultMessage(hr));
+      answer = Result<std::string>::fail("file dialog: " + systemMessage(hr));
       return;
     }
     FILEOPENDIALOGOPTIONS flags = 0;
@@ -404,14 +389,14 @@ Result<std::string> Win32Shell::pickWithDialog(const std::string& title, const s
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
       answer = Result<std::string>::ok("");
     } else if (FAILED(hr)) {
-      answer = Result<std::string>::fail("file dialog: " + hresultMessage(hr));
+      answer = Result<std::string>::fail("file dialog: " + systemMessage(hr));
     } else {
       IShellItem* item = nullptr;
       wchar_t* path = nullptr;
       hr = dialog->GetResult(&item);
       if (SUCCEEDED(hr)) hr = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
       answer = SUCCEEDED(hr) ? Result<std::string>::ok(narrow(path))
-                             : Result<std::string>::fail("file dialog: " + hresultMessage(hr));
+                             : Result<std::string>::fail("file dialog: " + systemMessage(hr));
       if (path) ::CoTaskMemFree(path);
       if (item) item->Release();
     }
