@@ -112,10 +112,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display\n");
     return 2;
   }
-  // The window may still be on its way, and its icon set just after it is mapped.
+  // The window may still be on its way (Wine starts slowly on a loaded machine), and its icon
+  // is set just after it is mapped.
   Window window = 0;
   std::vector<unsigned long> icons;
-  for (int tries = 0; tries < 100 && icons.empty(); ++tries) {
+  for (int tries = 0; tries < 600 && icons.empty(); ++tries) {
     window = findByTitle(display, DefaultRootWindow(display), argv[1]);
     if (window) icons = iconProperty(display, window);
     if (icons.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
