@@ -11,6 +11,19 @@ export function findWindow(title) {
     spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).stdout.toString().trim().split('\n')[0]);
 }
 
+// On the export page: the folder through the native dialog, then the export, until its
+// success line shows.
+export async function exportThroughFolderDialog(wd, folder, timeoutMs) {
+  await wd.click(await eventually('the folder button', () => wd.find('.folder-field .secondary-button')));
+  await answerFolderDialog(folder);
+  await eventually('the chosen folder is shown', async () =>
+    (await wd.execute("return document.querySelector('.export-action-panel').innerText;")).includes(folder));
+  await wd.click(await wd.find('.export-main-button'));
+  await eventually('the export succeeds', () =>
+    wd.execute("const e = document.querySelector('.export-action-bottom .success-text'); return e && e.textContent;"),
+  timeoutMs);
+}
+
 // Types the folder into the native choose-folder dialog, as a person would.
 export async function answerFolderDialog(folder) {
   const id = await findWindow('选择导出目录');

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { eventually, runWithDriver } from './webdriver.mjs';
 import { decodePng, variety } from './png.mjs';
-import { answerFolderDialog } from './dialogs.mjs';
+import { exportThroughFolderDialog } from './dialogs.mjs';
 import { townBlocks } from '../e2e/lib/fixtures.mjs';
 
 const binary = process.env.TESSALY_BIN;
@@ -178,13 +178,7 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
   await wd.execute(`const s = document.querySelector('.export-action-panel select');
     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'by_city');
     s.dispatchEvent(new Event('change', { bubbles: true }));`);
-  await wd.click(await wd.find('.folder-field .secondary-button'));
-  await answerFolderDialog(outDir);
-  await eventually('the chosen folder is shown', async () =>
-    (await wd.execute("return document.querySelector('.export-action-panel').innerText;")).includes(outDir));
-  await wd.click(await wd.find('.export-main-button'));
-  await eventually('the export succeeds', () =>
-    wd.execute("const e = document.querySelector('.export-action-bottom .success-text'); return e && e.textContent;"), 90000);
+  await exportThroughFolderDialog(wd, outDir, 90000);
   const written = fs.readdirSync(outDir).length;
   assert.ok(written >= 5000, `only ${written} files written`);
   screenShot('webkit-big-export.png');

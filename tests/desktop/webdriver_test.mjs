@@ -9,7 +9,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { eventually, runWithDriver } from './webdriver.mjs';
 import { decodePng, variety } from './png.mjs';
-import { answerFolderDialog, findWindow } from './dialogs.mjs';
+import { exportThroughFolderDialog, findWindow } from './dialogs.mjs';
 
 const binary = process.env.TESSALY_BIN;
 const scratch = process.env.TESSALY_SCRATCH;
@@ -134,13 +134,7 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
   // Export: the folder through the native dialog, then the files on disk.
   const nav = await wd.findAll('.nav-item');
   await wd.click(nav[2]);
-  await wd.click(await eventually('the folder button', () => wd.find('.folder-field .secondary-button')));
-  await answerFolderDialog(outDir);
-  await eventually('the chosen folder is shown', async () =>
-    (await wd.execute("return document.querySelector('.export-action-panel').innerText;")).includes(outDir));
-  await wd.click(await wd.find('.export-main-button'));
-  await eventually('the export succeeds', () =>
-    wd.execute("const e = document.querySelector('.export-action-bottom .success-text'); return e && e.textContent;"), 30000);
+  await exportThroughFolderDialog(wd, outDir, 30000);
   const written = fs.readdirSync(outDir, { recursive: true })
     .map((f) => path.join(outDir, f)).filter((f) => fs.statSync(f).isFile());
   assert.ok(written.length > 0, 'no file was written');

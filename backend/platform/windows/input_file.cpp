@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "windows_text.h"
 
@@ -16,7 +15,7 @@ struct Handle {
   }
 };
 
-std::string systemText(DWORD code) { return std::strerror(platform::errnoFromSystem(code)); }
+std::string systemText(DWORD code) { return platform::errorText(platform::errnoFromSystem(code)); }
 
 }  // namespace
 
@@ -30,18 +29,18 @@ bool InputFile::truncatedWhileRead() const { return false; }
 Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   using R = Result<std::unique_ptr<InputFile>>;
   // A NUL would cut the name short and open some other file than the one named.
-  if (path.find('\0') != std::string::npos) return R::fail("open " + path + ": " + std::strerror(EINVAL));
+  if (path.find('\0') != std::string::npos) return R::fail("open " + path + ": " + platform::errorText(EINVAL));
   const std::wstring name = platform::wide(path);
   // A folder opens on POSIX and fails when read; the same error here.
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return R::fail("read " + path + ": " + std::strerror(EISDIR));
+    return R::fail("read " + path + ": " + platform::errorText(EISDIR));
   }
   Handle file{::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
   if (file.h == INVALID_HANDLE_VALUE) return R::fail("open " + path + ": " + systemText(::GetLastError()));
   // A pipe or a device (NUL, CON, COM1) may never end or never answer: only disk files are read.
-  if (::GetFileType(file.h) != FILE_TYPE_DISK) return R::fail("read " + path + ": " + std::strerror(EINVAL));
+  if (::GetFileType(file.h) != FILE_TYPE_DISK) return R::fail("read " + path + ": " + platform::errorText(EINVAL));
 
   std::unique_ptr<InputFile> input(new InputFile());
   LARGE_INTEGER size{};

@@ -40,10 +40,10 @@ constexpr const wchar_t* kBootstrapperUrl = L"https://go.microsoft.com/fwlink/p/
 // Where the Edge updater records the runtime's version (per machine, then per user).
 constexpr const wchar_t* kRuntimeKey = L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
-std::wstring wide(std::string_view text) { return platform::wide(text); }
-std::string narrow(std::wstring_view text) { return platform::narrow(text); }
 using platform::lastErrorMessage;
+using platform::narrow;
 using platform::systemMessage;
+using platform::wide;
 
 int messageBox(HWND owner, std::string_view text, std::string_view title, UINT flags) {
   return ::MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), flags);
@@ -114,12 +114,10 @@ class DropTarget final : public ComObject<IDropTarget> {
   DropTarget(HWND window, WebViewHost& webView)
       : ComObject(IID_IDropTarget), window_(window), webView_(webView) {}
 
-  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override {
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     accepts_ = data && data->QueryGetData(&format) == S_OK;
-    *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-    if (accepts_) webView_.dragOver(client(at));
-    return S_OK;
+    return DragOver(keys, at, effect);
   }
   HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL at, DWORD* effect) override {
     *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
