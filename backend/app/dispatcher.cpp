@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app.h"
+#include "failure_text.h"
 #include "records.h"
 
 namespace tessaly {

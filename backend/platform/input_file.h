@@ -9,11 +9,6 @@
 
 namespace tessaly {
 
-// The error of a run whose input was cut short by someone else while it was read.
-inline std::string truncatedWhileReadError(const std::string& path) {
-  return "read " + path + ": 文件在读取过程中被截断，请重新开始识别";
-}
-
 class InputFile {
  public:
   ~InputFile();

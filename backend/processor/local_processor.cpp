@@ -1,7 +1,9 @@
 #include "local_processor.h"
 
 #include "batch_run.h"
+#include "export.h"
 #include "export_paths.h"
+#include "failure_text.h"
 #include "input_file.h"
 #include "input_rows.h"
 #include "platform.h"
@@ -109,6 +111,11 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
   } catch (...) {
     return R::fail(caughtFailureText("read " + request.InputPath));
   }
+}
+
+Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& request) {
+  const std::string date = exportDateToday();
+  return exportResults(request, [this] { return snapshotResults(); }, date);
 }
 
 void LocalProcessor::ClearResults() { replaceResults(emptyResults()); }

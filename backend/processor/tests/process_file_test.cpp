@@ -6,7 +6,7 @@
 #include "local_processor.h"
 #include "unicode_text.h"
 #include "support/reference_run.h"
-#include "support/temp_files.h"
+#include "temp_files.h"
 
 namespace tessaly {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "local_processor.h"
-#include "support/temp_files.h"
+#include "temp_files.h"
 
 namespace tessaly {
 namespace {

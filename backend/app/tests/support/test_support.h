@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_files.h"  // TempDir, shared with the engine's tests
+#include "temp_files.h"  // TempDir, shared with the engine's tests
 
 namespace tessaly::testing {
 

@@ -7,7 +7,7 @@
 #include "input_file.h"
 #include "platform.h"
 #include "windows/windows_text.h"
-#include "support/temp_files.h"
+#include "temp_files.h"
 
 namespace tessaly {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "local_processor.h"
-#include "support/temp_files.h"
+#include "temp_files.h"
 
 namespace tessaly {
 namespace {

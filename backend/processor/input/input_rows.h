@@ -8,6 +8,10 @@
 
 namespace tessaly {
 
+// The error of a run whose input was cut short by someone else while it was read.
+inline std::string truncatedWhileReadError(const std::string& path) {
+  return "read " + path + ": 文件在读取过程中被截断，请重新开始识别";
+}
 inline constexpr const char* kErrEmptyInput = "输入文件为空";
 
 using Row = std::vector<std::string>;

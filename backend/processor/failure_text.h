@@ -1,26 +1,11 @@
 #pragma once
-// Every engine operation answers a value or one error text; nothing throws across it.
+// How an operation's unexpected failure reads to the user.
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace tessaly {
-
-// Empty optional means success.
-using MaybeError = std::optional<std::string>;
-
-template <class T>
-struct Result {
-  std::optional<T> value;
-  std::string error;
-
-  static Result ok(T v) { return Result{std::move(v), {}}; }
-  static Result fail(std::string text) { return Result{std::nullopt, std::move(text)}; }
-  explicit operator bool() const { return value.has_value(); }
-};
 
 inline constexpr const char* kErrOutOfMemory = "内存不足，无法完成该操作";
 

@@ -1,4 +1,4 @@
-#include "support/temp_files.h"
+#include "temp_files.h"
 
 #ifdef _WIN32
 #include <windows.h>

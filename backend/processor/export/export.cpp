@@ -5,7 +5,6 @@
 
 #include "export_paths.h"
 #include "export_writer.h"
-#include "local_processor.h"
 #include "platform.h"
 #include "unicode_text.h"
 
@@ -84,11 +83,6 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
     response.Rows += static_cast<int64_t>(rows.size());
   }
   return R::ok(std::move(response));
-}
-
-Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& request) {
-  const std::string date = exportDateToday();
-  return exportResults(request, [this] { return snapshotResults(); }, date);
 }
 
 }  // namespace tessaly

@@ -18,7 +18,7 @@
 #include "local_processor.h"
 #include "reference_table.h"
 #include "retained_results.h"
-#include "support/temp_files.h"
+#include "temp_files.h"
 
 namespace tessaly::testing {
 

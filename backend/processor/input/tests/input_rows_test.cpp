@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_files.h"
+#include "temp_files.h"
 
 namespace tessaly {
 namespace {
