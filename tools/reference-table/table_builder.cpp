@@ -109,15 +109,34 @@ struct ResolvedCity {
     bool zoneDropped;
 };
 
-// The city for one state and rate center, from the geocoder's names for its codes
-// (name -> codes): the name with the same letters, else the most common name whose letters
-// hold the rate center's in order, first letter first; else the rate center itself.
-ResolvedCity resolveCity(const std::string& rateCenter, const std::map<std::string, long>& names) {
-    const std::string base = withoutZone(rateCenter);
-    const bool zoned = base != rateCenter;
-    const std::string wanted = nameLetters(base);
-    const std::pair<const std::string, long>* same = nullptr;
-    const std::pair<const std::string, long>* expansion = nullptr;
+// NANPA's last-word abbreviations that a full name may leave out: the geocoder calls
+// NWYRCYZN01 "New York" and ARMONK VLG "Armonk".
+constexpr std::string_view kOptionalLastWords[] = {"CY", "CTY", "VLG"};
+
+// The rate center's letters without such a word, when it is one: a word of its own
+// (BIGBEAR CY), or run into the name where NANPA's ten characters are full (NWYRCYZN01),
+// not the end of a name such as QUINCY.
+std::string withoutOptionalWord(const std::string& rateCenter, const std::string& base) {
+    const std::string letters = nameLetters(base);
+    const auto space = base.rfind(' ');
+    for (const std::string_view word : kOptionalLastWords) {
+        const bool ownWord = space != std::string::npos && base.substr(space + 1) == word;
+        const bool runIn = rateCenter.size() == 10 && letters.ends_with(word);
+        if ((ownWord || runIn) && letters.size() >= word.size() + 2) {
+            return letters.substr(0, letters.size() - word.size());
+        }
+    }
+    return "";
+}
+
+using Name = std::pair<const std::string, long>;
+
+// The geocoder name with the same letters as wanted, else the most common name whose letters
+// hold wanted's in order, first letter first.
+std::pair<const Name*, CityKind> bestName(const std::string& wanted,
+                                          const std::map<std::string, long>& names) {
+    const Name* same = nullptr;
+    const Name* expansion = nullptr;
     for (const auto& entry : names) {  // in byte order, so ties go to the first name
         const std::string have = nameLetters(entry.first);
         if (have == wanted) {
@@ -127,9 +146,24 @@ ResolvedCity resolveCity(const std::string& rateCenter, const std::map<std::stri
             if (!expansion || entry.second > expansion->second) expansion = &entry;
         }
     }
-    if (same) return {same->first, CityKind::Same, zoned};
-    if (expansion) return {expansion->first, CityKind::Expanded, zoned};
-    return {titleCase(rateCenter), CityKind::Left, false};
+    if (same) return {same, CityKind::Same};
+    return {expansion, CityKind::Expanded};
+}
+
+// The city for one state and rate center, from the geocoder's names for the codes of all its
+// zones (name -> codes): a name for its letters, else for them without an optional last word;
+// else the rate center itself. A zone is part of the same place and never stays in the city.
+ResolvedCity resolveCity(const std::string& rateCenter, const std::map<std::string, long>& names) {
+    const std::string base = withoutZone(rateCenter);
+    const bool zoned = base != rateCenter;
+    const std::string wanted = nameLetters(base);
+    if (const auto [name, kind] = bestName(wanted, names); name) return {name->first, kind, zoned};
+    if (const std::string shorter = withoutOptionalWord(rateCenter, base); !shorter.empty()) {
+        if (const auto [name, kind] = bestName(shorter, names); name) {
+            return {name->first, CityKind::Expanded, zoned};
+        }
+    }
+    return {titleCase(base), CityKind::Left, zoned};
 }
 
 // Runs of white space inside a published company name made into one space.
@@ -231,8 +265,15 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
         rows[code] = TableRow{assignment.npa, assignment.nxx, state, "", carrierOf(assignment)};
         ++counts.fromNanpa;
     }
+    // The zones of a rate center are one place: their codes' names are weighed together.
+    std::map<std::pair<std::string, std::string>, std::map<std::string, long>> zonesNames;
     for (const auto& [where, rateCenter] : rateCenters) {
-        const ResolvedCity resolved = resolveCity(where.second, rateCenter.names);
+        auto& names = zonesNames[{where.first, withoutZone(where.second)}];
+        for (const auto& [name, codes] : rateCenter.names) names[name] += codes;
+    }
+    for (const auto& [where, rateCenter] : rateCenters) {
+        const ResolvedCity resolved =
+            resolveCity(where.second, zonesNames.at({where.first, withoutZone(where.second)}));
         const long codes = static_cast<long>(rateCenter.codes.size());
         switch (resolved.kind) {
             case CityKind::Same: add(counts.sameAsGeocoder, codes); break;

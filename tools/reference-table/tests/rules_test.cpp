@@ -89,16 +89,47 @@ const std::vector<Case>& cases() {
                       {214200, {"TX", "Dallas"}}},
          .rows = {"907,895,AK,Delta Jct,ALASKA POWER & TELEPHONE", "636,240,MO,O'Fallon,AT&T",
                   "214,200,TX,Dallas,AT&T"}},
-        {.name = "ZoneSuffixDropped",
+        {.name = "ZoneSuffixDroppedBeforeExpanding",
          .nanpa = kNanpaHeader + nanpaRow("IL", "312-200", "AT&T", "CHICGOZN01") +
                   nanpaRow("CA", "213-200", "AT&T", "LSAN DA 01") +
-                  nanpaRow("MD", "240-200", "VERIZON", "WSNG236Z13") +
-                  nanpaRow("PA", "215-200", "AT&T", "PHPHSBZN10"),
+                  nanpaRow("MD", "240-200", "VERIZON", "WSNG236Z13"),
          .geocoded = {{312200, {"IL", "Chicago"}}, {213200, {"CA", "Los Angeles"}},
-                      {240200, {"MD", "Washington"}}, {215200, {"PA", ""}}},
-         // With no name to expand it, a zoned rate center stays as published.
+                      {240200, {"MD", "Washington"}}},
          .rows = {"312,200,IL,Chicago,AT&T", "213,200,CA,Los Angeles,AT&T",
-                  "240,200,MD,Washington,VERIZON", "215,200,PA,Phphsbzn10,AT&T"}},
+                  "240,200,MD,Washington,VERIZON"}},
+        {.name = "ZoneSuffixDroppedWithNoFullNameKnown",
+         .nanpa = kNanpaHeader + nanpaRow("PA", "215-200", "AT&T", "PHPHSBZN10") +
+                  nanpaRow("PA", "412-200", "AT&T", "PTGSBNZN11") +
+                  nanpaRow("MD", "301-200", "VERIZON", "ASHTON236") +
+                  nanpaRow("CA", "310-200", "AT&T", "LSAN DA 02"),
+         // Names that do not hold the rate centers' letters, or none at all.
+         .geocoded = {{215200, {"PA", ""}}, {412200, {"PA", "Monroeville"}},
+                      {310200, {"CA", "Inglewood"}}},
+         .rows = {"215,200,PA,Phphsb,AT&T", "412,200,PA,Ptgsbn,AT&T", "301,200,MD,Ashton,VERIZON",
+                  "310,200,CA,Lsan,AT&T"}},
+        {.name = "ZonesOfARateCenterShareTheNameOfAnyOfThem",
+         // The geocoder calls 718-200 Bronx; its zone is New York City's all the same.
+         .nanpa = kNanpaHeader + nanpaRow("NY", "212-200", "VERIZON", "NWYRCYZN01") +
+                  nanpaRow("NY", "718-200", "VERIZON", "NWYRCYZN03"),
+         .geocoded = {{212200, {"NY", "New York"}}, {718200, {"NY", "Bronx"}}},
+         .rows = {"212,200,NY,New York,VERIZON", "718,200,NY,New York,VERIZON"}},
+        {.name = "TrailingCityOrVillageTheFullNameLeavesOut",
+         .nanpa = kNanpaHeader + nanpaRow("CA", "909-200", "AT&T", "BIGBEAR CY") +
+                  nanpaRow("NY", "914-200", "VERIZON", "ARMONK VLG") +
+                  nanpaRow("WA", "360-200", "FRONTIER", "WHATCOMCTY") +
+                  nanpaRow("KS", "785-200", "AT&T", "JUNCTIONCY") +
+                  nanpaRow("KS", "785-201", "AT&T", "JUNCTIONCY") +
+                  nanpaRow("KS", "785-202", "AT&T", "JUNCTIONCY") +
+                  nanpaRow("IL", "217-200", "AT&T", "QUINCY"),
+         // A name that holds the whole rate center wins over a more common one without the
+         // word; a CY that is no word of its own (QUINCY) is not dropped to find one.
+         .geocoded = {{909200, {"CA", "Big Bear"}}, {914200, {"NY", "Armonk"}},
+                      {360200, {"WA", "Whatcom"}}, {785200, {"KS", "Junction City"}},
+                      {785201, {"KS", "Junction"}}, {785202, {"KS", "Junction"}},
+                      {217200, {"IL", "Quinn"}}},
+         .rows = {"909,200,CA,Big Bear,AT&T", "914,200,NY,Armonk,VERIZON",
+                  "360,200,WA,Whatcom,FRONTIER", "785,200,KS,Junction City,AT&T",
+                  "785,202,KS,Junction City,AT&T", "217,200,IL,Quincy,AT&T"}},
         {.name = "CodeInAReportAndTheGeocoderTakesTheReport",
          .nanpa = kNanpaHeader + nanpaRow("AK", "907-203", "CELLCO PARTNERSHIP", "BIG LAKE") +
                   nanpaRow("NN", "670-233", "MICRONESIAN TELECOMMUNICATIONS", "SAIPAN"),

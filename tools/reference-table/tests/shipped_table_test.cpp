@@ -89,13 +89,18 @@ TEST_F(ShippedTable, NanpaCodesHaveTheirStateRateCenterAndCompany) {
             EXPECT_TRUE(isKnownStateCode(row.state)) << where << ": " << row.state;
         }
         EXPECT_EQ(alphanumerics(row.carrier), alphanumerics(a.company)) << where;
-        // The rate center as published, or a full name holding its letters in order.
+        // The rate center's letters before its zone, as published or in a full name that holds
+        // them in order, with or without a last City or Village; the zone itself never.
         const std::string city = nameLetters(row.city);
+        const auto holds = [&city](const std::string& letters) {
+            return !letters.empty() && !city.empty() && city[0] == letters[0] && holdsInOrder(city, letters);
+        };
+        static const std::regex lastWord("(CY|CTY|VLG)$");
         const std::string abbreviation = lettersBeforeZone(a.place);
-        const bool asPublished = city == nameLetters(a.place);
-        const bool expanded = !abbreviation.empty() && !city.empty() && city[0] == abbreviation[0] &&
-                              holdsInOrder(city, abbreviation);
-        EXPECT_TRUE(asPublished || expanded) << where << " gave city " << row.city;
+        EXPECT_TRUE(holds(abbreviation) || holds(std::regex_replace(abbreviation, lastWord, "")))
+            << where << " gave city " << row.city;
+        EXPECT_EQ(row.city.find_first_of("0123456789"), std::string::npos)
+            << where << " kept its zone in city " << row.city;
     });
     EXPECT_GT(checked, 0);
 }
