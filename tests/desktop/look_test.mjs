@@ -1,8 +1,8 @@
 // The look in the real web view (WebKitGTK), which draws some things its own way:
 // pictures of every page in every theme (kept as artifacts), the drop-downs of each theme
 // (the dark one's opened list too) read back from a picture, the brand block in English,
-// and the export page after a by-city export of thousands of files, timed from a click
-// to the answer drawn.
+// and, with thousands of city and carrier groups, the results page and the export page after
+// a by-carrier export of thousands of files, timed from a click to the answer drawn.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -21,8 +21,8 @@ const PAGES = ['new', 'results', 'export', 'logs', 'settings'];
 const PANEL = { 'business-blue': [0xff, 0xff, 0xff], 'night-dark': [0x11, 0x1c, 0x2f], 'emerald-green': [0xff, 0xff, 0xff] };
 const TOWNS = 5200;
 
-// A reference table with a few states and thousands of Texas towns; a five-row input
-// (one row per outcome) and one number in each town.
+// A reference table with a few states and thousands of Texas towns, each with a carrier of
+// its own; a five-row input (one row per outcome) and one number in each town.
 const work = path.join(scratch, 'work');
 const outDir = path.join(process.env.HOME, 'out');
 fs.mkdirSync(path.join(work, 'data'), { recursive: true });
@@ -171,19 +171,19 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
   }
   spawnSync('xdotool', ['windowsize', '--sync', win.id, String(win.width), String(win.height)]);
 
-  // A by-city export of thousands of files, then the export page left and opened again.
+  // A run with thousands of city and carrier groups and a by-carrier export of thousands of
+  // files; then the results page and the export page left and opened again.
   await goTo(wd, 'new');
   await runFile(wd, towns);
   await goTo(wd, 'export');
   await wd.execute(`const s = document.querySelector('.export-action-panel select');
-    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'by_city');
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'by_carrier');
     s.dispatchEvent(new Event('change', { bubbles: true }));`);
   await exportThroughFolderDialog(wd, outDir, 90000);
   const written = fs.readdirSync(outDir).length;
   assert.ok(written >= 5000, `only ${written} files written`);
   screenShot('webkit-big-export.png');
 
-  await goTo(wd, 'results');
   const timed = async (act, answered) => {
     const started = Date.now();
     await act();
@@ -192,11 +192,12 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
     return Date.now() - started;
   };
   const nav = await wd.findAll('.nav-item');
+  const results = await timed(() => wd.click(nav[1]), () => wd.execute("return document.querySelector('.result-region-table') !== null;"));
   const reopen = await timed(() => wd.click(nav[2]), () => wd.execute("return document.querySelector('.export-action-panel') !== null;"));
   const box = await wd.find('.export-region-table tbody input[type=checkbox]');
   const tick = await timed(() => wd.click(box), () => wd.execute("return !document.querySelector('.export-region-table tbody input[type=checkbox]').checked;"));
-  console.log(`real window, export page with ${written} generated files: opened in ${reopen} ms, a tick answered in ${tick} ms`);
-  if (reopen > 2000 || tick > 2000) problems.push(`clicks answered in ${reopen} ms and ${tick} ms`);
+  console.log(`real window, ${TOWNS} city and carrier groups, ${written} by-carrier files: results page opened in ${results} ms, export page in ${reopen} ms, a tick answered in ${tick} ms`);
+  if (results > 2000 || reopen > 2000 || tick > 2000) problems.push(`clicks answered in ${results} ms, ${reopen} ms and ${tick} ms`);
   const height = await wd.execute("return document.querySelector('.content-frame').scrollHeight;");
   if (height > 4000) problems.push(`export page ${height} px tall`);
   const scrolled = await wd.execute(`const l = document.querySelector('.file-window');

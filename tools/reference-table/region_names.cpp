@@ -85,3 +85,5 @@ std::optional<Place> placeFromDescription(const std::string& description) {
     if (city.empty() || knownStateCodes().count(code) == 0) return std::nullopt;
     return Place{std::string(code), std::string(city)};
 }
+
+bool isKnownStateCode(const std::string& code) { return knownStateCodes().count(code) != 0; }

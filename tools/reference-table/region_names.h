@@ -14,3 +14,6 @@ struct Place {
 // Anything else (a country, several provinces at once, a bare place name we cannot
 // place) gives nothing, so the block is left out of the table.
 std::optional<Place> placeFromDescription(const std::string& description);
+
+// True for the two-letter codes of the states, territories and provinces named above.
+bool isKnownStateCode(const std::string& code);

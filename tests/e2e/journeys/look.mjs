@@ -104,19 +104,20 @@ export const journeys = [
   },
 
   {
-    name: 'look: after an export of thousands of files the export page answers a click quickly, every path reachable',
+    name: 'look: with thousands of city and carrier groups, the results page and (after a by-carrier export of thousands of files) the export page answer a click quickly, every path reachable',
     needs: NEEDS,
     async run(ctx) {
       let input;
       const s = await startUiSession(ctx, { tag: 'big-export', prepare: (ws) => { input = writeManyCities(ws, 5200); } });
       const { page, ws } = s;
-      await runAndExport(s, input, 'by_city');
+      await runAndExport(s, input, 'by_carrier');
+      const { city_stats: cities, carrier_stats: carriers } = s.bridge.calls.find((c) => c.method === 'ProcessNumbers').answer.result;
+      assert.ok(cities.length >= 5000 && carriers.length >= 5000, `${cities.length} city and ${carriers.length} carrier groups`);
       const written = fs.readdirSync(ws.outDir).length;
       assert.ok(written >= 5000, `only ${written} files written`);
 
-      // Leave the page and open it again, then time how long clicks take to be answered:
-      // from the press to the next frame drawn after the page's answer.
-      await goToPage(page, 'results');
+      // Leave the page for the results and come back, timing how long each click takes to be
+      // answered: from the press to the next frame drawn after the page's answer.
       const timeClick = async (locator, answered) => {
         const started = Date.now();
         await locator.click();
@@ -124,13 +125,17 @@ export const journeys = [
         await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
         return Date.now() - started;
       };
-      const reopen = await timeClick(page.locator('.sidebar .nav-item').nth(PAGES.indexOf('export')), async () => {
+      const nav = (id) => page.locator('.sidebar .nav-item').nth(PAGES.indexOf(id));
+      const results = await timeClick(nav('results'), async () => {
+        assert.equal(await page.locator('.result-region-table').count(), 1);
+      });
+      const reopen = await timeClick(nav('export'), async () => {
         assert.equal(await page.locator('.export-action-panel').count(), 1);
       });
       const firstBox = page.locator('.export-region-table tbody input[type=checkbox]').first();
       const tick = await timeClick(firstBox, async () => assert.equal(await firstBox.isChecked(), false));
-      ctx.log(`export page with ${written} generated files: opened in ${reopen} ms, a tick answered in ${tick} ms`);
-      assert.ok(reopen < 2000 && tick < 2000, `clicks answered in ${reopen} ms and ${tick} ms`);
+      ctx.log(`${cities.length} cities, ${carriers.length} carriers, ${written} files: results page opened in ${results} ms, export page in ${reopen} ms, a tick answered in ${tick} ms`);
+      assert.ok(results < 2000 && reopen < 2000 && tick < 2000, `clicks answered in ${results} ms, ${reopen} ms and ${tick} ms`);
 
       // The page stays short, and the last path is reached by scrolling the list.
       const height = await page.locator('.content-frame').evaluate((el) => el.scrollHeight);

@@ -72,15 +72,18 @@ export function exportDate(d = new Date()) {
   return `${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}`;
 }
 
-// `count` reference rows, each a block of a Texas town of its own, and one number in
-// each block: a by-city export of the numbers writes one file per town.
+// `count` reference rows, each a block of a Texas town of its own with a carrier of its own
+// (the shipped table names thousands of carriers), and one number in each block: the run
+// has `count` city and carrier groups, and a by-city or by-carrier export of the numbers
+// writes one file per town.
 export function townBlocks(count) {
   const rows = [];
   const numbers = [];
   for (let i = 0; i < count; i++) {
     const npa = 201 + Math.floor(i / 700);
     const nxx = 200 + (i % 700);
-    rows.push(`${npa},${nxx},TX,Town ${String(i).padStart(5, '0')},Carrier ${i % 7}`);
+    const n = String(i).padStart(5, '0');
+    rows.push(`${npa},${nxx},TX,Town ${n},"TOWN ${n} TELEPHONE COMPANY, INC."`);
     numbers.push(`${npa}${nxx}${String(i % 10000).padStart(4, '0')}`);
   }
   return { rows, numbers };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A source whose layout the generator does not know. The text says what was expected, so
+// that a newer download with changed columns stops the build of the table instead of
+// filling it with shifted fields.
+struct LayoutError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One code that an administrator's report names with a company and a place.
+struct Assignment {
+    int npa = 0;
+    int nxx = 0;
+    std::string state;    // as published: a state, territory or province code (NANPA also "NN")
+    std::string place;    // NANPA's rate center or CNAC's exchange area, padding removed
+    std::string company;  // padding and quotes removed
+};
+
+struct Report {
+    std::string date;                  // as the report gives it
+    long rows = 0;                     // codes listed, named or not
+    std::vector<Assignment> assigned;  // the codes named with a company and a place
+};
+
+// NANPA's utilised-codes report (the text inside CoCodeAssignment_Utilized_AllStates_Public.zip).
+// Codes marked unavailable (Use UA: N11 codes, directory assistance) are not named.
+Report readNanpaReport(std::string_view text);
+
+// CNAC's status of all Canadian codes (COCodeStatus_ALL.csv). A code is named when it has a
+// company, an exchange area and a province.
+Report readCnacReport(std::string_view text);
+
+// Records of RFC 4180 CSV text, "\r\n" or "\n" line ends; empty lines give no record.
+std::vector<std::vector<std::string>> parseCsv(std::string_view text);
+
+// The bytes of a file; of a .zip, the bytes of the one file it holds.
+std::string readSource(const std::string& path);

@@ -1,0 +1,315 @@
+#include "table_builder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// Latin-1 letters U+00C0..U+00FF without their marks ('*' for the two signs among them),
+// so that NANPA's "ANASCO" and the geocoder's "Añasco" have the same letters.
+constexpr std::string_view kLatin1Letters =
+    "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTSAAAAAAACEEEEIIIIDNOOOOO*OUUUUYTY";
+
+}  // namespace
+
+std::string nameLetters(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (std::isalpha(byte)) {
+            out += static_cast<char>(std::toupper(byte));
+        } else if ((byte == 0xC3) && i + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[++i]);
+            if (next >= 0x80 && next <= 0xBF && kLatin1Letters[next - 0x80] != '*') {
+                out += kLatin1Letters[next - 0x80];
+            }
+        }
+    }
+    return out;
+}
+
+bool holdsInOrder(std::string_view full, std::string_view abbreviation) {
+    std::size_t at = 0;
+    for (const char c : full) {
+        if (at < abbreviation.size() && c == abbreviation[at]) ++at;
+    }
+    return at == abbreviation.size();
+}
+
+namespace {
+
+// NANPA splits big cities into zones and marks them at the end of the ten characters:
+// CHICGOZN01, NRFOLKZON1, LSAN DA 01, WSNG236Z13, ASHTON236.
+std::string withoutZone(const std::string& rateCenter) {
+    std::string base = rateCenter;
+    while (true) {
+        std::size_t end = base.size();
+        while (end > 0 && std::isdigit(static_cast<unsigned char>(base[end - 1]))) --end;
+        if (end == base.size()) return base;
+        std::string shorter = base.substr(0, end);
+        while (!shorter.empty() && shorter.back() == ' ') shorter.pop_back();
+        for (const std::string_view marker : {" DA", "ZON", "ZN", "Z"}) {
+            if (shorter.size() > marker.size() &&
+                shorter.compare(shorter.size() - marker.size(), marker.size(), marker) == 0) {
+                shorter.resize(shorter.size() - marker.size());
+                break;
+            }
+        }
+        while (!shorter.empty() && shorter.back() == ' ') shorter.pop_back();
+        if (nameLetters(shorter).size() < 2) return base;
+        base = std::move(shorter);
+    }
+}
+
+// NANPA's capitals in the style of the geocoder's names: "DELTA JCT" -> "Delta Jct",
+// "O'FALLON" -> "O'Fallon".
+std::string titleCase(const std::string& text) {
+    std::string out = text;
+    bool wordStart = true;
+    std::size_t wordLength = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (std::isalnum(c)) {
+            out[i] = static_cast<char>(wordStart ? std::toupper(c) : std::tolower(c));
+            wordStart = false;
+            ++wordLength;
+        } else {
+            // An apostrophe after one letter starts a name (O'Fallon), not a suffix (Mary's).
+            wordStart = !(c == '\'' && wordLength != 1);
+            if (c != '\'') wordLength = 0;
+        }
+    }
+    return out;
+}
+
+// A name left as published that is probably still cut: the full ten characters, or a word
+// without vowels (JCT, SPG, CTR).
+bool looksCut(const std::string& rateCenter) {
+    if (rateCenter.size() == 10) return true;
+    std::size_t start = 0;
+    while (start < rateCenter.size()) {
+        const auto end = std::min(rateCenter.find(' ', start), rateCenter.size());
+        const std::string_view word(rateCenter.data() + start, end - start);
+        if (word.size() > 1 && word.find_first_of("AEIOUY0123456789") == std::string_view::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+enum class CityKind { Same, Expanded, Left };
+
+struct ResolvedCity {
+    std::string city;
+    CityKind kind;
+    bool zoneDropped;
+};
+
+// NANPA's last-word abbreviations that a full name may leave out: the geocoder calls
+// NWYRCYZN01 "New York" and ARMONK VLG "Armonk".
+constexpr std::string_view kOptionalLastWords[] = {"CY", "CTY", "VLG"};
+
+// The rate center's letters without such a word, when it is one: a word of its own
+// (BIGBEAR CY), or run into the name where NANPA's ten characters are full (NWYRCYZN01),
+// not the end of a name such as QUINCY.
+std::string withoutOptionalWord(const std::string& rateCenter, const std::string& base) {
+    const std::string letters = nameLetters(base);
+    const auto space = base.rfind(' ');
+    for (const std::string_view word : kOptionalLastWords) {
+        const bool ownWord = space != std::string::npos && base.substr(space + 1) == word;
+        const bool runIn = rateCenter.size() == 10 && letters.ends_with(word);
+        if ((ownWord || runIn) && letters.size() >= word.size() + 2) {
+            return letters.substr(0, letters.size() - word.size());
+        }
+    }
+    return "";
+}
+
+using Name = std::pair<const std::string, long>;
+
+// The geocoder name with the same letters as wanted, else the most common name whose letters
+// hold wanted's in order, first letter first.
+std::pair<const Name*, CityKind> bestName(const std::string& wanted,
+                                          const std::map<std::string, long>& names) {
+    const Name* same = nullptr;
+    const Name* expansion = nullptr;
+    for (const auto& entry : names) {  // in byte order, so ties go to the first name
+        const std::string have = nameLetters(entry.first);
+        if (have == wanted) {
+            if (!same || entry.second > same->second) same = &entry;
+        } else if (!wanted.empty() && !have.empty() && have[0] == wanted[0] &&
+                   holdsInOrder(have, wanted)) {
+            if (!expansion || entry.second > expansion->second) expansion = &entry;
+        }
+    }
+    if (same) return {same, CityKind::Same};
+    return {expansion, CityKind::Expanded};
+}
+
+// The city for one state and rate center, from the geocoder's names for the codes of all its
+// zones (name -> codes): a name for its letters, else for them without an optional last word;
+// else the rate center itself. A zone is part of the same place and never stays in the city.
+ResolvedCity resolveCity(const std::string& rateCenter, const std::map<std::string, long>& names) {
+    const std::string base = withoutZone(rateCenter);
+    const bool zoned = base != rateCenter;
+    const std::string wanted = nameLetters(base);
+    if (const auto [name, kind] = bestName(wanted, names); name) return {name->first, kind, zoned};
+    if (const std::string shorter = withoutOptionalWord(rateCenter, base); !shorter.empty()) {
+        if (const auto [name, kind] = bestName(shorter, names); name) {
+            return {name->first, CityKind::Expanded, zoned};
+        }
+    }
+    return {titleCase(base), CityKind::Left, zoned};
+}
+
+// Runs of white space inside a published company name made into one space.
+std::string spelling(const std::string& company) {
+    std::string out;
+    for (const char c : company) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// Spellings of one company differ in case, punctuation and spacing only:
+// "VALLEY TEL. COOP., INC." and "VALLEY TEL COOP INC".
+std::string companyKey(const std::string& company) {
+    std::string key;
+    for (const char c : company) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '&' || byte >= 0x80) {
+            key += static_cast<char>(std::toupper(byte));
+        } else if (!key.empty() && key.back() != ' ') {
+            key += ' ';
+        }
+    }
+    if (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+std::string csvField(const std::string& value) {
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = "\"";
+    for (const char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void add(TableCounts::Kind& kind, long codes) {
+    kind.codes += codes;
+    ++kind.rateCenters;
+}
+
+}  // namespace
+
+Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Report& cnac) {
+    Table table;
+    TableCounts& counts = table.counts;
+    std::map<int, TableRow> rows;
+    for (const auto& [code, place] : geocoded) {
+        rows[code] = TableRow{code / 1000, code % 1000, place.state, place.city, ""};
+    }
+
+    // One spelling per company: the one most codes carry.
+    std::map<std::string, std::map<std::string, long>> spellings;  // key -> spelling -> codes
+    for (const Report* report : {&nanpa, &cnac}) {
+        for (const auto& assignment : report->assigned) {
+            const std::string published = spelling(assignment.company);
+            ++spellings[companyKey(published)][published];
+        }
+    }
+    std::map<std::string, std::string> carrierByKey;
+    for (const auto& [key, published] : spellings) {
+        const std::pair<const std::string, long>* chosen = nullptr;
+        for (const auto& entry : published) {
+            if (!chosen || entry.second > chosen->second) chosen = &entry;
+        }
+        carrierByKey[key] = chosen->first;
+        ++counts.carriers;
+        counts.carrierSpellings += static_cast<long>(published.size());
+    }
+    const auto carrierOf = [&](const Assignment& assignment) {
+        return carrierByKey.at(companyKey(spelling(assignment.company)));
+    };
+
+    // NANPA: the rate centers of a state, with the geocoder's names for their codes.
+    struct RateCenter {
+        std::map<std::string, long> names;
+        std::vector<int> codes;
+    };
+    std::map<std::pair<std::string, std::string>, RateCenter> rateCenters;
+    for (const auto& assignment : nanpa.assigned) {
+        const int code = assignment.npa * 1000 + assignment.nxx;
+        const auto known = geocoded.find(code);
+        std::string state = assignment.state;
+        if (!isKnownStateCode(state) && known != geocoded.end() && !known->second.state.empty()) {
+            state = known->second.state;
+            ++counts.nanpaStateFromGeocoder;
+        }
+        RateCenter& rateCenter = rateCenters[{state, assignment.place}];
+        if (known != geocoded.end() && known->second.state == state && !known->second.city.empty()) {
+            ++rateCenter.names[known->second.city];
+        }
+        rateCenter.codes.push_back(code);
+        rows[code] = TableRow{assignment.npa, assignment.nxx, state, "", carrierOf(assignment)};
+        ++counts.fromNanpa;
+    }
+    // The zones of a rate center are one place: their codes' names are weighed together.
+    std::map<std::pair<std::string, std::string>, std::map<std::string, long>> zonesNames;
+    for (const auto& [where, rateCenter] : rateCenters) {
+        auto& names = zonesNames[{where.first, withoutZone(where.second)}];
+        for (const auto& [name, codes] : rateCenter.names) names[name] += codes;
+    }
+    for (const auto& [where, rateCenter] : rateCenters) {
+        const ResolvedCity resolved =
+            resolveCity(where.second, zonesNames.at({where.first, withoutZone(where.second)}));
+        const long codes = static_cast<long>(rateCenter.codes.size());
+        switch (resolved.kind) {
+            case CityKind::Same: add(counts.sameAsGeocoder, codes); break;
+            case CityKind::Expanded: add(counts.expanded, codes); break;
+            case CityKind::Left:
+                add(counts.left, codes);
+                if (looksCut(where.second)) add(counts.leftCut, codes);
+                break;
+        }
+        if (resolved.zoneDropped) add(counts.zoneDropped, codes);
+        for (const int code : rateCenter.codes) rows[code].city = resolved.city;
+    }
+
+    // CNAC's exchange areas are full names already.
+    for (const auto& assignment : cnac.assigned) {
+        const int code = assignment.npa * 1000 + assignment.nxx;
+        rows[code] = TableRow{assignment.npa, assignment.nxx, assignment.state, assignment.place,
+                              carrierOf(assignment)};
+        ++counts.fromCnac;
+    }
+
+    table.rows.reserve(rows.size());
+    for (auto& [code, row] : rows) {
+        ++counts.rows;
+        if (!row.city.empty()) ++counts.withCity;
+        if (!row.carrier.empty()) ++counts.withCarrier;
+        table.rows.push_back(std::move(row));
+    }
+    counts.geocoderOnly = counts.rows - counts.fromNanpa - counts.fromCnac;
+    return table;
+}
+
+void writeTable(std::ostream& out, const Table& table) {
+    out << "npa,nxx,state,city,carrier\n";
+    for (const auto& row : table.rows) {
+        out << row.npa << ',' << row.nxx << ',' << csvField(row.state) << ',' << csvField(row.city)
+            << ',' << csvField(row.carrier) << '\n';
+    }
+}

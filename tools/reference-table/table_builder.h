@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "region_names.h"
+#include "reports.h"
+
+struct TableRow {
+    int npa = 0;
+    int nxx = 0;
+    std::string state;
+    std::string city;
+    std::string carrier;
+};
+
+// How the rows came about, for the summary and data/README.md.
+struct TableCounts {
+    long rows = 0;
+    long withCity = 0;
+    long withCarrier = 0;
+    long fromNanpa = 0;     // codes NANPA names
+    long fromCnac = 0;      // codes CNAC names
+    long geocoderOnly = 0;  // codes neither report names: the geocoder's place, no carrier
+    long nanpaStateFromGeocoder = 0;  // NANPA's "NN" (not a state) replaced by the geocoder's state
+
+    // NANPA rate centers, in codes and in distinct state + rate center pairs.
+    struct Kind {
+        long codes = 0;
+        long rateCenters = 0;
+    };
+    Kind sameAsGeocoder;  // the same letters as a geocoder name: the geocoder's spelling
+    Kind expanded;        // abbreviated: a geocoder name that holds its letters in order
+    Kind left;            // no such name: as published, in title case
+    Kind leftCut;         // of those left, ten characters long or with a word lacking vowels
+    Kind zoneDropped;     // a zone suffix dropped (counted in the kinds above too)
+
+    long carriers = 0;         // companies, one spelling each
+    long carrierSpellings = 0; // spellings published for them (padding and quotes removed)
+};
+
+struct Table {
+    std::vector<TableRow> rows;  // sorted by npa, then nxx
+    TableCounts counts;
+};
+
+// The letters of a place name, upper case, without marks, spaces or punctuation: what NANPA's
+// rate centers and the geocoder's names are compared by.
+std::string nameLetters(std::string_view utf8);
+
+// Whether the letters of an abbreviation stand in the full name in order.
+bool holdsInOrder(std::string_view full, std::string_view abbreviation);
+
+// Codes are npa * 1000 + nxx.
+using GeocodedPlaces = std::map<int, Place>;
+
+// A code either report names gets that report's state, place and company; every other code
+// the geocoder places keeps the geocoder's place and no carrier.
+Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Report& cnac);
+
+// Writes the table as CSV (header npa,nxx,state,city,carrier, line-feed line ends).
+void writeTable(std::ostream& out, const Table& table);

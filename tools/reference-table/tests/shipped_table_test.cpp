@@ -1,0 +1,132 @@
+// The table in data/ against the committed reports, on a fixed sample of codes: a table made
+// from other reports, or by other rules, fails here.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "region_names.h"
+#include "reports.h"
+#include "table_builder.h"
+
+namespace {
+
+struct Row {
+    std::string state, city, carrier;
+};
+
+// Every code whose number (npa * 1000 + nxx) is a multiple of 37.
+bool sampled(int npa, int nxx) { return (npa * 1000 + nxx) % 37 == 0; }
+
+// Spellings of one company differ only in case, punctuation and spacing.
+std::string alphanumerics(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return out;
+}
+
+// A rate center's letters before its zone (CHICGOZN01 -> CHICGO, LSAN DA 01 -> LSAN).
+std::string lettersBeforeZone(const std::string& rateCenter) {
+    static const std::regex zone(R"(( ?DA ?| ?ZO?N| ?Z)?[0-9]+.*$)");
+    return nameLetters(std::regex_replace(rateCenter, zone, ""));
+}
+
+class ShippedTable : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const auto records = parseCsv(readSource(TESSALY_SHIPPED_TABLE));
+        ASSERT_FALSE(records.empty());
+        header = records.front();
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            const auto& r = records[i];
+            ASSERT_EQ(r.size(), 5u) << "record " << i + 1;
+            rows[std::stoi(r[0]) * 1000 + std::stoi(r[1])] = Row{r[2], r[3], r[4]};
+        }
+        nanpa = readNanpaReport(readSource(TESSALY_REFERENCE_SOURCES "/CoCodeAssignment_Utilized_AllStates_Public.zip"));
+        cnac = readCnacReport(readSource(TESSALY_REFERENCE_SOURCES "/COCodeStatus_ALL.csv"));
+    }
+    static const Row* find(int npa, int nxx) {
+        const auto at = rows.find(npa * 1000 + nxx);
+        return at == rows.end() ? nullptr : &at->second;
+    }
+    // Calls check(assignment, its row, its name) for the report's sampled codes; answers how
+    // many there were.
+    template <typename Check>
+    static long eachSampled(const Report& report, Check check) {
+        long checked = 0;
+        for (const auto& a : report.assigned) {
+            if (!sampled(a.npa, a.nxx)) continue;
+            ++checked;
+            const std::string where = std::to_string(a.npa) + "-" + std::to_string(a.nxx) + " " + a.place;
+            const Row* row = find(a.npa, a.nxx);
+            EXPECT_NE(row, nullptr) << where;
+            if (row) check(a, *row, where);
+        }
+        return checked;
+    }
+    static inline std::vector<std::string> header;
+    static inline std::map<int, Row> rows;
+    static inline Report nanpa, cnac;
+};
+
+TEST_F(ShippedTable, HasTheHeaderTheProgramReads) {
+    EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier"}));
+}
+
+TEST_F(ShippedTable, NanpaCodesHaveTheirStateRateCenterAndCompany) {
+    const long checked = eachSampled(nanpa, [](const Assignment& a, const Row& row, const std::string& where) {
+        if (isKnownStateCode(a.state)) {
+            EXPECT_EQ(row.state, a.state) << where;
+        } else {
+            EXPECT_TRUE(isKnownStateCode(row.state)) << where << ": " << row.state;
+        }
+        EXPECT_EQ(alphanumerics(row.carrier), alphanumerics(a.company)) << where;
+        // The rate center's letters before its zone, as published or in a full name that holds
+        // them in order, with or without a last City or Village; the zone itself never.
+        const std::string city = nameLetters(row.city);
+        const auto holds = [&city](const std::string& letters) {
+            return !letters.empty() && !city.empty() && city[0] == letters[0] && holdsInOrder(city, letters);
+        };
+        static const std::regex lastWord("(CY|CTY|VLG)$");
+        const std::string abbreviation = lettersBeforeZone(a.place);
+        EXPECT_TRUE(holds(abbreviation) || holds(std::regex_replace(abbreviation, lastWord, "")))
+            << where << " gave city " << row.city;
+        EXPECT_EQ(row.city.find_first_of("0123456789"), std::string::npos)
+            << where << " kept its zone in city " << row.city;
+    });
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(ShippedTable, CanadianCodesHaveTheirProvinceExchangeAreaAndCompany) {
+    const long checked = eachSampled(cnac, [](const Assignment& a, const Row& row, const std::string& where) {
+        EXPECT_EQ(row.state, a.state) << where;
+        EXPECT_EQ(row.city, a.place) << where;
+        EXPECT_EQ(alphanumerics(row.carrier), alphanumerics(a.company)) << where;
+    });
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(ShippedTable, CodesTheReportsDoNotNameHaveNoCarrier) {
+    std::set<int> named;
+    for (const Report* report : {&nanpa, &cnac}) {
+        for (const auto& a : report->assigned) named.insert(a.npa * 1000 + a.nxx);
+    }
+    long checked = 0;
+    for (const auto& [code, row] : rows) {
+        if (!sampled(code / 1000, code % 1000) || named.count(code)) continue;
+        ++checked;
+        EXPECT_EQ(row.carrier, "") << code;
+        EXPECT_TRUE(isKnownStateCode(row.state)) << code << ": " << row.state;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
