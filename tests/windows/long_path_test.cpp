@@ -48,15 +48,31 @@ TEST(ExtendedPath, NamesWhatThePathNames) {
   for (const Case& c : cases) EXPECT_EQ(extendedPath(c.path, c.current), c.expected) << narrow(c.path);
 }
 
+// Removes a folder and all in it, through the same literal names (std::filesystem would take
+// the plain ones and leave such names behind).
+void removeTree(const std::string& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE found = ::FindFirstFileW(systemPath(path + "\\*").c_str(), &entry);
+  if (found != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = narrow(entry.cFileName);
+      if (name == "." || name == "..") continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(path + "\\" + name);
+      else ::DeleteFileW(systemPath(path + "\\" + name).c_str());
+    } while (::FindNextFileW(found, &entry));
+    ::FindClose(found);
+  }
+  ::RemoveDirectoryW(systemPath(path).c_str());
+}
+
 // Names Windows would rewrite or refuse through its plain path rules: an export folder " sp ",
 // a file whose name ends in a blank, and a folder deeper than MAX_PATH.
 TEST(ExtendedPath, FilesWithSuchNamesAreWrittenAndReadBack) {
-  const std::filesystem::path base = std::filesystem::temp_directory_path() / "tessaly-long-path-test";
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(L"\\\\?\\" + base.wstring()), ignored);
-  ASSERT_TRUE(std::filesystem::create_directories(base));
-  const std::u8string baseText = base.u8string();
-  std::string folder(baseText.begin(), baseText.end());
+  const std::u8string temp = std::filesystem::temp_directory_path().u8string();
+  const std::string folder = std::string(temp.begin(), temp.end()) + "\\tessaly-long-path-" +
+                             std::to_string(::GetCurrentProcessId());
+  removeTree(folder);
+  ASSERT_EQ(makeDirectory(folder), 0);
   ASSERT_EQ(makeDirectory(folder + "\\ sp "), 0);
   std::string deep = folder + "\\ sp ";
   while (deep.size() < 300) {
@@ -64,9 +80,11 @@ TEST(ExtendedPath, FilesWithSuchNamesAreWrittenAndReadBack) {
     ASSERT_EQ(makeDirectory(deep), 0) << deep.size();
   }
   for (const std::string& file : {folder + "\\ sp \\名单 ", folder + "\\ sp \\name.", deep + "\\out.txt"}) {
-    OutputFile out;
-    ASSERT_EQ(out.open(file), 0) << file;
-    ASSERT_EQ(out.write("2023021234\n", 11), 0) << file;
+    {
+      OutputFile out;
+      ASSERT_EQ(out.open(file), 0) << file;
+      ASSERT_EQ(out.write("2023021234\n", 11), 0) << file;
+    }
     EXPECT_EQ(pathKind(file), PathKind::Other) << file;
     auto in = InputFile::open(file);
     ASSERT_TRUE(in) << in.error;
@@ -76,7 +94,8 @@ TEST(ExtendedPath, FilesWithSuchNamesAreWrittenAndReadBack) {
   // The name with its blank is not the name without it.
   EXPECT_EQ(pathKind(folder + "\\ sp \\名单"), PathKind::Missing);
   EXPECT_EQ(pathKind(folder + "\\ sp \\name"), PathKind::Missing);
-  std::filesystem::remove_all(std::filesystem::path(L"\\\\?\\" + base.wstring()), ignored);
+  removeTree(folder);
+  EXPECT_EQ(pathKind(folder), PathKind::Missing);
 }
 
 }  // namespace
