@@ -93,8 +93,8 @@ void forOwnChildWindows(HWND parent, const std::function<void(HWND)>& each) {
       reinterpret_cast<LPARAM>(&each));
 }
 
-constexpr UINT kDeliverAnswers = WM_APP + 1;
-constexpr const wchar_t* kMailboxClass = L"TessalyWebViewAnswers";
+constexpr UINT kRunPostedWork = WM_APP + 1;
+constexpr const wchar_t* kMailboxClass = L"TessalyWebViewMailbox";
 
 }  // namespace
 
@@ -111,7 +111,7 @@ struct Mailbox {
     std::lock_guard lock(mu);
     if (!window) return;
     work.push_back(std::move(task));
-    if (work.size() == 1) PostMessageW(window, kDeliverAnswers, 0, 0);
+    if (work.size() == 1) PostMessageW(window, kRunPostedWork, 0, 0);
   }
   std::deque<std::function<void()>> take() {
     std::lock_guard lock(mu);
@@ -141,7 +141,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
   void receive(ICoreWebView2WebMessageReceivedEventArgs* args);
   void dispatch(const std::string& message);
-  void deliverAnswers();
+  void runPostedWork();
   void coverChildWindows();
   MaybeError openStandIn();
   POINT cssPoint(POINT client) const;
@@ -157,8 +157,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   }
 
   static LRESULT CALLBACK mailboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kDeliverAnswers) {
-      if (auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA))) state->deliverAnswers();
+    if (message == kRunPostedWork) {
+      if (auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA))) state->runPostedWork();
       return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -530,7 +530,7 @@ void WebViewHost::State::dispatch(const std::string& message) {
                         });
 }
 
-void WebViewHost::State::deliverAnswers() {
+void WebViewHost::State::runPostedWork() {
   for (const auto& task : mailbox->take()) task();
 }
 
