@@ -73,6 +73,22 @@ test('drops are reported on drop targets only, with every path in order', () => 
   assert.deepEqual(drops.slice(2), [['all', 4, ['/g.txt']]]);
 });
 
+test('under pinch zoom the point is looked up where the page shows it', () => {
+  const body = element('body');
+  const zone = element('zone', body, 'drop');
+  // The zone is at 150,50 of the layout viewport; zoomed 2x and scrolled by 100,40 it shows
+  // at 100,20 of the window.
+  const { window } = load({ answer: () => ok(null), at: (x, y) => (x === 150 && y === 50 ? zone : body) });
+  window.visualViewport = { scale: 2, offsetLeft: 100, offsetTop: 40 };
+  const drops = [];
+  window.tessaly.onFileDrop((x, y, paths) => drops.push([x, y, paths]), true);
+  window.__tessalyShellDrag.over(100, 20);
+  assert.ok(zone.classList.contains(ACTIVE));
+  window.__tessalyShellDrag.drop(100, 20, ['/a.csv']);
+  window.__tessalyShellDrag.drop(150, 50, ['/b.csv']);
+  assert.deepEqual(drops, [[100, 20, ['/a.csv']]]);
+});
+
 test('hovering files marks the target and its enclosing targets, and only while they hover', () => {
   const body = element('body');
   const outer = element('outer', body, 'drop');

@@ -272,6 +272,10 @@ int drag(long x, long y, const std::vector<std::string>& paths, bool drops) {
   HWND w = waitFor(L"TessalyWindow", L"");
   POINT at{x, y};
   ::ClientToScreen(w, &at);
+  // The window under the point: the web view's child window covers the client area.
+  wchar_t under[64] = L"";
+  ::GetClassNameW(::WindowFromPoint(at), under, 64);
+  fact("under", utf8(under));
   ::SetForegroundWindow(w);
   ::SetCursorPos(at.x, at.y);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

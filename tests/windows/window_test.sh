@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows window under Wine on an X server of its own: the runtime check's boxes, the
 # window's settings, the resources, and both dialogs asked from a thread as a bridge call does.
-# Env: TESSALY_EXE (tessaly.exe), TESSALY_DIALOG_TARGET, TESSALY_PROBE, WINEPREFIX; DISPLAY if
+# Env: TESSALY_EXE (tessaly.exe), TESSALY_DIALOG_TARGET, TESSALY_PROBE, TESSALY_RUNTIME_READY and
+# TESSALY_RUNTIME_OLD (stand-in runtimes of versions 120 and 90), WINEPREFIX; DISPLAY if
 # the caller runs an X server (1920 x 1080) for Wine.
 set -uo pipefail
 export WINEDEBUG=-all
@@ -16,7 +17,6 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$display"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
-trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 wineserver -p >/dev/null 2>&1 || true
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
@@ -25,14 +25,21 @@ expect() {  # expect NAME EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
 }
 fact() { sed -n "s/^$1 //p" "$2" | tr -d '\r' | head -1; }
-runtime_key='HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
-set_runtime() {
-  if [ -z "$1" ]; then wine reg delete "$runtime_key" /f >/dev/null 2>&1 || true
-  else wine reg add "$runtime_key" /v pv /t REG_SZ /d "$1" /f >/dev/null 2>&1; fi
+# The runtime the program may find, as WebView2's loader finds it: none, or a fixed-version
+# runtime's folder named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER (a DLL with the runtime's version
+# block, which the loader reads; it cannot start a web view).
+set_runtime() {  # set_runtime [DLL]
+  unset WEBVIEW2_BROWSER_EXECUTABLE_FOLDER
+  [ -n "${1:-}" ] || return 0
+  local folder="$WINEPREFIX/drive_c/tessaly-runtime-$$-$(basename "$1" .dll)"
+  mkdir -p "$folder/EBWebView/x64"
+  cp "$1" "$folder/EBWebView/x64/EmbeddedBrowserWebView.dll"
+  export WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="C:\\$(basename "$folder")"
 }
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work" "$WINEPREFIX"/drive_c/tessaly-runtime-$$-*' EXIT
 
 # No runtime, then one too old: the box asks; Cancel gives the start-up failure line and status 0.
-for case in missing:"" too-old:90.0.818.66; do
+for case in missing:"" too-old:"$TESSALY_RUNTIME_OLD"; do
   name=${case%%:*}
   set_runtime "${case#*:}"
   timeout 120 wine "$TESSALY_EXE" >"$work/$name.out" 2>/dev/null </dev/null &
@@ -47,9 +54,20 @@ for case in missing:"" too-old:90.0.818.66; do
     "$(fact text "$work/$name.box")"
 done
 
-# A runtime that will do: the window opens. None can really run under Wine, so the window is
-# asked for without its web view from here on.
-set_runtime 120.0.2210.91
+# A runtime the check takes that then fails to start (none can run under Wine): the reason is
+# shown in a box as well as on standard output, where the status stays 0.
+set_runtime "$TESSALY_RUNTIME_READY"
+timeout 120 wine "$TESSALY_EXE" >"$work/broken.out" 2>/dev/null </dev/null &
+program=$!
+timeout 60 wine "$TESSALY_PROBE" box Tessaly >"$work/broken.box" 2>&1
+wait $program
+expect "runtime fails after the check: exit status" 0 $?
+line=$(tr -d '\r' <"$work/broken.out")
+case "$line" in "启动失败: the web view could not be started: "?*) ok=yes ;; *) ok="no: $line" ;; esac
+expect "runtime fails after the check: output" yes "$ok"
+expect "runtime fails after the check: the box says it too" "$line" "$(fact text "$work/broken.box")"
+
+# From here on the window is asked for without its web view: a child window stands in for it.
 export TESSALY_WINDOW_WITHOUT_WEBVIEW=1
 timeout 120 wine "$TESSALY_EXE" >"$work/window.out" 2>/dev/null </dev/null &
 program=$!
@@ -65,8 +83,10 @@ expect "window: icon shown" "32x32 same,16x16 same" "$(paste -sd, "$work/window.
 timeout 60 wine "$TESSALY_PROBE" drop 640 400 'C:\号码 资料 测试\客户 名单.csv' 'C:\号码 资料 测试\notes.docx' >"$work/drop1" 2>&1
 timeout 60 wine "$TESSALY_PROBE" drag 700 300 'C:\号码 资料 测试\客户 名单.csv' >"$work/drop2" 2>&1
 timeout 60 wine "$TESSALY_PROBE" drop 20 30 'C:\x.txt' >"$work/drop3" 2>&1
-expect "drops: the drag source saw" "dropped copy,cancelled none,dropped copy" \
-  "$(for f in drop1 drop2 drop3; do echo "$(fact result "$work/$f") $(fact effect "$work/$f")"; done | paste -sd,)"
+# The drags cross the stand-in's child window, which holds a drop target of its own that
+# refuses files, as WebView2's does: the window's target must have taken its place.
+expect "drops: the drag source saw" "TessalyWebViewStandIn dropped copy,TessalyWebViewStandIn cancelled none,TessalyWebViewStandIn dropped copy" \
+  "$(for f in drop1 drop2 drop3; do echo "$(fact under "$work/$f") $(fact result "$work/$f") $(fact effect "$work/$f")"; done | paste -sd,)"
 node "$(dirname "$0")/page_drops.mjs" 400 250 880 550 <"$work/window.out" | uniq >"$work/page.drops"
 expect "drops: what the page saw" "over 640 400: marked
 drop 640 400: reported [\"C:\\\\号码 资料 测试\\\\客户 名单.csv\",\"C:\\\\号码 资料 测试\\\\notes.docx\"]

@@ -30,7 +30,7 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   using R = Result<std::unique_ptr<InputFile>>;
   // A NUL would cut the name short and open some other file than the one named.
   if (path.find('\0') != std::string::npos) return R::fail("open " + path + ": " + platform::errorText(EINVAL));
-  const std::wstring name = platform::wide(path);
+  const std::wstring name = platform::systemPath(path);
   // A folder opens on POSIX and fails when read; the same error here.
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

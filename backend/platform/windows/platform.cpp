@@ -94,14 +94,84 @@ size_t rootLength(std::string_view path) {
   return sep(0) ? 1 : 0;
 }
 
+std::wstring extendedPath(std::wstring_view path, std::wstring_view currentFolder) {
+  std::wstring text(path);
+  for (wchar_t& c : text)
+    if (c == L'/') c = L'\\';
+  // Already in a form Windows takes literally ("\\?\", or a device "\\.\"); "" names nothing.
+  if (text.empty() || text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) return text;
+  const auto isDrive = [](std::wstring_view t) {
+    return t.size() >= 2 && t[1] == L':' && ((t[0] | 0x20) >= L'a' && (t[0] | 0x20) <= L'z');
+  };
+  // The drive-relative "C:name" depends on a per-drive folder only Windows knows.
+  if (isDrive(text) && (text.size() == 2 || text[2] != L'\\')) return text;
+
+  std::wstring root, rest;  // root in its prefixed form, ending in a separator
+  const auto split = [&](std::wstring_view absolute) {
+    if (absolute.starts_with(L"\\\\")) {  // \\server\share\rest
+      size_t server = absolute.find(L'\\', 2);
+      size_t share = server == std::wstring_view::npos ? server : absolute.find(L'\\', server + 1);
+      std::wstring_view head = absolute.substr(2, share == std::wstring_view::npos ? std::wstring_view::npos : share - 2);
+      root = L"\\\\?\\UNC\\" + std::wstring(head) + L"\\";
+      rest = share == std::wstring_view::npos ? L"" : std::wstring(absolute.substr(share + 1));
+    } else {  // C:\rest
+      root = L"\\\\?\\" + std::wstring(absolute.substr(0, 2)) + L"\\";
+      rest = std::wstring(absolute.substr(std::min<size_t>(3, absolute.size())));
+    }
+  };
+  if (text.starts_with(L"\\\\") || isDrive(text)) {
+    split(text);
+  } else {
+    std::wstring current(currentFolder);
+    for (wchar_t& c : current)
+      if (c == L'/') c = L'\\';
+    if (current.starts_with(L"\\\\?\\UNC\\")) current.erase(2, 6);
+    else if (current.starts_with(L"\\\\?\\")) current.erase(0, 4);
+    split(current);
+    // "\name" is relative to the current folder's root only.
+    if (text.starts_with(L"\\")) rest = text.substr(1);
+    else rest += L"\\" + text;
+  }
+  std::vector<std::wstring> names;
+  for (size_t at = 0; at <= rest.size();) {
+    size_t end = rest.find(L'\\', at);
+    if (end == std::wstring::npos) end = rest.size();
+    std::wstring name = rest.substr(at, end - at);
+    if (name == L"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != L".") {
+      names.push_back(std::move(name));
+    }
+    at = end + 1;
+  }
+  std::wstring out = root;
+  for (size_t i = 0; i < names.size(); ++i) out += (i ? L"\\" : L"") + names[i];
+  return out;
+}
+
+std::wstring systemPath(std::string_view utf8) {
+  const std::wstring path = wide(utf8);
+  std::wstring current(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+    if (n == 0) return path;
+    if (n < current.size()) {
+      current.resize(n);
+      break;
+    }
+    current.resize(n);
+  }
+  return extendedPath(path, current);
+}
+
 PathKind pathKind(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::Other;
 }
 
 int makeDirectory(const std::string& path) {
-  return ::CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : errnoFromSystem(::GetLastError());
+  return ::CreateDirectoryW(systemPath(path).c_str(), nullptr) ? 0 : errnoFromSystem(::GetLastError());
 }
 
 OutputFile::~OutputFile() {
@@ -116,7 +186,7 @@ std::string errorText(int errnum) {
 
 int OutputFile::open(const std::string& path) {
   // The name itself is opened, not what a link there points to; only a plain file is truncated.
-  HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  HANDLE file = ::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();

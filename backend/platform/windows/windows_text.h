@@ -19,6 +19,14 @@ inline std::string narrow(std::wstring_view text) {
   return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
+// The name a file call is given for a UTF-8 path: an absolute path in its "\\?\" form
+// ("\\?\UNC\" for a share), so that Windows keeps names with trailing blanks and dots and
+// paths longer than MAX_PATH, as POSIX does. A relative path is taken from the current
+// folder; "." and ".." are resolved here, as the prefix turns Windows' own resolving off.
+std::wstring systemPath(std::string_view utf8);
+// The same for a wide path, against the given current folder (an absolute path).
+std::wstring extendedPath(std::wstring_view path, std::wstring_view currentFolder);
+
 // The errno value whose text describes a system error code, so messages read as on POSIX.
 int errnoFromSystem(DWORD code);
 

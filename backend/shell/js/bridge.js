@@ -34,11 +34,21 @@ function marksDrop(element) {
   return getComputedStyle(element).getPropertyValue(DROP_PROPERTY).trim() === DROP_VALUE;
 }
 
+// The shell's point is in CSS pixels of the window at zoom 1. Under pinch zoom the page shows
+// only the visual viewport, scaled and moved within the layout viewport, in which
+// elementFromPoint measures.
+function layoutPoint(x, y) {
+  const viewport = window.visualViewport;
+  if (!viewport || !(viewport.scale > 0)) return [x, y];
+  return [viewport.offsetLeft + x / viewport.scale, viewport.offsetTop + y / viewport.scale];
+}
+
 // The drop target under a point: the element there, or the nearest enclosing one that
 // carries the drop value; with it, every enclosing element that carries it too.
 function dropTargetsAt(x, y) {
   const chain = [];
-  for (let element = document.elementFromPoint(x, y); element; element = element.parentElement) {
+  const [left, top] = layoutPoint(x, y);
+  for (let element = document.elementFromPoint(left, top); element; element = element.parentElement) {
     if (marksDrop(element)) chain.push(element);
   }
   return chain;

@@ -15,11 +15,15 @@ int compareVersions(std::string_view a, std::string_view b) {
 }
 
 RuntimeState webViewRuntimeState(std::optional<std::string> installed) {
-  if (!installed || installed->empty() || compareVersions(*installed, "0.0.0.0") == 0) return RuntimeState::Missing;
-  for (char c : *installed) {
+  if (!installed) return RuntimeState::Missing;
+  // A channel's name may follow the number: "120.0.2210.91 beta".
+  std::string_view number = *installed;
+  if (size_t blank = number.find(' '); blank != std::string_view::npos) number = number.substr(0, blank);
+  if (number.empty() || compareVersions(number, "0.0.0.0") == 0) return RuntimeState::Missing;
+  for (char c : number) {
     if (c != '.' && (c < '0' || c > '9')) return RuntimeState::Missing;
   }
-  return compareVersions(*installed, kMinimumWebViewVersion) < 0 ? RuntimeState::TooOld : RuntimeState::Ready;
+  return compareVersions(number, kMinimumWebViewVersion) < 0 ? RuntimeState::TooOld : RuntimeState::Ready;
 }
 
 std::string_view runtimeQuestion(RuntimeState state) {

@@ -80,27 +80,42 @@ std::string failureText(const char* what, HRESULT result) { return std::string(w
 // WebView2 takes alpha 0 or 255 only; anything but 0 shows opaque.
 COREWEBVIEW2_COLOR opaque(const Colour& c) { return COREWEBVIEW2_COLOR{255, c.red, c.green, c.blue}; }
 
-constexpr UINT kDeliverAnswers = WM_APP + 1;
-constexpr const wchar_t* kMailboxClass = L"TessalyWebViewAnswers";
+// Every window under `parent` that this process made (the browser process's are not ours).
+void forOwnChildWindows(HWND parent, const std::function<void(HWND)>& each) {
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM each) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(child, &process);
+        if (process == GetCurrentProcessId()) (*reinterpret_cast<const std::function<void(HWND)>*>(each))(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&each));
+}
+
+constexpr UINT kRunPostedWork = WM_APP + 1;
+constexpr const wchar_t* kMailboxClass = L"TessalyWebViewMailbox";
 
 }  // namespace
 
-// Answers to the page come from the backend's threads; a message-only window of the UI
-// thread takes them over, as WebView2 is only called from there.
+// Work for the UI thread after the current WebView2 handler has returned: answers to the page
+// from the backend's threads, and whatever may open a window or a nested message loop (a
+// box, the browser, a dialog), which WebView2 forbids inside its handlers. A message-only
+// window of the UI thread runs it.
 struct Mailbox {
   std::mutex mu;
-  HWND window = nullptr;  // null once the host is gone: later answers are dropped
-  std::deque<std::string> answers;
+  HWND window = nullptr;  // null once the host is gone: later work is dropped
+  std::deque<std::function<void()>> work;
 
-  void post(std::string answer) {
+  void post(std::function<void()> task) {
     std::lock_guard lock(mu);
     if (!window) return;
-    answers.push_back(std::move(answer));
-    if (answers.size() == 1) PostMessageW(window, kDeliverAnswers, 0, 0);
+    work.push_back(std::move(task));
+    if (work.size() == 1) PostMessageW(window, kRunPostedWork, 0, 0);
   }
-  std::deque<std::string> take() {
+  std::deque<std::function<void()>> take() {
     std::lock_guard lock(mu);
-    return std::exchange(answers, {});
+    return std::exchange(work, {});
   }
 };
 
@@ -111,17 +126,24 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> webview;
+  ComPtr<IDropTarget> dropTarget;
+  HWND standIn = nullptr;
+  bool retried = false;
 
   void fail(std::string error) {
     if (options.onFailed) options.onFailed(std::move(error));
   }
+  MaybeError createEnvironment();
   HRESULT environmentCreated(HRESULT result, ICoreWebView2Environment* created);
   HRESULT controllerCreated(HRESULT result, ICoreWebView2Controller* created);
   void applySettings();
   void watchPage();
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
   void receive(ICoreWebView2WebMessageReceivedEventArgs* args);
-  void deliverAnswers();
+  void dispatch(const std::string& message);
+  void runPostedWork();
+  void coverChildWindows();
+  MaybeError openStandIn();
   POINT cssPoint(POINT client) const;
   void runScript(const std::string& script);
 
@@ -135,8 +157,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   }
 
   static LRESULT CALLBACK mailboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kDeliverAnswers) {
-      if (auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA))) state->deliverAnswers();
+    if (message == kRunPostedWork) {
+      if (auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA))) state->runPostedWork();
       return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -154,6 +176,8 @@ WebViewHost::~WebViewHost() {
     mailboxWindow = std::exchange(state_->mailbox->window, nullptr);
   }
   if (mailboxWindow) DestroyWindow(mailboxWindow);
+  // Our drop target leaves the child windows with the web view (the registration holds it).
+  if (state_->dropTarget) forOwnChildWindows(state_->options.window, [](HWND child) { RevokeDragDrop(child); });
   if (state_->controller) state_->controller->Close();
   state_->webview.Reset();
   state_->controller.Reset();
@@ -161,9 +185,21 @@ WebViewHost::~WebViewHost() {
   if (state_->comStarted) CoUninitialize();
 }
 
+bool availableRuntimeVersion(std::optional<std::string>& version) {
+  LPWSTR found = nullptr;
+  HRESULT result = GetAvailableCoreWebView2BrowserVersionString(nullptr, &found);
+  version.reset();
+  if (SUCCEEDED(result) && found && *found) version = narrow(found);
+  CoTaskMemFree(found);
+  return SUCCEEDED(result) || result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+}
+
+void WebViewHost::takeDrops(IDropTarget* target) { state_->dropTarget = target; }
+
 MaybeError WebViewHost::start() {
   State& state = *state_;
   if (state.options.pageStandIn) {
+    if (MaybeError error = state.openStandIn()) return error;
     if (state.options.onReady) state.options.onReady();
     return std::nullopt;
   }
@@ -184,14 +220,17 @@ MaybeError WebViewHost::start() {
     return failureText("the web view's answer window could not be made", HRESULT_FROM_WIN32(GetLastError()));
   SetWindowLongPtrW(mailboxWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   state.mailbox->window = mailboxWindow;
+  return state.createEnvironment();
+}
 
-  auto created = state.whileAlive<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+MaybeError WebViewHost::State::createEnvironment() {
+  auto created = whileAlive<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
       [](State& alive, HRESULT result, ICoreWebView2Environment* environment) {
         return alive.environmentCreated(result, environment);
       });
-  HRESULT result = CreateCoreWebView2EnvironmentWithOptions(nullptr, wide(state.options.userDataFolder).c_str(),
-                                                            nullptr, created.Get());
+  HRESULT result =
+      CreateCoreWebView2EnvironmentWithOptions(nullptr, wide(options.userDataFolder).c_str(), nullptr, created.Get());
   if (FAILED(result)) return failureText("the web view could not be started", result);
   return std::nullopt;
 }
@@ -212,7 +251,20 @@ HRESULT WebViewHost::State::environmentCreated(HRESULT result, ICoreWebView2Envi
 
 HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Controller* created) {
   if (FAILED(result) || !created) {
-    fail(failureText("the web view could not be placed in the window", FAILED(result) ? result : E_POINTER));
+    HRESULT why = FAILED(result) ? result : E_POINTER;
+    // The SDK's advice: a controller that could not be made may come with a new environment,
+    // once; not when another environment with other options holds the data folder.
+    if (!retried && why != HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
+      retried = true;
+      environment.Reset();
+      mailbox->post([weak = weak_from_this()] {
+        auto alive = weak.lock();
+        if (!alive) return;
+        if (MaybeError error = alive->createEnvironment()) alive->fail(std::move(*error));
+      });
+      return S_OK;
+    }
+    fail(failureText("the web view could not be placed in the window", why));
     return S_OK;
   }
   controller = created;
@@ -226,7 +278,10 @@ HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Contr
   RECT bounds;
   GetClientRect(options.window, &bounds);
   controller->put_Bounds(bounds);
-  controller->put_IsVisible(TRUE);
+  controller->put_IsVisible(IsIconic(options.window) ? FALSE : TRUE);
+  coverChildWindows();
+  // The window was activated before the web view existed: give it the keys now.
+  if (GetActiveWindow() == options.window) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 
   // The bridge must be in place before the page's own script: navigate once it is added.
   std::string script = bridgeScript(shellScript("webview2_transport.js"));
@@ -248,6 +303,61 @@ HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Contr
   HRESULT asked = webview->AddScriptToExecuteOnDocumentCreated(wide(script).c_str(), added.Get());
   if (FAILED(asked)) fail(failureText("the bridge could not be put into the web view", asked));
   return S_OK;
+}
+
+// Our drop target replaces the one on every child window of this process under the main
+// window (WebView2's Chrome_WidgetWin_0 is one).
+void WebViewHost::State::coverChildWindows() {
+  if (!dropTarget) return;
+  forOwnChildWindows(options.window, [target = dropTarget.Get()](HWND child) {
+    RevokeDragDrop(child);
+    RegisterDragDrop(child, target);
+  });
+}
+
+namespace {
+
+// The stand-in's own drop target: a web view whose external drops are off refuses files.
+class RefuseDrops final : public ComObject<IDropTarget> {
+ public:
+  RefuseDrops() : ComObject(IID_IDropTarget) {}
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return none(effect); }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return none(effect); }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override { return none(effect); }
+
+ private:
+  static HRESULT none(DWORD* effect) {
+    *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+};
+
+constexpr const wchar_t* kStandInClass = L"TessalyWebViewStandIn";
+
+}  // namespace
+
+MaybeError WebViewHost::State::openStandIn() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW standInClass{};
+  standInClass.cbSize = sizeof standInClass;
+  standInClass.lpfnWndProc = DefWindowProcW;
+  standInClass.hInstance = instance;
+  standInClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  standInClass.hbrBackground = CreateSolidBrush(RGB(options.background.red, options.background.green, options.background.blue));
+  standInClass.lpszClassName = kStandInClass;
+  if (!RegisterClassExW(&standInClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    return failureText("the web view's stand-in could not be registered", HRESULT_FROM_WIN32(GetLastError()));
+  RECT client;
+  GetClientRect(options.window, &client);
+  standIn = CreateWindowExW(0, kStandInClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                            options.window, nullptr, instance, nullptr);
+  if (!standIn) return failureText("the web view's stand-in could not be made", HRESULT_FROM_WIN32(GetLastError()));
+  ComPtr<IDropTarget> refuse;
+  refuse.Attach(new RefuseDrops());
+  RegisterDragDrop(standIn, refuse.Get());
+  coverChildWindows();
+  return std::nullopt;
 }
 
 void WebViewHost::State::applySettings() {
@@ -288,14 +398,19 @@ void WebViewHost::State::watchPage() {
           .Get(),
       &token);
 
-  auto judged = [this](ICoreWebView2NavigationStartingEventArgs* args, bool topLevel) {
+  // The browser is opened after WebView2's handler has returned (ShellExecute may pump messages).
+  auto openLater = [this](std::string address) {
+    if (options.openInBrowser)
+      mailbox->post([open = options.openInBrowser, address = std::move(address)] { open(address); });
+  };
+  auto judged = [this, openLater](ICoreWebView2NavigationStartingEventArgs* args, bool topLevel) {
     TaskText uri;
     args->get_Uri(uri.out());
     std::string address = uri.utf8();
     Navigation verdict = judgeNavigation(address, kWebView2Site);
     if (verdict == Navigation::Load) return S_OK;
     args->put_Cancel(TRUE);
-    if (topLevel && verdict == Navigation::OpenInBrowser && options.openInBrowser) options.openInBrowser(address);
+    if (topLevel && verdict == Navigation::OpenInBrowser) openLater(std::move(address));
     return S_OK;
   };
   webview->add_NavigationStarting(
@@ -310,15 +425,26 @@ void WebViewHost::State::watchPage() {
           [judged](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) { return judged(args, false); })
           .Get(),
       &token);
+  // A page's child windows may come after the controller: our drop target goes on them too.
+  webview->add_NavigationCompleted(
+      handler<ICoreWebView2NavigationCompletedEventHandler>(
+          IID_ICoreWebView2NavigationCompletedEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+            coverChildWindows();
+            return S_OK;
+          })
+          .Get(),
+      &token);
   webview->add_NewWindowRequested(
       handler<ICoreWebView2NewWindowRequestedEventHandler>(
           IID_ICoreWebView2NewWindowRequestedEventHandler,
-          [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+          [openLater](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
             args->put_Handled(TRUE);  // no second window, ever
             TaskText uri;
             args->get_Uri(uri.out());
             std::string address = uri.utf8();
-            if (isWebAddress(address) && options.openInBrowser) options.openInBrowser(address);
+            // As for a navigation: our own pages never go to the browser.
+            if (judgeNavigation(address, kWebView2Site) == Navigation::OpenInBrowser) openLater(std::move(address));
             return S_OK;
           })
           .Get(),
@@ -341,10 +467,17 @@ void WebViewHost::State::watchPage() {
             COREWEBVIEW2_PROCESS_FAILED_KIND kind;
             if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
             // A lost GPU or utility process is restarted by WebView2 itself; these are not.
-            if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ||
-                kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-              if (options.onProcessFailed) options.onProcessFailed();
-            }
+            if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED &&
+                kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
+              return S_OK;
+            // Runtimes before the reason was known (1.0.1185) say only that the process is gone.
+            bool terminated = false;
+            COREWEBVIEW2_PROCESS_FAILED_REASON reason;
+            if (auto args2 = query<ICoreWebView2ProcessFailedEventArgs2>(args, IID_ICoreWebView2ProcessFailedEventArgs2))
+              terminated = SUCCEEDED(args2->get_Reason(&reason)) && reason == COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED;
+            // The crash box is a nested message loop: not inside WebView2's handler.
+            if (options.onProcessFailed)
+              mailbox->post([failed = options.onProcessFailed, terminated] { failed(terminated); });
             return S_OK;
           })
           .Get(),
@@ -375,20 +508,30 @@ void WebViewHost::State::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
     return;
   TaskText text;
   if (FAILED(args->TryGetWebMessageAsString(text.out()))) return;
-  std::string message = text.utf8();
-  // Without a number there is no one to answer: such a message never came from the transport.
-  auto numbered = splitNumberedMessage(message);
-  if (!numbered) return;
-  std::weak_ptr<Mailbox> box = mailbox;
-  std::uint64_t id = numbered->id;
-  dispatchBridgeMessage(numbered->body, options.onCall, options.openInBrowser, [box, id](std::string answerJson) {
-    if (auto open = box.lock()) open->post(numberedAnswer(id, answerJson));
+  // Handled after WebView2's handler has returned: a call may open the browser.
+  mailbox->post([weak = weak_from_this(), message = text.utf8()] {
+    if (auto alive = weak.lock()) alive->dispatch(message);
   });
 }
 
-void WebViewHost::State::deliverAnswers() {
-  for (const std::string& answer : mailbox->take())
-    if (webview) webview->PostWebMessageAsString(wide(answer).c_str());
+void WebViewHost::State::dispatch(const std::string& message) {
+  // Without a number there is no one to answer: such a message never came from the transport.
+  auto numbered = splitNumberedMessage(message);
+  if (!numbered) return;
+  std::uint64_t id = numbered->id;
+  dispatchBridgeMessage(numbered->body, options.onCall, options.openInBrowser,
+                        [box = std::weak_ptr<Mailbox>(mailbox), weak = weak_from_this(), id](std::string answerJson) {
+                          auto open = box.lock();
+                          if (!open) return;
+                          open->post([weak, answer = numberedAnswer(id, answerJson)] {
+                            auto alive = weak.lock();
+                            if (alive && alive->webview) alive->webview->PostWebMessageAsString(wide(answer).c_str());
+                          });
+                        });
+}
+
+void WebViewHost::State::runPostedWork() {
+  for (const auto& task : mailbox->take()) task();
 }
 
 POINT WebViewHost::State::cssPoint(POINT client) const {
@@ -414,10 +557,15 @@ void WebViewHost::State::runScript(const std::string& script) {
 }
 
 void WebViewHost::fitToWindow() {
-  if (!state_->controller) return;
   RECT bounds;
   GetClientRect(state_->options.window, &bounds);
-  state_->controller->put_Bounds(bounds);
+  if (state_->controller) state_->controller->put_Bounds(bounds);
+  if (state_->standIn) MoveWindow(state_->standIn, 0, 0, bounds.right, bounds.bottom, TRUE);
+}
+
+// WebView2 asks to be made invisible while the window is minimised: it then saves power.
+void WebViewHost::minimised(bool minimised) {
+  if (state_->controller) state_->controller->put_IsVisible(minimised ? FALSE : TRUE);
 }
 
 void WebViewHost::windowMoved() {

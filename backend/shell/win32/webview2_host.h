@@ -3,9 +3,11 @@
 // its SDK. The window owns the host and hands it its size, focus and file drags; what the
 // page may load, the bridge's wire format and the served files are shell_core's.
 #include <windows.h>
+#include <oleidl.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +26,21 @@ struct WebViewOptions {
   // Exactly one of the two is called, on the UI thread, when creation has ended.
   std::function<void()> onReady;                    // the UI is loading
   std::function<void(std::string error)> onFailed;  // no web view could be made
-  // The browser process or the page's process is gone: the window shows the crash box and
-  // ends the program with status -1.
-  std::function<void()> onProcessFailed;
-  // When set, no web view is made: start() reports ready at once and every script meant for
-  // the page goes here. The window's tests use it, as no runtime can run under Wine.
+  // The browser process or the page's process is gone; `terminated`: it was ended from outside
+  // (as at the session's end), not crashed. Called after WebView2's own handler has returned.
+  std::function<void(bool terminated)> onProcessFailed;
+  // When set, no web view is made: start() puts a child window of its own over the client area
+  // instead, holding a drop target that refuses every drag as WebView2's does, reports ready
+  // and hands every script meant for the page here. The window's tests use it, as no runtime
+  // can run under Wine.
   std::function<void(const std::string& script)> pageStandIn;
 };
+
+// Asks the SDK's loader for the runtime WebView2 would start here; it honours
+// WEBVIEW2_BROWSER_EXECUTABLE_FOLDER and the browser-folder and channel policies, which the
+// registry alone does not show. Sets `version` (empty when there is none; a channel name may
+// follow the number) and returns true, or false when the loader cannot tell.
+bool availableRuntimeVersion(std::optional<std::string>& version);
 
 class WebViewHost {
  public:
@@ -44,7 +54,13 @@ class WebViewHost {
   // Starts creating the web view; an error when it cannot even begin.
   MaybeError start();
 
+  // File drags over the web view go to `target`: WebView2 gives its child window a drop target
+  // of its own, which OLE asks before the window's, and which refuses files while the web
+  // view's own handling of them is off. Set before start().
+  void takeDrops(IDropTarget* target);
+
   void fitToWindow();  // after WM_SIZE and WM_DPICHANGED
+  void minimised(bool minimised);  // after WM_SIZE: a hidden web view stops drawing
   void windowMoved();  // after WM_MOVE
   void focus();        // after WM_SETFOCUS
 

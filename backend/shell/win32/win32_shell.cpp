@@ -9,11 +9,13 @@
 #include <shobjidl.h>
 #include <urlmon.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,6 +36,9 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"TessalyWindow";
 constexpr UINT kRunOnUiThread = WM_APP + 1;
+// How long a browser process ended from outside waits for the session's end to be announced.
+constexpr UINT_PTR kCrashTimer = 1;
+constexpr UINT kSessionEndGraceMs = 3000;
 constexpr const char* kCrashText = "The WebView2 process crashed and the application needs to be restarted.";
 // Microsoft's evergreen bootstrapper.
 constexpr const wchar_t* kBootstrapperUrl = L"https://go.microsoft.com/fwlink/p/?LinkId=2124703";
@@ -47,6 +52,28 @@ using platform::wide;
 
 int messageBox(HWND owner, std::string_view text, std::string_view title, UINT flags) {
   return ::MessageBoxW(owner, wide(text).c_str(), wide(title).c_str(), flags);
+}
+
+// The per-monitor DPI functions came with Windows 10 1607; the program also runs on 7 and 8.1,
+// where the system DPI is all there is. Looked up, so the loader never refuses the program.
+template <class Function>
+Function* user32Function(const char* name) {
+  return reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT windowDpi(HWND window) {
+  static auto* const forWindow = user32Function<UINT WINAPI(HWND)>("GetDpiForWindow");
+  if (forWindow && window) return forWindow(window);
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+void adjustWindowRect(RECT* rect, DWORD style, UINT dpi) {
+  static auto* const forDpi = user32Function<BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  if (forDpi) forDpi(rect, style, FALSE, 0, dpi);
+  else ::AdjustWindowRectEx(rect, style, FALSE, 0);
 }
 
 std::optional<std::string> readRuntimeVersion() {
@@ -64,6 +91,13 @@ std::optional<std::string> readRuntimeVersion() {
   return std::nullopt;
 }
 
+// The runtime WebView2 would start; the registry only where the loader cannot tell.
+std::optional<std::string> installedRuntimeVersion() {
+  std::optional<std::string> version;
+  if (availableRuntimeVersion(version)) return version;
+  return readRuntimeVersion();
+}
+
 // Downloads the bootstrapper into the temporary folder, runs it, waits and deletes it.
 MaybeError installRuntime() {
   wchar_t folder[MAX_PATH + 1];
@@ -73,11 +107,13 @@ MaybeError installRuntime() {
   const HRESULT hr = ::URLDownloadToFileW(nullptr, kBootstrapperUrl, installer.c_str(), 0, nullptr);
   if (FAILED(hr)) return "Downloading the WebView2 installer failed: " + systemMessage(hr);
 
+  // Not elevated: the bootstrapper then installs for this user, and a user without
+  // administrator rights meets no prompt to cancel.
   SHELLEXECUTEINFOW run{};
   run.cbSize = sizeof run;
   run.fMask = SEE_MASK_NOCLOSEPROCESS;
-  run.lpVerb = L"runas";
   run.lpFile = installer.c_str();
+  run.lpParameters = L"/silent /install";
   run.nShow = SW_SHOWNORMAL;
   if (!::ShellExecuteExW(&run) || !run.hProcess) {
     const DWORD error = ::GetLastError();
@@ -89,13 +125,15 @@ MaybeError installRuntime() {
   ::GetExitCodeProcess(run.hProcess, &status);
   ::CloseHandle(run.hProcess);
   ::DeleteFileW(installer.c_str());
-  if (status != 0) return std::string("The runtime failed to install correctly. Please try again.");
+  // Status 0 is not yet a runtime that will do: ask again.
+  if (status != 0 || webViewRuntimeState(installedRuntimeVersion()) != RuntimeState::Ready)
+    return std::string("The runtime failed to install correctly. Please try again.");
   return std::nullopt;
 }
 
 // The check before the window: a missing or too old runtime is offered for download.
 MaybeError ensureWebViewRuntime() {
-  const RuntimeState state = webViewRuntimeState(readRuntimeVersion());
+  const RuntimeState state = webViewRuntimeState(installedRuntimeVersion());
   if (state == RuntimeState::Ready) return std::nullopt;
   if (messageBox(nullptr, runtimeQuestion(state), "Missing Requirements", MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
     return std::string("WebView2 runtime not installed");
@@ -175,14 +213,21 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
 
   // Opens http(s) addresses with a host in the user's default browser; others are refused.
   bool openInBrowser(const std::string& url);
-  // The web view's crash: the error box, then the process ends with status -1.
-  [[noreturn]] void crashed();
+  // The web view's browser or page process is gone: the crash box, then the process ends
+  // with status -1; at the session's end the program closes quietly instead.
+  void processFailed(bool terminated);
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // Runs `work` on the UI thread and waits for it; false once the window is gone.
   bool onUiThread(const std::function<void()>& work);
+  // Runs (or, once the window is gone, only answers) the work onUiThread has queued.
+  void runUiTasks(bool run);
+  [[noreturn]] void crashed();
+  bool sessionEnding() const;
+  // A failure of the shell after the runtime check: the user sees it as well as scripts do.
+  MaybeError failVisibly(std::string error);
   Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
   SIZE scaled(int width, int height) const;
 
@@ -190,16 +235,23 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
   std::vector<HICON> icons_;
-  std::atomic<bool> open_{false};
+  struct UiTask {
+    const std::function<void()>* work;
+    std::promise<void> done;
+  };
+  std::mutex uiTasksMu_;
+  bool open_ = false;  // under uiTasksMu_
+  std::deque<std::shared_ptr<UiTask>> uiTasks_;
+  bool sessionEnding_ = false;
   std::thread startupThread_;
   std::unique_ptr<WebViewHost> webView_;
   MaybeError webViewFailure_;
 };
 
 SIZE Win32Shell::scaled(int width, int height) const {
-  const UINT dpi = window_ ? ::GetDpiForWindow(window_) : 96;
+  const UINT dpi = windowDpi(window_);
   RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
-  ::AdjustWindowRectExForDpi(&rect, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  adjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, dpi);
   return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -208,7 +260,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   if (MaybeError error = ensureWebViewRuntime()) return error;
 
   const HRESULT ole = ::OleInitialize(nullptr);  // drag and drop and the dialogs need a single-threaded apartment
-  if (FAILED(ole)) return "OleInitialize: " + systemMessage(ole);
+  if (FAILED(ole)) return failVisibly("OleInitialize: " + systemMessage(ole));
   const WindowSettings& settings = options.window;
   const Colour& c = settings.background;
   background_ = ::CreateSolidBrush(RGB(c.red, c.green, c.blue));  // alpha 1..254 shows opaque
@@ -230,11 +282,11 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   // Resource 1: the icon group the program carries.
   windowClass.hIcon = icons_[0];
   windowClass.hIconSm = icons_[1];
-  if (!::RegisterClassExW(&windowClass)) return "RegisterClassEx: " + lastErrorMessage();
+  if (!::RegisterClassExW(&windowClass)) return failVisibly("RegisterClassEx: " + lastErrorMessage());
 
   window_ = ::CreateWindowExW(0, kWindowClass, wide(settings.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
-  if (!window_) return "CreateWindowEx: " + lastErrorMessage();
+  if (!window_) return failVisibly("CreateWindowEx: " + lastErrorMessage());
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_[0]));
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_[1]));
   // The initial size, centred in the work area of the window's monitor.
@@ -267,7 +319,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     webViewFailure_ = std::move(error);
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
   };
-  web.onProcessFailed = [this] { crashed(); };
+  web.onProcessFailed = [this](bool terminated) { processFailed(terminated); };
   // No web view runtime can run under Wine: the window's tests ask for the window without it
   // and read what would have run in the page from standard output, a script a line.
   if (std::getenv("TESSALY_WINDOW_WITHOUT_WEBVIEW")) {
@@ -280,9 +332,13 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
 
   auto* drops = new DropTarget(window_, *webView_);
   ::RegisterDragDrop(window_, drops);
+  webView_->takeDrops(drops);
   drops->Release();
 
-  open_ = true;
+  {
+    std::lock_guard lock(uiTasksMu_);
+    open_ = true;
+  }
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::UpdateWindow(window_);
   if (MaybeError error = webView_->start()) {
@@ -295,16 +351,27 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  open_ = false;
-  // Answer any call still waiting for the UI thread.
-  while (::PeekMessageW(&message, nullptr, kRunOnUiThread, kRunOnUiThread, PM_REMOVE)) ::DispatchMessageW(&message);
+  {
+    std::lock_guard lock(uiTasksMu_);
+    open_ = false;
+  }
+  runUiTasks(false);  // a dialog asked for after the window has gone answers like a cancel
   if (startupThread_.joinable()) startupThread_.join();
   for (HICON icon : icons_) {
     if (icon) ::DestroyIcon(icon);
   }
   ::DeleteObject(background_);
   ::OleUninitialize();
-  return webViewFailure_;
+  if (webViewFailure_) return failVisibly(std::move(*webViewFailure_));
+  return std::nullopt;
+}
+
+MaybeError Win32Shell::failVisibly(std::string error) {
+  // A windowed program's standard output is seen by nobody who started it from the Start menu.
+  std::string line = startupFailureLine(error);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  messageBox(nullptr, line, options_->window.title, MB_OK | MB_ICONERROR);
+  return error;
 }
 
 LRESULT CALLBACK Win32Shell::windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -333,7 +400,10 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_SIZE:
-      if (webView_) webView_->fitToWindow();
+      if (webView_) {
+        webView_->minimised(wparam == SIZE_MINIMIZED);
+        if (wparam != SIZE_MINIMIZED) webView_->fitToWindow();
+      }
       return 0;
     case WM_MOVE:
       if (webView_) webView_->windowMoved();
@@ -342,12 +412,25 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (webView_) webView_->focus();
       return 0;
     case kRunOnUiThread:
-      (*reinterpret_cast<const std::function<void()>*>(lparam))();
+      runUiTasks(true);
+      return 0;
+    // At sign-out and shutdown Windows ends the web view's browser process too: that is no crash.
+    case WM_QUERYENDSESSION:
+      sessionEnding_ = true;
+      return TRUE;
+    case WM_ENDSESSION:
+      sessionEnding_ = wparam != FALSE;
+      return 0;
+    case WM_TIMER:
+      if (wparam == kCrashTimer) {
+        ::KillTimer(window_, kCrashTimer);
+        if (sessionEnding()) ::DestroyWindow(window_);
+        else crashed();
+      }
       return 0;
     case WM_DESTROY:
       ::RevokeDragDrop(window_);
       webView_.reset();
-      open_ = false;
       ::PostQuitMessage(0);
       return 0;
     default:
@@ -356,10 +439,34 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool Win32Shell::onUiThread(const std::function<void()>& work) {
-  if (!open_) return false;
-  // SendMessage from another thread waits until the window's thread has run it.
-  ::SendMessageW(window_, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
+  // Posted and waited for, never sent: while a sent message is handled the UI thread can make
+  // no outgoing COM call (RPC_E_CANTCALLOUT_ININPUTSYNCCALL), and the dialogs' shell
+  // extensions, search and network folders make many.
+  auto task = std::make_shared<UiTask>();
+  task->work = &work;
+  std::future<void> done = task->done.get_future();
+  {
+    std::lock_guard lock(uiTasksMu_);
+    if (!open_) return false;
+    uiTasks_.push_back(task);
+  }
+  ::PostMessageW(window_, kRunOnUiThread, 0, 0);
+  done.wait();
   return true;
+}
+
+void Win32Shell::runUiTasks(bool run) {
+  for (;;) {
+    std::shared_ptr<UiTask> task;
+    {
+      std::lock_guard lock(uiTasksMu_);
+      if (uiTasks_.empty()) return;
+      task = uiTasks_.front();
+      uiTasks_.pop_front();
+    }
+    if (run) (*task->work)();
+    task->done.set_value();
+  }
 }
 
 Result<std::string> Win32Shell::pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters,
@@ -414,6 +521,21 @@ bool Win32Shell::openInBrowser(const std::string& url) {
   const auto result = reinterpret_cast<INT_PTR>(
       ::ShellExecuteW(nullptr, L"open", wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
+}
+
+bool Win32Shell::sessionEnding() const { return sessionEnding_ || ::GetSystemMetrics(SM_SHUTTINGDOWN); }
+
+void Win32Shell::processFailed(bool terminated) {
+  if (sessionEnding()) {
+    ::DestroyWindow(window_);
+    return;
+  }
+  // Ended from outside: perhaps the session's end, announced to us after the browser heard it.
+  if (terminated) {
+    ::SetTimer(window_, kCrashTimer, kSessionEndGraceMs, nullptr);
+    return;
+  }
+  crashed();
 }
 
 void Win32Shell::crashed() {

@@ -18,6 +18,9 @@ TEST(RuntimeCheck, JudgesTheRecordedVersionAgainstTheOldestThatWill) {
       {"94.0.992.30", RuntimeState::TooOld},     {"93.9.9999.99", RuntimeState::TooOld},
       {"94.0.992.31", RuntimeState::Ready},      {"94.0.1000.0", RuntimeState::Ready},
       {"120.0.2210.91", RuntimeState::Ready},    {"94.0.992.31.1", RuntimeState::Ready},
+      // The loader names a channel after the number.
+      {"121.0.2277.4 beta", RuntimeState::Ready}, {"93.0.961.2 canary", RuntimeState::TooOld},
+      {" beta", RuntimeState::Missing},          {"120.0.2210.91beta", RuntimeState::Missing},
   };
   for (const Case& c : cases) EXPECT_EQ(webViewRuntimeState(c.installed), c.state) << c.installed.value_or("(none)");
 }
