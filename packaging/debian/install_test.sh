@@ -20,6 +20,17 @@ case $(readlink "$link") in /*) fail "usr/bin/tessaly points at an absolute path
 table=$root/usr/lib/tessaly/data/api-interface-database-sample.csv
 [ -s "$table" ] || fail "no reference table in usr/lib/tessaly/data"
 TESSALY_BIN=$link
+# The command-line program, in packages that carry it: its link, and the package's version.
+if [ -e "$root/usr/lib/tessaly/tessaly-cli" ]; then
+  [ "$(realpath "$root/usr/bin/tessaly-cli")" = "$root/usr/lib/tessaly/tessaly-cli" ] ||
+    fail "usr/bin/tessaly-cli does not lead to usr/lib/tessaly/tessaly-cli"
+  version=$(dpkg-deb -f "$deb" Version)
+  cli_version=$("$root/usr/bin/tessaly-cli" --version) || fail "tessaly-cli --version failed"
+  upstream=${version%-*}
+  grep -qE -- "(^|[^0-9.])${upstream//./\\.}([^0-9.]|$)" <<<"$cli_version" ||
+    fail "tessaly-cli --version says \"$cli_version\", the package is $version"
+  echo "tessaly-cli --version: $cli_version"
+fi
 
 # Started as a user would, from a folder that has no data/ of its own.
 start_xvfb
