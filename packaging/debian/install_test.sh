@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export TESSALY_BIN=$deb TESSALY_PROBE=$build/main/tessaly-x-probe
 export TESSALY_ARTIFACTS=${TESSALY_ARTIFACTS:-$build/package/test-artifacts}
 source "$here/../../tests/desktop/lib.sh"
+[ -x "$TESSALY_PROBE" ] || fail "$TESSALY_PROBE is missing: build the target tessaly-x-probe"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
