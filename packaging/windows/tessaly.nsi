@@ -1,7 +1,7 @@
 ; The Windows installer: a per-user install into the user's programs folder, a Start-menu
 ; entry with the program's icon, and an uninstaller that takes everything away again.
 ; Built on Linux by packaging/windows/package, which passes:
-;   VERSION  (1.0.1)        STAGE    the folder with tessaly.exe, WebView2Loader.dll, data\, ...
+;   VERSION  (x.y.z)        STAGE    the folder with tessaly.exe, WebView2Loader.dll, data\, ...
 ;   ICON     the program's .ico      OUTFILE  the setup program to write
 ; A 64-bit installer for a 64-bit program (it also runs where Wine has no 32-bit side).
 Target amd64-unicode
