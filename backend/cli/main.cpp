@@ -167,11 +167,20 @@ std::vector<std::string> splitCodes(const std::string& list) {
   }
 }
 
+// What the engine does in each state of its counters: before the total is known, while units
+// are counted, and after the last one (a run still de-duplicates and counts then).
+struct StageNames {
+  const char* before;
+  const char* during;
+  const char* after;
+};
+constexpr StageNames kRunStages{"reading ", "reading ", "counting"};
+constexpr StageNames kExportStages{"ordering", "writing ", "writing "};
+
 // Draws a bar on standard error every 100 ms while an operation runs, from its counters only.
 class ProgressBar {
  public:
-  ProgressBar(const Progress& progress, std::string label, bool shown)
-      : progress_(progress), label_(std::move(label)) {
+  ProgressBar(const Progress& progress, StageNames names, bool shown) : progress_(progress), names_(names) {
     if (shown) thread_ = std::thread([this] { loop(); });
   }
   ~ProgressBar() { stop(); }
@@ -209,14 +218,15 @@ class ProgressBar {
     std::string bar(kWidth, ' ');
     std::fill_n(bar.begin(), static_cast<int>(part * kWidth), '#');
     const double rate = elapsed > 0 ? static_cast<double>(rows) / elapsed : 0;
-    std::fprintf(stderr, "\r%s [%s] %3d%%  %s rows  %s rows/s\033[K", label_.c_str(), bar.c_str(),
+    const char* name = total == 0 ? names_.before : done < total ? names_.during : names_.after;
+    std::fprintf(stderr, "\r%s [%s] %3d%%  %s rows  %s rows/s\033[K", name, bar.c_str(),
                  static_cast<int>(part * 100), grouped(static_cast<int64_t>(rows)).c_str(),
                  grouped(static_cast<int64_t>(rate)).c_str());
     std::fflush(stderr);
   }
 
   const Progress& progress_;
-  std::string label_;
+  StageNames names_;
   std::mutex mu_;
   std::condition_variable wake_;
   bool stopping_ = false;
@@ -255,14 +265,14 @@ int fail(const std::string& text) {
 
 // The operation under Ctrl-C's watch while it runs, and the bar while it runs on a terminal.
 template <class Call>
-auto watched(Progress& progress, const char* label, bool bar, Call call) {
+auto watched(Progress& progress, const char* operation, StageNames stages, bool bar, Call call) {
   cli::watchInterrupt(&progress);
-  ProgressBar shown(progress, label, bar);
+  ProgressBar shown(progress, stages, bar);
   auto result = [&] {
     try {
       return call();
     } catch (...) {
-      return decltype(call())::fail(caughtFailureText(label));
+      return decltype(call())::fail(caughtFailureText(operation));
     }
   }();
   shown.stop();
@@ -276,7 +286,7 @@ int run(const Options& o) {
 
   Progress reading;
   const auto runStart = Clock::now();
-  auto processed = watched(reading, "reading", bar, [&] { return app->ProcessNumbers(o.run, &reading); });
+  auto processed = watched(reading, "ProcessNumbers", kRunStages, bar, [&] { return app->ProcessNumbers(o.run, &reading); });
   const auto runTook = Clock::now() - runStart;
   if (!processed) {
     if (reading.cancelled()) return fail("interrupted: the run was stopped, no file was written");
@@ -305,7 +315,7 @@ int run(const Options& o) {
     if (step == FileStep::Removed) removed = path;
   };
   const auto exportStart = Clock::now();
-  auto exported = watched(writing, "writing", bar, [&] { return app->ExportNumbers(request, &writing); });
+  auto exported = watched(writing, "ExportNumbers", kExportStages, bar, [&] { return app->ExportNumbers(request, &writing); });
   const auto exportTook = Clock::now() - exportStart;
   if (!exported) {
     if (!writing.cancelled()) return fail(exported.error);

@@ -178,7 +178,7 @@ progress() {
   script -qec "'$TESSALY_CLI' '$input' --split by_city --out '$work/tty'" /dev/null >"$work/tty.log" </dev/null ||
     fail "under a terminal: $(cat "$work/tty.log")"
   for label in reading writing; do
-    grep -aqE "$label \[[# ]{30}\] +[0-9]+%  [0-9,]+ rows  [0-9,]+ rows/s" "$work/tty.log" || fail "no $label bar on the terminal"
+    grep -aqE "$label +\[[# ]{30}\] +[0-9]+%  [0-9,]+ rows  [0-9,]+ rows/s" "$work/tty.log" || fail "no $label bar on the terminal"
   done
   grep -aqE 'wrote [0-9,]+ rows into [0-9]+ files' "$work/tty.log" || fail "no export summary on the terminal"
   "$TESSALY_CLI" "$input" --split by_city --out "$work/piped" 2>"$work/piped.err" | cat >"$work/piped.out"
