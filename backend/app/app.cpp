@@ -9,11 +9,21 @@ namespace {
 constexpr const char* kNoDatabase = "本地接口数据库文件不存在";
 }
 
-std::unique_ptr<App> NewApp() {
+std::unique_ptr<App> NewApp(std::string tablePath) {
   auto app = std::make_unique<App>();
-  auto made = NewLocalProcessor(DefaultDatabasePath());
-  if (made) app->processor_ = std::move(*made.value);
+  app->tablePath_ = std::move(tablePath);
+  const std::string path = app->tableFile();
+  // A chosen table that is missing is not replaced by the built-in one: the calls say so.
+  if (!path.empty() || app->tablePath_.empty()) {
+    auto made = NewLocalProcessor(path);
+    if (made) app->processor_ = std::move(*made.value);
+  }
   return app;
+}
+
+std::string App::tableFile() const {
+  if (tablePath_.empty()) return DefaultDatabasePath();
+  return fileExists(tablePath_) ? tablePath_ : std::string();
 }
 
 void App::startup(DesktopDialogs* ctx) { ctx_.store(ctx, std::memory_order_release); }
@@ -34,16 +44,16 @@ Result<std::string> App::SelectOutputDirectory() {
   return dialogs->chooseFolder("选择导出目录");
 }
 
-Result<ProcessResponse> App::ProcessNumbers(const ProcessRequest& request) {
+Result<ProcessResponse> App::ProcessNumbers(const ProcessRequest& request, Progress* progress) {
   auto processor = ensureProcessor();
   if (!processor) return Result<ProcessResponse>::fail(std::move(processor.error));
-  return (*processor.value)->ProcessFile(request);
+  return (*processor.value)->ProcessFile(request, progress);
 }
 
-Result<ExportResponse> App::ExportNumbers(const ExportRequest& request) {
+Result<ExportResponse> App::ExportNumbers(const ExportRequest& request, Progress* progress) {
   auto processor = ensureProcessor();
   if (!processor) return Result<ExportResponse>::fail(std::move(processor.error));
-  return (*processor.value)->ExportResults(request);
+  return (*processor.value)->ExportResults(request, progress);
 }
 
 MaybeError App::ClearCurrentData() {
@@ -57,7 +67,7 @@ Result<LocalProcessor*> App::ensureProcessor() {
   std::lock_guard lock(processorMu_);
   if (processor_) return Result<LocalProcessor*>::ok(processor_.get());
   // Only reached when the table found at start could not be read: search and read again.
-  std::string path = DefaultDatabasePath();
+  std::string path = tableFile();
   if (path.empty()) return Result<LocalProcessor*>::fail(kNoDatabase);
   auto made = NewLocalProcessor(path);
   if (!made) return Result<LocalProcessor*>::fail(std::move(made.error));

@@ -24,12 +24,16 @@ class App {
   // An empty text means the user cancelled, or there is no shell to ask.
   Result<std::string> SelectInputFile();
   Result<std::string> SelectOutputDirectory();
-  Result<ProcessResponse> ProcessNumbers(const ProcessRequest& request);
-  Result<ExportResponse> ExportNumbers(const ExportRequest& request);
+  // `progress` (may be null): how far the run or export has got, and a way to cancel it.
+  Result<ProcessResponse> ProcessNumbers(const ProcessRequest& request, Progress* progress = nullptr);
+  Result<ExportResponse> ExportNumbers(const ExportRequest& request, Progress* progress = nullptr);
   MaybeError ClearCurrentData();
 
  private:
-  friend std::unique_ptr<App> NewApp();
+  friend std::unique_ptr<App> NewApp(std::string tablePath);
+
+  // The reference file to read: the chosen one when it exists, else the usual search ("" when none).
+  std::string tableFile() const;
 
   // The processor, created on demand when the one at start could not be made.
   // Once stored it is never replaced, so the pointer stays valid for the App's life.
@@ -38,10 +42,12 @@ class App {
   std::atomic<DesktopDialogs*> ctx_{nullptr};
   std::mutex processorMu_;  // held across search and load, so only one processor is ever stored
   std::unique_ptr<LocalProcessor> processor_;
+  std::string tablePath_;  // chosen by the caller; empty: the usual search
 };
 
 // Reads the reference table before anything is shown; a table that cannot be read
-// leaves the processor empty for the operations to retry.
-std::unique_ptr<App> NewApp();
+// leaves the processor empty for the operations to retry. A tablePath names the reference
+// file to use instead of the usual search; when it does not exist, the operations fail.
+std::unique_ptr<App> NewApp(std::string tablePath = {});
 
 }  // namespace tessaly

@@ -29,6 +29,9 @@ PathKind pathKind(const std::string& path);
 // Makes one folder (the parent must exist); 0 or an errno value.
 int makeDirectory(const std::string& path);
 
+// Deletes a file; 0 or an errno value.
+int removeFile(const std::string& path);
+
 // The text of an errno value, worded as Linux words it.
 std::string errorText(int errnum);
 

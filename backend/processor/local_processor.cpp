@@ -86,7 +86,7 @@ MaybeError LocalProcessor::loadDatabase(const std::string& path) {
   return std::nullopt;
 }
 
-Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& request) {
+Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& request, Progress* progress) {
   using R = Result<ProcessResponse>;
   if (request.InputPath.empty()) return R::fail("请选择输入文件");
   const std::string extension = extensionOf(request.InputPath);
@@ -94,8 +94,9 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
 
   std::shared_ptr<const ReferenceTable> table = records_ ? records_ : std::make_shared<ReferenceTable>();
   try {
-    auto run = runBatch(request, table);
+    auto run = runBatch(request, table, progress);
     if (!run) return R::fail(run.error);
+    if (progress && progress->cancelled()) return R::fail(kErrCancelled);
     BatchOutput& output = *run.value;
     replaceResults(output.results);
 
@@ -113,9 +114,9 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
   }
 }
 
-Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& request) {
+Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& request, Progress* progress) {
   const std::string date = exportDateToday();
-  return exportResults(request, [this] { return snapshotResults(); }, date);
+  return exportResults(request, [this] { return snapshotResults(); }, date, progress);
 }
 
 void LocalProcessor::ClearResults() { replaceResults(emptyResults()); }

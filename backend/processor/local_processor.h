@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "progress.h"
 #include "records.h"
 #include "reference_table.h"
 #include "result.h"
@@ -15,10 +16,11 @@ inline constexpr const char* kDatabaseDate = "2026-07-20";
 
 class LocalProcessor {
  public:
-  // Runs one file; on error the retained results are untouched.
-  Result<ProcessResponse> ProcessFile(const ProcessRequest& request);
+  // Runs one file; on error the retained results are untouched. `progress` (may be null)
+  // follows a run and an export and can cancel them (see progress.h).
+  Result<ProcessResponse> ProcessFile(const ProcessRequest& request, Progress* progress = nullptr);
   void ClearResults();
-  Result<ExportResponse> ExportResults(const ExportRequest& request);
+  Result<ExportResponse> ExportResults(const ExportRequest& request, Progress* progress = nullptr);
 
   MaybeError loadDatabase(const std::string& path);
 

@@ -48,7 +48,7 @@ before_menu=$(listing "$start_menu")
 before_roaming=$(ls -A "$roaming")
 
 check "silent install exits 0" wine "$setup" /S
-for file in tessaly.exe WebView2Loader.dll WebView2Loader-LICENSE.txt uninstall.exe \
+for file in tessaly.exe tessaly-cli.exe WebView2Loader.dll WebView2Loader-LICENSE.txt uninstall.exe \
     data/api-interface-database-sample.csv; do
   check "$file installed" test -s "$install/$file"
 done

@@ -4,39 +4,10 @@
 # format, and the files both write must be the same, byte for byte.
 # Env: TESSALY_BRIDGE_EXE, TESSALY_NATIVE_BRIDGE, WINEPREFIX.
 set -euo pipefail
+. "$(dirname "$0")/../cli/fixture.sh"
 export WINEDEBUG=-all
 folder_name="Tessaly 测试 目录"
-native="$(mktemp -d)/$folder_name"
-windows="$WINEPREFIX/drive_c/$folder_name"
-rm -rf "$windows"
-mkdir -p "$native/data" "$windows"
-trap 'rm -rf "$(dirname "$native")" "$windows"' EXIT
-
-# A reference table and 3000 rows: matched, unknown, invalid and repeated numbers, Chinese text.
-{
-  echo "npa,nxx,state,city,carrier"
-  echo "202,302,DC,Washington,Verizon"
-  echo "213,555,CA,Los Angeles,\"AT&T, Inc\""
-  echo "415,555,CA,San Francisco,Bay Carrier"
-  echo "512,200,TX,Austin,Lone Star"
-  echo "718,555,NY,纽约,运营商 甲"
-} >"$native/data/api-interface-database-sample.csv"
-{
-  echo "姓名,电话,备注"
-  for i in $(seq 0 2999); do
-    case $((i % 7)) in
-      0) n="(202) 302-$(printf %04d $((i % 10000)))" ;;
-      1) n="+1 213 555 $(printf %04d $((i % 97)))" ;;
-      2) n="415.555.$(printf %04d $((i % 1000)))" ;;
-      3) n="512-200-$(printf %04d $i)" ;;
-      4) n="718 555 $(printf %04d $((i % 50)))" ;;
-      5) n="212-555-$(printf %04d $i)" ;;
-      6) n="12345" ;;
-    esac
-    echo "客户$i,\"$n\",第 $i 行"
-  done
-} >"$native/号码 清单.csv"
-cp -r "$native/data" "$native/号码 清单.csv" "$windows/"
+wine_fixture "$folder_name"
 
 # run DIR PATH-PREFIX SEPARATOR COMMAND...: the journey through one bridge, answers to DIR/answers.
 run() {

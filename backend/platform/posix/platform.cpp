@@ -32,6 +32,8 @@ PathKind pathKind(const std::string& path) {
 
 int makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 ? 0 : errno; }
 
+int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
 OutputFile::~OutputFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));  // a close error is not reported
 }

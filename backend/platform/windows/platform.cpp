@@ -174,6 +174,10 @@ int makeDirectory(const std::string& path) {
   return ::CreateDirectoryW(systemPath(path).c_str(), nullptr) ? 0 : errnoFromSystem(::GetLastError());
 }
 
+int removeFile(const std::string& path) {
+  return ::DeleteFileW(wide(path).c_str()) ? 0 : errnoFromSystem(::GetLastError());
+}
+
 OutputFile::~OutputFile() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));  // a close error is not reported
 }

@@ -51,7 +51,7 @@ SliceBy sliceByOf(ExportMode mode) {
 
 Result<ExportResponse> exportResults(const ExportRequest& request,
                                      const std::function<SharedResults()>& takeResults,
-                                     std::string_view date) {
+                                     std::string_view date, Progress* progress) {
   using R = Result<ExportResponse>;
   if (request.OutputDir.empty()) return R::fail("请选择输出目录");
   const std::string format = lowerCase(request.Format);
@@ -73,12 +73,29 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
   ExportResponse response;
   FileNameBook names;
   RowWriter writer(*results);
+  if (progress) {
+    uint64_t total = 0;
+    for (const auto& slice : sliced.slices) total += sliced.rowsOf(slice).size();
+    progress->total.store(total, std::memory_order_relaxed);
+  }
   for (const auto& slice : sliced.slices) {
     const std::string part = sliceByOf(mode) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
     const std::string path =
         joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format)));
     const std::span<const RowIndex> rows = sliced.rowsOf(slice);
-    if (auto error = writer.write(path, rows, format)) return R::fail(*error);
+    if (progress) {
+      if (progress->cancelled()) return R::fail(kErrCancelled);
+      if (progress->onFile) progress->onFile(FileStep::Started, path, static_cast<int64_t>(rows.size()));
+    }
+    if (auto error = writer.write(path, rows, format, progress)) {
+      if (progress && progress->cancelled()) {
+        // Cut short on purpose: no half file is left under a name the export would list.
+        if (platform::removeFile(path) == 0 && progress->onFile) progress->onFile(FileStep::Removed, path, 0);
+        return R::fail(kErrCancelled);
+      }
+      return R::fail(*error);
+    }
+    if (progress && progress->onFile) progress->onFile(FileStep::Written, path, static_cast<int64_t>(rows.size()));
     response.Files.push_back(path);
     response.Rows += static_cast<int64_t>(rows.size());
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export_order.h"
+#include "progress.h"
 #include "records.h"
 #include "result.h"
 #include "retained_results.h"
@@ -20,9 +21,10 @@ std::string exportDateToday();
 
 // The whole export with the results taken by takeResults (called once, after the folder is
 // made) and file names carrying date. LocalProcessor::ExportResults is this with its
-// snapshot and today's date.
+// snapshot and today's date. `progress` (may be null) counts the rows written, hears of each
+// file, and can cancel: the file being written is then removed, those complete stay.
 Result<ExportResponse> exportResults(const ExportRequest& request,
                                      const std::function<SharedResults()>& takeResults,
-                                     std::string_view date);
+                                     std::string_view date, Progress* progress = nullptr);
 
 }  // namespace tessaly

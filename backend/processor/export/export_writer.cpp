@@ -195,7 +195,8 @@ MaybeError writeRows(const std::string& path, const RetainedResults& results,
   return RowWriter(results).write(path, rows, format);
 }
 
-MaybeError RowWriter::write(const std::string& path, std::span<const RowIndex> rows, std::string_view format) {
+MaybeError RowWriter::write(const std::string& path, std::span<const RowIndex> rows, std::string_view format,
+                            Progress* progress) {
   const RetainedResults& results = results_;
   BufferedFile out(path, buffer_.get());
   if (!out.ok()) return out.finish();
@@ -221,7 +222,15 @@ MaybeError RowWriter::write(const std::string& path, std::span<const RowIndex> r
   ask(0);
   ask(kBatch);
   lookUp(0, batches[0]);
-  for (size_t base = 0, k = 0; base < rows.size() && out.ok(); base += kBatch, k ^= 1) {
+  // Progress is counted (and a cancel looked at) once every kReportBatches batches.
+  constexpr size_t kReportBatches = 64;
+  size_t reported = 0;
+  for (size_t base = 0, k = 0, batch = 0; base < rows.size() && out.ok(); base += kBatch, k ^= 1) {
+    if (progress && ++batch % kReportBatches == 0) {
+      progress->add(base - reported, base - reported);
+      reported = base;
+      if (progress->cancelled()) return kErrCancelled;  // the file closes unflushed
+    }
     ask(base + 2 * kBatch);
     lookUp(base + kBatch, batches[k ^ 1]);
     const size_t n = std::min(kBatch, rows.size() - base);
@@ -233,6 +242,7 @@ MaybeError RowWriter::write(const std::string& path, std::span<const RowIndex> r
       }
     }
   }
+  if (progress) progress->add(rows.size() - reported, rows.size() - reported);
   return out.finish();
 }
 

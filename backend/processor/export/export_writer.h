@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "export_order.h"
+#include "progress.h"
 #include "result.h"
 #include "retained_results.h"
 
@@ -26,7 +27,10 @@ class RowWriter {
  public:
   explicit RowWriter(const RetainedResults& results);
   ~RowWriter();
-  MaybeError write(const std::string& path, std::span<const RowIndex> rows, std::string_view format);
+  // progress (may be null) counts the rows written; when it is cancelled the writing stops
+  // with kErrCancelled, leaving the file as far as it got.
+  MaybeError write(const std::string& path, std::span<const RowIndex> rows, std::string_view format,
+                   Progress* progress = nullptr);
 
   class MiddleFields;
 

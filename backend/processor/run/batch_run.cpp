@@ -24,6 +24,8 @@ constexpr size_t kParallelBytes = size_t{1} << 20;
 // Runs with fewer rows de-duplicate and count on one thread.
 constexpr uint64_t kParallelRows = 1u << 16;
 constexpr size_t kReleaseStep = size_t{16} << 20;
+// Input bytes between two reports of progress (and looks at a cancel).
+constexpr size_t kProgressStep = size_t{1} << 20;
 
 // A valid number less 2,000,000,000 is below 2^33: its top bit picks one of two tables and
 // the low 32 bits are the key, so a slot takes four bytes.
@@ -130,6 +132,7 @@ struct RunSetup {
   char delimiter;
   bool txt;
   int position;
+  Progress* progress;  // may be null
 };
 
 struct ChunkParse {
@@ -142,7 +145,17 @@ struct ChunkParse {
   KeyCounts keys;
   bool failed = false;
   std::string error;
+  // What this chunk has added to the progress, taken back when it is parsed again.
+  uint64_t reportedBytes = 0;
+  uint64_t reportedRows = 0;
 };
+
+void report(Progress& progress, ChunkParse& chunk, size_t offset) {
+  const uint64_t bytes = offset - chunk.begin;
+  progress.add(bytes - chunk.reportedBytes, chunk.rows - chunk.reportedRows);
+  chunk.reportedBytes = bytes;
+  chunk.reportedRows = chunk.rows;
+}
 
 Segment newSegment(size_t remainingBytes) {
   Segment s;
@@ -159,12 +172,23 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   CsvReader reader(setup.data, setup.delimiter);
   reader.seek(chunk.begin, chunk.firstLine);
   chunk.segments.clear();
+  if (setup.progress && (chunk.reportedBytes || chunk.reportedRows)) {
+    setup.progress->done.fetch_sub(chunk.reportedBytes, std::memory_order_relaxed);
+    setup.progress->rows.fetch_sub(chunk.reportedRows, std::memory_order_relaxed);
+  }
+  chunk.reportedBytes = 0;
+  chunk.reportedRows = 0;
   chunk.rows = 0;
   chunk.keys = KeyCounts();
   chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
   size_t released = chunk.begin & ~pageMask;
+  // One comparison a row decides whether memory is to be released or progress reported.
+  auto nextStepAfter = [&](size_t offset) {
+    return std::min(released + kReleaseStep, setup.progress ? offset + kProgressStep : SIZE_MAX);
+  };
+  size_t nextStep = nextStepAfter(chunk.begin);
   CsvReader::Status status;
   while ((status = reader.next(chunk.limit)) == CsvReader::Status::Record) {
     const auto& fields = reader.fields();
@@ -189,13 +213,27 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
       seg->push(candidate.text, 0);
     }
     ++chunk.rows;
-    if (reader.offset() - released >= kReleaseStep) {
-      const size_t upTo = reader.offset() & ~pageMask;
-      setup.file->release(released, upTo);
-      released = upTo;
+    if (reader.offset() >= nextStep) {
+      const size_t offset = reader.offset();
+      if (offset - released >= kReleaseStep) {
+        const size_t upTo = offset & ~pageMask;
+        setup.file->release(released, upTo);
+        released = upTo;
+      }
+      if (setup.progress) {
+        report(*setup.progress, chunk, offset);
+        if (setup.progress->cancelled()) {
+          chunk.end = offset;
+          chunk.failed = true;
+          chunk.error = kErrCancelled;
+          return;
+        }
+      }
+      nextStep = nextStepAfter(offset);
     }
   }
   chunk.end = reader.offset();
+  if (setup.progress) report(*setup.progress, chunk, chunk.end);
   if (status == CsvReader::Status::Error) {
     chunk.failed = true;
     chunk.error = reader.error();
@@ -502,13 +540,14 @@ std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t da
 
 }  // namespace
 
-Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table) {
+Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table,
+                             Progress* progress) {
   using R = Result<BatchOutput>;
   auto opened = InputFile::open(request.InputPath);
   if (!opened) return R::fail(opened.error);
   const InputFile& file = **opened.value;
 
-  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1};
+  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1, progress};
   Row header;
   size_t dataStart = 0;
   int64_t dataLine = 1;
@@ -534,9 +573,11 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   uint64_t totalRows = 0;
   KeyCounts keys;
+  if (progress) progress->total.store(setup.data.size() - dataStart, std::memory_order_relaxed);
   auto parsed = parseAll(setup, dataStart, dataLine, totalRows, keys);
   if (!parsed) return R::fail(parsed.error);
   std::vector<Segment> segments = std::move(*parsed.value);
+  if (progress && progress->cancelled()) return R::fail(kErrCancelled);
   const bool parallel = totalRows >= kParallelRows && std::thread::hardware_concurrency() > 1;
 
   ReservedArray<uint8_t> duplicate;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "progress.h"
 #include "records.h"
 #include "reference_table.h"
 #include "result.h"
@@ -31,7 +32,9 @@ struct BatchOutput {
 inline constexpr size_t kPreviewRows = 50;
 
 // Reads and processes the file of `request`; the path checks of ProcessFile come before.
-Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table);
+// `progress` (may be null) counts input bytes and rows read; a cancel stops the reading.
+Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table,
+                             Progress* progress = nullptr);
 
 // Fills the three statistics of `response` from the groups of a run.
 void fillStatistics(const BatchOutput& output, const ReferenceTable& table, ProcessResponse& response);

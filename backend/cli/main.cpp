@@ -1,0 +1,351 @@
+// tessaly-cli: one run, and optionally one export of it, from a terminal or a script (see
+// README). The same App as the window and tessaly-bridge, so counts and files are the same.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "app.h"
+#include "console.h"
+#include "failure_text.h"
+#include "progress.h"
+#include "records.h"
+
+namespace {
+
+using namespace tessaly;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUsage =
+    "usage: tessaly-cli INPUT [--column auto|first|NAME] [--no-dedup] [--no-original-columns]\n"
+    "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]]\n"
+    "                   [--table PATH] [--json]\n"
+    "       tessaly-cli --help | --version\n";
+
+constexpr const char* kHelp =
+    "Reads a TXT or CSV list of +1 phone numbers, looks each NPA-NXX up in the reference table\n"
+    "and prints the counts; with --split, also writes the numbers into files.\n"
+    "\n"
+    "  --column auto|first|NAME  the number column (default auto)\n"
+    "  --no-dedup                keep repeated numbers\n"
+    "  --no-original-columns     do not keep the input's other columns with the rows\n"
+    "  --split MODE              export: full, merged, separate, by_city or by_carrier\n"
+    "  --out DIR                 the folder for the export's files (made when missing)\n"
+    "  --format txt|csv          the files' format (default txt)\n"
+    "  --regions CODE,...        the regions to export (default: every region of the run)\n"
+    "  --table PATH              this reference table instead of data/ beside the program\n"
+    "  --json                    print the run's result (and the export's) as JSON lines\n"
+    "\n"
+    "Exit status: 0 done, 1 the run or the export failed, 2 a usage error.\n";
+
+constexpr const char* kModes[] = {"full", "merged", "separate", "by_city", "by_carrier"};
+
+struct Options {
+  ProcessRequest run{"", "auto", true, true};
+  std::optional<ExportRequest> exportRequest;
+  std::optional<std::string> out, format, regions;
+  std::string table;
+  bool json = false;
+};
+
+struct UsageError {
+  std::string text;
+};
+
+// Parses the arguments; a usage error comes back as its text.
+std::variant<Options, UsageError, int> parseArguments(const std::vector<std::string>& argv) {
+  const size_t argc = argv.size();
+  Options o;
+  std::optional<std::string> mode;
+  bool haveInput = false;
+  for (size_t i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("tessaly-cli %s\n", TESSALY_VERSION);
+      return 0;
+    }
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
+      if (arg == "--" && i + 1 < argc) arg = argv[++i];
+      if (haveInput) return UsageError{"more than one input file: " + o.run.InputPath + ", " + arg};
+      o.run.InputPath = arg;
+      haveInput = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const bool flag = name == "--no-dedup" || name == "--no-original-columns" || name == "--json";
+    const bool valued = name == "--column" || name == "--split" || name == "--out" || name == "--format" ||
+                        name == "--regions" || name == "--table";
+    if (!flag && !valued) return UsageError{"unknown option: " + name};
+    if (flag && value) return UsageError{"option " + name + " takes no value"};
+    if (valued && !value) {
+      if (i + 1 >= argc) return UsageError{"option " + name + " needs a value"};
+      value = argv[++i];
+    }
+    if (name == "--no-dedup") o.run.Deduplicate = false;
+    if (name == "--no-original-columns") o.run.KeepOriginalColumns = false;
+    if (name == "--json") o.json = true;
+    if (name == "--column") o.run.NumberColumn = *value;
+    if (name == "--split") mode = value;
+    if (name == "--out") o.out = value;
+    if (name == "--format") o.format = value;
+    if (name == "--regions") o.regions = value;
+    if (name == "--table") o.table = *value;
+  }
+  if (!haveInput) return UsageError{"no input file given"};
+  if (!mode) {
+    if (o.out || o.format || o.regions) return UsageError{"--out, --format and --regions go with --split"};
+    return o;
+  }
+  if (std::find(std::begin(kModes), std::end(kModes), *mode) == std::end(kModes))
+    return UsageError{"unknown export mode: " + *mode + " (full, merged, separate, by_city, by_carrier)"};
+  if (!o.out) return UsageError{"--split needs --out DIR"};
+  ExportRequest request;
+  request.Mode = *mode;
+  request.OutputDir = *o.out;
+  request.Format = o.format.value_or("txt");  // the engine judges the format
+  o.exportRequest = std::move(request);
+  return o;
+}
+
+// 1234567 -> "1,234,567".
+std::string grouped(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+// text followed by blanks up to `columns` terminal columns (East Asian letters take two).
+std::string padded(const std::string& text, size_t columns) {
+  size_t used = 0;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    // Three-byte sequences from E2 BA 80 (U+2E80) on are the wide scripts.
+    used += length >= 3 && (lead > 0xE2 || (lead == 0xE2 && i + 1 < text.size() &&
+                                             static_cast<unsigned char>(text[i + 1]) >= 0xBA)) ? 2 : 1;
+    i += length;
+  }
+  return used >= columns ? text : text + std::string(columns - used, ' ');
+}
+
+std::string seconds(Clock::duration d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", std::chrono::duration<double>(d).count());
+  return text;
+}
+
+std::vector<std::string> splitCodes(const std::string& list) {
+  std::vector<std::string> codes;
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = list.find(',', from);
+    codes.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) return codes;
+    from = comma + 1;
+  }
+}
+
+// What the engine does in each state of its counters: before the total is known, while units
+// are counted, and after the last one (a run still de-duplicates and counts then).
+struct StageNames {
+  const char* before;
+  const char* during;
+  const char* after;
+};
+constexpr StageNames kRunStages{"reading ", "reading ", "counting"};
+constexpr StageNames kExportStages{"ordering", "writing ", "writing "};
+
+// Draws a bar on standard error every 100 ms while an operation runs, from its counters only.
+class ProgressBar {
+ public:
+  ProgressBar(const Progress& progress, StageNames names, bool shown) : progress_(progress), names_(names) {
+    if (shown) thread_ = std::thread([this] { loop(); });
+  }
+  ~ProgressBar() { stop(); }
+
+  // Ends the drawing and clears the line, before anything else goes to the terminal.
+  void stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  void loop() {
+    const auto start = Clock::now();
+    std::unique_lock lock(mu_);
+    // Drawn at once, so even a short operation shows on a terminal that it ran.
+    do {
+      draw(start);
+    } while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; }));
+  }
+
+  void draw(Clock::time_point start) {
+    const uint64_t total = progress_.total.load(std::memory_order_relaxed);
+    const uint64_t done = std::min(progress_.done.load(std::memory_order_relaxed), total);
+    const uint64_t rows = progress_.rows.load(std::memory_order_relaxed);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    constexpr int kWidth = 30;
+    const double part = total ? static_cast<double>(done) / static_cast<double>(total) : 0;
+    std::string bar(kWidth, ' ');
+    std::fill_n(bar.begin(), static_cast<int>(part * kWidth), '#');
+    const double rate = elapsed > 0 ? static_cast<double>(rows) / elapsed : 0;
+    const char* name = total == 0 ? names_.before : done < total ? names_.during : names_.after;
+    std::fprintf(stderr, "\r%s [%s] %3d%%  %s rows  %s rows/s\033[K", name, bar.c_str(),
+                 static_cast<int>(part * 100), grouped(static_cast<int64_t>(rows)).c_str(),
+                 grouped(static_cast<int64_t>(rate)).c_str());
+    std::fflush(stderr);
+  }
+
+  const Progress& progress_;
+  StageNames names_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+void printRun(const ProcessResponse& r, Clock::duration took) {
+  const BatchSummary& s = r.Summary;
+  std::printf("%s: %s rows in %s\n", r.InputPath.c_str(), grouped(s.TotalRows).c_str(), seconds(took).c_str());
+  const std::pair<const char*, int64_t> counts[] = {
+      {"matched", s.Success},      {"unknown", s.Unknown},
+      {"invalid", s.Invalid},      {"duplicates removed", s.DuplicatesRemoved},
+      {"kept", s.ProcessedRows},
+  };
+  for (const auto& [label, n] : counts) std::printf("  %-20s %14s\n", label, grouped(n).c_str());
+  if (r.RegionStats.empty()) return;
+  std::vector<RegionStat> top = r.RegionStats;
+  std::stable_sort(top.begin(), top.end(), [](const RegionStat& a, const RegionStat& b) { return a.Rows > b.Rows; });
+  constexpr size_t kTop = 10;
+  std::printf("top regions (%zu of %zu):\n", std::min(kTop, top.size()), top.size());
+  for (size_t i = 0; i < top.size() && i < kTop; ++i) {
+    std::printf("  %s %s %14s  %5.1f%%\n", padded(top[i].Code, 8).c_str(), padded(top[i].Name, 22).c_str(),
+                grouped(top[i].Rows).c_str(), top[i].Ratio * 100);
+  }
+}
+
+struct WrittenFile {
+  std::string path;
+  int64_t rows;
+};
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "tessaly-cli: %s\n", text.c_str());
+  return 1;
+}
+
+// The operation under Ctrl-C's watch while it runs, and the bar while it runs on a terminal.
+template <class Call>
+auto watched(Progress& progress, const char* operation, StageNames stages, bool bar, Call call) {
+  cli::watchInterrupt(&progress);
+  ProgressBar shown(progress, stages, bar);
+  auto result = [&] {
+    try {
+      return call();
+    } catch (...) {
+      return decltype(call())::fail(caughtFailureText(operation));
+    }
+  }();
+  shown.stop();
+  cli::watchInterrupt(nullptr);
+  return result;
+}
+
+int run(const Options& o) {
+  const bool bar = cli::stderrIsTerminal();
+  auto app = NewApp(o.table);
+
+  Progress reading;
+  const auto runStart = Clock::now();
+  auto processed = watched(reading, "ProcessNumbers", kRunStages, bar, [&] { return app->ProcessNumbers(o.run, &reading); });
+  const auto runTook = Clock::now() - runStart;
+  if (!processed) {
+    if (reading.cancelled()) return fail("interrupted: the run was stopped, no file was written");
+    return fail(processed.error);
+  }
+  const ProcessResponse& response = *processed.value;
+  if (o.json) {
+    std::printf("%s\n", dumpJson(toJson(response)).c_str());
+  } else {
+    printRun(response, runTook);
+  }
+  std::fflush(stdout);
+  if (!o.exportRequest) return 0;
+
+  ExportRequest request = *o.exportRequest;
+  if (o.regions) {
+    request.Regions = splitCodes(*o.regions);
+  } else {
+    for (const RegionStat& region : response.RegionStats) request.Regions.push_back(region.Code);
+  }
+  Progress writing;
+  std::vector<WrittenFile> written;
+  std::optional<std::string> removed;
+  writing.onFile = [&](FileStep step, const std::string& path, int64_t rows) {
+    if (step == FileStep::Written) written.push_back({path, rows});
+    if (step == FileStep::Removed) removed = path;
+  };
+  const auto exportStart = Clock::now();
+  auto exported = watched(writing, "ExportNumbers", kExportStages, bar, [&] { return app->ExportNumbers(request, &writing); });
+  const auto exportTook = Clock::now() - exportStart;
+  if (!exported) {
+    if (!writing.cancelled()) return fail(exported.error);
+    std::string text = "interrupted: ";
+    text += removed ? "the unfinished file " + *removed + " was removed" : "no file was being written";
+    text += "; " + std::to_string(written.size()) +
+            (written.size() == 1 ? " file written completely stays" : " files written completely stay");
+    for (const WrittenFile& f : written) text += "\n  " + f.path;
+    return fail(text);
+  }
+  if (o.json) {
+    std::printf("%s\n", dumpJson(toJson(*exported.value)).c_str());
+    return 0;
+  }
+  std::printf("wrote %s rows into %zu %s in %s:\n", grouped(exported.value->Rows).c_str(), written.size(),
+              written.size() == 1 ? "file" : "files", seconds(exportTook).c_str());
+  for (const WrittenFile& f : written) std::printf("  %14s  %s\n", grouped(f.rows).c_str(), f.path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::setUpConsole();
+  cli::installInterruptHandler();
+  auto parsed = parseArguments(cli::arguments(argc, argv));
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
+    std::fprintf(stderr, "tessaly-cli: %s\n%s", usage->text.c_str(), kUsage);
+    return 2;
+  }
+  return run(std::get<Options>(parsed));
+}

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# tessaly-cli against tessaly-bridge and on its own. One part per call:
+#   compare    the same run and export through both: the same JSON and the same files, byte for byte
+#   errors     usage errors, engine errors (the bridge's texts) and their exit status
+#   progress   a bar on a terminal (a pseudo-terminal from script(1)), nothing when piped
+#   interrupt  Ctrl-C during a large export: the unfinished file is gone, the finished one stays
+# Env: TESSALY_CLI, TESSALY_BRIDGE, TESSALY_VERSION.
+set -euo pipefail
+. "$(dirname "$0")/fixture.sh"
+part=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+make_fixture "$work"
+cd "$work"
+input="$work/号码 清单.csv"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The run's request as the bridge takes it, from the CLI's run options.
+process_request() {
+  local dedup=true columns=true column=auto
+  for flag in "$@"; do
+    case $flag in
+      --no-dedup) dedup=false ;;
+      --no-original-columns) columns=false ;;
+      --column=*) column=${flag#--column=} ;;
+    esac
+  done
+  printf '{"id":1,"method":"ProcessNumbers","args":[{"input_path":"%s","number_column":"%s","deduplicate":%s,"keep_original_columns":%s}]}\n' \
+    "$(json_escape "$input")" "$column" "$dedup" "$columns"
+}
+result_of() { sed -E 's/^\{"id":[0-9]+,"result":(.*)\}$/\1/'; }
+error_of() { sed -E 's/^\{"id":[0-9]+,"error":"(.*)"\}$/\1/'; }
+
+compare() {
+  # mode | format | --regions (- : the default, every region of the run) | run options
+  local cases="
+full       | txt | -           |
+full       | csv | -           | --no-dedup
+merged     | txt | CA,NY       |
+merged     | csv | -           | --no-original-columns
+separate   | txt | -           | --column=电话
+separate   | csv | CA,TX,无效  |
+by_city    | txt | -           | --no-dedup
+by_city    | csv | -           |
+by_carrier | txt | NY,未识别   |
+by_carrier | csv | -           | --no-dedup --column=电话"
+  local n=0 mode format regions options
+  while IFS='|' read -r mode format regions options; do
+    mode=$(echo $mode) format=$(echo $format) regions=$(echo $regions)
+    [ -n "$mode" ] || continue
+    n=$((n + 1))
+    local name="$mode $format $n"
+    local args=(--split "$mode" --format "$format" --out "$work/cli/$name" --json)
+    [ "$regions" = - ] || args+=(--regions "$regions")
+    # shellcheck disable=SC2086
+    if ! "$TESSALY_CLI" "$input" "${args[@]}" $options >"$work/cli.out" 2>"$work/cli.err"; then
+      fail "$name: tessaly-cli failed: $(cat "$work/cli.err")"
+      continue
+    fi
+    local run_answer
+    # shellcheck disable=SC2086
+    run_answer=$(process_request $options | bridge_calls "$work" "$TESSALY_BRIDGE" | result_of)
+    local codes
+    if [ "$regions" = - ]; then
+      codes=$(echo "$run_answer" | sed -E 's/.*"region_stats":\[([^]]*)\].*/\1/' | grep -o '"code":"[^"]*"' | sed 's/"code"://' | paste -sd,)
+    else
+      codes=$(echo "$regions" | sed -E 's/([^,]+)/"\1"/g')
+    fi
+    local export_request
+    export_request=$(printf '{"id":2,"method":"ExportNumbers","args":[{"output_dir":"%s","mode":"%s","format":"%s","regions":[%s]}]}' \
+      "$(json_escape "$work/bridge/$name")" "$mode" "$format" "$codes")
+    # shellcheck disable=SC2086
+    { process_request $options; echo "$export_request"; } | bridge_calls "$work" "$TESSALY_BRIDGE" | result_of >"$work/bridge.out"
+    sed -i "s|$work/bridge/|F/|g" "$work/bridge.out"
+    sed -i "s|$work/cli/|F/|g" "$work/cli.out"
+    diff "$work/bridge.out" "$work/cli.out" >/dev/null || { fail "$name: the answers differ"; diff "$work/bridge.out" "$work/cli.out" | cut -c1-300 | head -6; }
+    local files
+    files=$(find "$work/cli/$name" -type f | wc -l)
+    [ "$files" -gt 0 ] || fail "$name: no file written"
+    diff -r "$work/bridge/$name" "$work/cli/$name" >/dev/null || fail "$name: the files differ"
+    echo "$name: $files files alike"
+  done <<<"$cases"
+}
+
+errors() {
+  printf 'x\n' >"$work/not a folder"
+  # Usage errors: status 2, the reason and the usage line on standard error.
+  # arguments (one per "|"-separated field, _ for the input) | expected text
+  local usage_cases="
+                                   | no input file given
+_ | --bogus                        | unknown option: --bogus
+_ | --split                        | option --split needs a value
+_ | --split | sideways | --out | o | unknown export mode: sideways
+_ | --split | full                 | --split needs --out DIR
+_ | --out | o                      | --out, --format and --regions go with --split
+_ | --json=yes                     | option --json takes no value
+_ | _                              | more than one input file"
+  local line
+  while IFS= read -r line; do
+    [ -n "${line// /}" ] || continue
+    local expected=${line##*| } args=() field
+    IFS='|' read -ra fields <<<"${line% | *}"
+    for field in "${fields[@]}"; do
+      field=$(echo $field)
+      [ -z "$field" ] && continue
+      [ "$field" = _ ] && field=$input
+      args+=("$field")
+    done
+    local status=0
+    "$TESSALY_CLI" "${args[@]}" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 2 ] || fail "${args[*]}: exit status $status, not 2"
+    grep -qF "tessaly-cli: $expected" "$work/err" || fail "${args[*]}: no '$expected' in: $(cat "$work/err")"
+    grep -q '^usage: tessaly-cli INPUT' "$work/err" || fail "${args[*]}: no usage line"
+    [ ! -s "$work/out" ] || fail "${args[*]}: wrote to standard output"
+  done <<<"$usage_cases"
+
+  # Failures of the engine: status 1 and the bridge's own text for the same call.
+  # input | CLI export options | the bridge's export (- : none)
+  local engine_cases="
+$work/missing.csv |                                              | -
+$input            | --split full --out $work/not a folder/sub    | {\"output_dir\":\"$work/not a folder/sub\",\"mode\":\"full\",\"format\":\"txt\",\"regions\":[]}
+$input            | --split full --format xlsx --out $work/x     | {\"output_dir\":\"$work/x\",\"mode\":\"full\",\"format\":\"xlsx\",\"regions\":[]}
+$input            | --split merged --regions ZZ --out $work/m    | {\"output_dir\":\"$work/m\",\"mode\":\"merged\",\"format\":\"txt\",\"regions\":[\"ZZ\"]}"
+  local file options bridge_export
+  while IFS='|' read -r file options bridge_export; do
+    file=$(echo $file) bridge_export=$(echo $bridge_export)
+    [ -n "$file" ] || continue
+    local args=()
+    read -ra words <<<"$options"
+    # The folder names hold a blank: join the words after --out back into one argument.
+    local i=0
+    while [ $i -lt ${#words[@]} ]; do
+      if [ "${words[$i]}" = --out ]; then
+        args+=(--out "${words[*]:$((i + 1))}")
+        break
+      fi
+      args+=("${words[$i]}")
+      i=$((i + 1))
+    done
+    local status=0
+    "$TESSALY_CLI" "$file" "${args[@]}" >/dev/null 2>"$work/err" || status=$?
+    local expected
+    if [ "$bridge_export" = - ]; then
+      expected=$(printf '{"id":1,"method":"ProcessNumbers","args":[{"input_path":"%s"}]}\n' "$file" |
+        bridge_calls "$work" "$TESSALY_BRIDGE" | error_of)
+    else
+      expected=$({ process_request; echo "{\"id\":2,\"method\":\"ExportNumbers\",\"args\":[$bridge_export]}"; } |
+        bridge_calls "$work" "$TESSALY_BRIDGE" | tail -1 | error_of)
+    fi
+    [ "$status" = 1 ] || fail "$file ${args[*]}: exit status $status, not 1"
+    [ "$(cat "$work/err")" = "tessaly-cli: $expected" ] ||
+      fail "$file ${args[*]}: said '$(cat "$work/err")', the bridge '$expected'"
+  done <<<"$engine_cases"
+
+  # A chosen table that does not exist is not replaced by the built-in one.
+  local status=0
+  "$TESSALY_CLI" "$input" --table "$work/no-table.csv" >/dev/null 2>"$work/err" || status=$?
+  [ "$status" = 1 ] && [ "$(cat "$work/err")" = "tessaly-cli: 本地接口数据库文件不存在" ] ||
+    fail "--table missing: status $status, $(cat "$work/err")"
+  # A chosen table is used: moved away from data/, it gives the same counts as found there.
+  mkdir "$work/elsewhere"
+  "$TESSALY_CLI" "$input" --json >"$work/found.json"
+  (cd "$work/elsewhere" && "$TESSALY_CLI" "$input" --json --table "$work/data/api-interface-database-sample.csv") >"$work/chosen.json"
+  (cd "$work/elsewhere" && "$TESSALY_CLI" "$input" --json) >"$work/sample.json"
+  cmp -s "$work/found.json" "$work/chosen.json" || fail "--table: the counts differ from data/'s"
+  ! cmp -s "$work/found.json" "$work/sample.json" || fail "--table: the fixture's table gives what the built-in one gives"
+
+  [ "$("$TESSALY_CLI" --version)" = "tessaly-cli $TESSALY_VERSION" ] || fail "--version: $("$TESSALY_CLI" --version)"
+  "$TESSALY_CLI" --help | grep -q '^usage: tessaly-cli INPUT' || fail "--help: no usage line"
+}
+
+progress() {
+  # script(1) gives the program a terminal; its output holds what went to standard error.
+  script -qec "'$TESSALY_CLI' '$input' --split by_city --out '$work/tty'" /dev/null >"$work/tty.log" </dev/null ||
+    fail "under a terminal: $(cat "$work/tty.log")"
+  for label in reading writing; do
+    grep -aqE "$label +\[[# ]{30}\] +[0-9]+%  [0-9,]+ rows  [0-9,]+ rows/s" "$work/tty.log" || fail "no $label bar on the terminal"
+  done
+  grep -aqE 'wrote [0-9,]+ rows into [0-9]+ files' "$work/tty.log" || fail "no export summary on the terminal"
+  "$TESSALY_CLI" "$input" --split by_city --out "$work/piped" 2>"$work/piped.err" | cat >"$work/piped.out"
+  [ ! -s "$work/piped.err" ] || fail "standard error not a terminal, yet: $(head -c 200 "$work/piped.err")"
+  grep -qE 'wrote [0-9,]+ rows into [0-9]+ files' "$work/piped.out" || fail "no export summary when piped"
+  diff -r "$work/tty" "$work/piped" >/dev/null || fail "the files differ with and without a terminal"
+}
+
+interrupt() {
+  # Few rows in AA, written first; millions in ZZ, the file being written at the interrupt.
+  printf 'npa,nxx,state,city,carrier\n201,200,AA,One,C1\n202,200,ZZ,Two,C2\n' >"$work/big-table.csv"
+  awk 'BEGIN { for (i = 0; i < 100; i++) printf "201200%04d\n", i; for (i = 0; i < 6000000; i++) printf "202200%04d\n", i % 10000 }' >"$work/big.txt"
+  "$TESSALY_CLI" "$work/big.txt" --no-dedup --table "$work/big-table.csv" --split separate --format csv --out "$work/big" \
+    >/dev/null 2>"$work/big.err" &
+  local pid=$! zz
+  # The interrupt comes once the ZZ file has begun.
+  for _ in $(seq 1 12000); do
+    zz=$(find "$work/big" -name '*_ZZ.csv' -size +0 2>/dev/null | head -1 || true)
+    [ -n "$zz" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.005
+  done
+  kill -INT $pid 2>/dev/null || true
+  local status=0
+  wait $pid || status=$?
+  [ -n "$zz" ] || { fail "the ZZ file never began: $(cat "$work/big.err")"; return; }
+  [ "$status" = 1 ] || fail "exit status $status after the interrupt, not 1: $(cat "$work/big.err")"
+  [ ! -e "$zz" ] || fail "the unfinished file stays: $zz ($(wc -l <"$zz") lines)"
+  grep -qF "the unfinished file $zz was removed" "$work/big.err" || fail "the message names no removed file: $(cat "$work/big.err")"
+  local aa
+  aa=$(find "$work/big" -name '*_AA.csv')
+  [ -n "$aa" ] && [ "$(wc -l <"$aa")" = 101 ] || fail "the finished AA file is not whole"
+  grep -qF "1 file written completely stays" "$work/big.err" && grep -qF "  $aa" "$work/big.err" ||
+    fail "the message does not list the finished file: $(cat "$work/big.err")"
+  [ "$(find "$work/big" -type f | wc -l)" = 1 ] || fail "other files in the folder: $(ls "$work/big")"
+}
+
+"$part"
+[ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
+echo "$part: all well"
