@@ -175,7 +175,7 @@ int makeDirectory(const std::string& path) {
 }
 
 int removeFile(const std::string& path) {
-  return ::DeleteFileW(wide(path).c_str()) ? 0 : errnoFromSystem(::GetLastError());
+  return ::DeleteFileW(systemPath(path).c_str()) ? 0 : errnoFromSystem(::GetLastError());
 }
 
 OutputFile::~OutputFile() {
