@@ -206,6 +206,8 @@ class ProgressBar {
     do {
       draw(start);
     } while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; }));
+    // And once more as it ended, so that a stage shorter than a tick is shown too.
+    draw(start);
   }
 
   void draw(Clock::time_point start) {

@@ -177,8 +177,10 @@ progress() {
   # script(1) gives the program a terminal; its output holds what went to standard error.
   script -qec "'$TESSALY_CLI' '$input' --split by_city --out '$work/tty'" /dev/null >"$work/tty.log" </dev/null ||
     fail "under a terminal: $(cat "$work/tty.log")"
-  for label in reading writing; do
-    grep -aqE "$label +\[[# ]{30}\] +[0-9]+%  [0-9,]+ rows  [0-9,]+ rows/s" "$work/tty.log" || fail "no $label bar on the terminal"
+  # A small file may be read before the first frame: each operation shows at least its last one.
+  for labels in 'reading|counting' 'ordering|writing'; do
+    grep -aqE "($labels) +\[[# ]{30}\] +[0-9]+%  [0-9,]+ rows  [0-9,]+ rows/s" "$work/tty.log" ||
+      fail "no bar of $labels on the terminal"
   done
   grep -aqE 'wrote [0-9,]+ rows into [0-9]+ files' "$work/tty.log" || fail "no export summary on the terminal"
   "$TESSALY_CLI" "$input" --split by_city --out "$work/piped" 2>"$work/piped.err" | cat >"$work/piped.out"
