@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 
+#include "csv_reader.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 11> kNanpaColumns = {
@@ -183,48 +185,14 @@ Report readCnacReport(std::string_view text) {
 }
 
 std::vector<std::vector<std::string>> parseCsv(std::string_view text) {
+    // The program's own strict reader, so that the table is read here as the program reads it.
+    tessaly::CsvReader reader(text, ',');
     std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    const auto endRecord = [&] {
-        if (fieldStarted || !record.empty()) {
-            record.push_back(std::move(field));
-            records.push_back(std::move(record));
-        }
-        record.clear();
-        field.clear();
-        fieldStarted = false;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c != '"') {
-                field += c;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == ',') {
-            record.push_back(std::move(field));
-            field.clear();
-            fieldStarted = true;
-        } else if (c == '\n') {
-            endRecord();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            // the '\n' ends the record
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
+    tessaly::CsvReader::Status status;
+    while ((status = reader.next()) == tessaly::CsvReader::Status::Record) {
+        records.emplace_back(reader.fields().begin(), reader.fields().end());
     }
-    endRecord();
+    if (status == tessaly::CsvReader::Status::Error) throw LayoutError("not CSV: " + reader.error());
     return records;
 }
 
