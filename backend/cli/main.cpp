@@ -12,11 +12,14 @@
 #include <variant>
 #include <vector>
 
+#include <utf8proc.h>
+
 #include "app.h"
 #include "console.h"
 #include "failure_text.h"
 #include "progress.h"
 #include "records.h"
+#include "unicode_text.h"
 
 namespace {
 
@@ -140,12 +143,10 @@ std::string grouped(int64_t n) {
 std::string padded(const std::string& text, size_t columns) {
   size_t used = 0;
   for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    // Three-byte sequences from E2 BA 80 (U+2E80) on are the wide scripts.
-    used += length >= 3 && (lead > 0xE2 || (lead == 0xE2 && i + 1 < text.size() &&
-                                             static_cast<unsigned char>(text[i + 1]) >= 0xBA)) ? 2 : 1;
-    i += length;
+    const Utf8Step step = decodeUtf8(text, i);
+    const int width = step.valid ? utf8proc_charwidth(static_cast<utf8proc_int32_t>(step.codePoint)) : 1;
+    used += width > 0 ? static_cast<size_t>(width) : 0;
+    i += step.length;
   }
   return used >= columns ? text : text + std::string(columns - used, ' ');
 }
