@@ -220,8 +220,8 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
-  // Runs `work` on the UI thread and waits for it; false once the window is gone.
-  bool onUiThread(const std::function<void()>& work);
+  // Runs `work` on the UI thread and waits for it; once the window is gone it is not run.
+  void onUiThread(const std::function<void()>& work);
   // Runs (or, once the window is gone, only answers) the work onUiThread has queued.
   void runUiTasks(bool run);
   [[noreturn]] void crashed();
@@ -438,7 +438,7 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-bool Win32Shell::onUiThread(const std::function<void()>& work) {
+void Win32Shell::onUiThread(const std::function<void()>& work) {
   // Posted and waited for, never sent: while a sent message is handled the UI thread can make
   // no outgoing COM call (RPC_E_CANTCALLOUT_ININPUTSYNCCALL), and the dialogs' shell
   // extensions, search and network folders make many.
@@ -447,12 +447,11 @@ bool Win32Shell::onUiThread(const std::function<void()>& work) {
   std::future<void> done = task->done.get_future();
   {
     std::lock_guard lock(uiTasksMu_);
-    if (!open_) return false;
+    if (!open_) return;
     uiTasks_.push_back(task);
   }
   ::PostMessageW(window_, kRunOnUiThread, 0, 0);
   done.wait();
-  return true;
 }
 
 void Win32Shell::runUiTasks(bool run) {
