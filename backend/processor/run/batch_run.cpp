@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "compact_results.h"
 #include "csv_reader.h"
 #include "input_file.h"
 #include "input_rows.h"
@@ -27,9 +28,8 @@ constexpr size_t kReleaseStep = size_t{16} << 20;
 // Input bytes between two reports of progress (and looks at a cancel).
 constexpr size_t kProgressStep = size_t{1} << 20;
 
-// A valid number less 2,000,000,000 is below 2^33: its top bit picks one of two tables and
+// A valid number less kLowestNumber is below 2^33: its top bit picks one of two tables and
 // the low 32 bits are the key, so a slot takes four bytes.
-constexpr uint64_t kLowestNumber = 2000000000ULL;
 uint32_t lowBits(uint64_t digits) { return static_cast<uint32_t>(digits - kLowestNumber); }
 unsigned highBit(uint64_t digits) { return static_cast<unsigned>((digits - kLowestNumber) >> 32); }
 // Which of two de-duplicating workers owns a number.
@@ -42,88 +42,6 @@ struct KeyCounts {
     for (int p = 0; p < 2; ++p)
       for (int h = 0; h < 2; ++h) n[p][h] += o.n[p][h];
   }
-};
-
-// Kept rows in file order: the number (its ten digits less 2,000,000,000, in 33 bits) and the
-// trimmed number cell as read, eight bytes a row besides the cell. Kind and reference entry
-// follow from the number and the table.
-struct Segment {
-  static constexpr uint32_t kTopBit = 0x80000000u;
-  // 2^33 - 1 is above every valid number, so it marks an invalid row.
-  static constexpr uint64_t kInvalid = (uint64_t{1} << 33) - 1;
-
-  ReservedArray<uint32_t> low;   // low 32 bits of the number
-  ReservedArray<uint32_t> ends;  // end of the row's raw bytes; top bit: bit 32 of the number
-  ReservedArray<char> raw;
-
-  size_t size() const { return low.size(); }
-  uint32_t endAt(size_t j) const { return ends[j] & ~kTopBit; }
-  // The ten digits as an integer, 0 for an invalid row.
-  uint64_t digitsAt(size_t j) const {
-    const uint64_t number = (uint64_t{ends[j] >> 31} << 32) | low[j];
-    return number == kInvalid ? 0 : number + kLowestNumber;
-  }
-  std::string_view rawAt(size_t j) const {
-    const size_t begin = j ? endAt(j - 1) : 0;
-    return std::string_view(raw.data() + begin, endAt(j) - begin);
-  }
-  void push(std::string_view text, uint64_t digits) {
-    raw.append(text.data(), text.size());
-    const uint64_t number = digits ? digits - kLowestNumber : kInvalid;
-    low.push_back(static_cast<uint32_t>(number));
-    ends.push_back(static_cast<uint32_t>(raw.size()) | static_cast<uint32_t>(number >> 32) << 31);
-  }
-};
-
-class CompactResults final : public RetainedResults {
- public:
-  CompactResults(std::shared_ptr<const ReferenceTable> table, std::vector<Segment> segments)
-      : table_(std::move(table)), segments_(std::move(segments)) {
-    size_t total = 0;
-    for (const auto& s : segments_) {
-      starts_.push_back(total);
-      total += s.size();
-    }
-    size_ = total;
-  }
-
-  size_t size() const override { return size_; }
-
-  RowView row(size_t i) const override {
-    const auto [s, j] = locate(i);
-    const Segment& seg = segments_[s];
-    const uint64_t digits = seg.digitsAt(j);
-    RowView view{seg.rawAt(j), RowKind::Invalid, 0, ReferenceTable::kNoEntry};
-    if (digits != 0) {
-      view.digits = digits;
-      view.entry = table_->findBlock(static_cast<uint32_t>(digits / 10000));
-      view.kind = view.entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
-    }
-    return view;
-  }
-
-  void prefetch(size_t i) const override {
-    const auto [s, j] = locate(i);
-    __builtin_prefetch(segments_[s].low.data() + j);
-    __builtin_prefetch(segments_[s].ends.data() + j);
-  }
-
-  const ReferenceTable& table() const override { return *table_; }
-
- private:
-  // Segment and position in it of row i.
-  std::pair<size_t, size_t> locate(size_t i) const {
-    size_t s = 0;
-    if (starts_.size() > 1) {
-      s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-    }
-    return {s, i - starts_[s]};
-  }
-
-  std::shared_ptr<const ReferenceTable> table_;
-  std::vector<Segment> segments_;
-  std::vector<size_t> starts_;
-  size_t size_ = 0;
 };
 
 struct RunSetup {
