@@ -68,6 +68,9 @@ void* reserveMemory(size_t bytes);
 // new committed size (at least `wanted`, at most `reserved`), or 0 when the system refuses.
 size_t commitMemory(void* base, size_t committed, size_t wanted, size_t reserved);
 void releaseMemory(void* base, size_t bytes);
+// Tells the system that the first `bytes` of a committed range hold nothing of value: it may
+// take their pages back, while the range stays usable and a written page stays ours.
+void discardMemory(void* base, size_t bytes);
 // A hint that a large, long-lived range should sit in huge pages where the system has them.
 void adviseHugePages(const void* data, size_t bytes);
 

@@ -2,15 +2,17 @@
 // A growable array of trivially copyable values in one reserved range of address space.
 // Only pages that are written become resident, so reserving for the worst case costs
 // nothing. Where the system charges memory when it is committed, the range is committed as
-// the array grows.
+// the array grows. Arrays made with a SpareMemory take their range from it and give it back.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 
 #include "platform.h"
+#include "spare_memory.h"
 
 namespace tessaly {
 
@@ -34,20 +36,33 @@ class ReservedArray {
   ReservedArray& operator=(const ReservedArray&) = delete;
 
   // Reserves room for `capacity` values, filled by push_back and append.
-  void reserve(size_t capacity) {
+  void reserve(size_t capacity, std::shared_ptr<SpareMemory> spare = nullptr) {
     unmap();
     if (capacity == 0) return;
-    void* p = platform::reserveMemory(capacity * sizeof(T));
-    if (!p) throw std::bad_alloc();
-    data_ = static_cast<T*>(p);
-    bytes_ = capacity * sizeof(T);
+    const size_t bytes = capacity * sizeof(T);
+    SpareMemory::Range range;
+    if (spare) {
+      range = spare->take(bytes);
+    } else {
+      range.base = platform::reserveMemory(bytes);
+      range.bytes = bytes;
+    }
+    if (!range.base) throw std::bad_alloc();
+    data_ = static_cast<T*>(range.base);
+    bytes_ = range.bytes;
+    committedBytes_ = range.committed;
     capacity_ = capacity;
+    usable_ = std::min(committedBytes_ / sizeof(T), capacity_);
+    fresh_ = range.fresh;
+    spare_ = std::move(spare);
   }
 
-  // `n` values, all zero, to be written anywhere; pages that are only read stay zero pages.
-  void assignZeros(size_t n) {
-    reserve(n);
+  // `n` values, all zero, to be written anywhere; in a fresh range, pages that are only read
+  // stay zero pages.
+  void assignZeros(size_t n, std::shared_ptr<SpareMemory> spare = nullptr) {
+    reserve(n, std::move(spare));
     if (n) commit(n);
+    if (n && !fresh_) std::memset(data_, 0, n * sizeof(T));
     size_ = n;
   }
 
@@ -70,7 +85,10 @@ class ReservedArray {
   }
   // Only shrinks.
   void resize(size_t n) {
-    if (n < size_) size_ = n;
+    if (n < size_) {
+      written_ = std::max(written_, size_);
+      size_ = n;
+    }
   }
 
  private:
@@ -79,14 +97,20 @@ class ReservedArray {
     if (count > capacity_) throw std::bad_alloc();
     const size_t committed = usable_ * sizeof(T);
     const size_t wanted = std::max(count * sizeof(T), std::min(bytes_, 2 * committed));
-    const size_t now = platform::commitMemory(data_, committed, wanted, bytes_);
+    const size_t now = platform::commitMemory(data_, std::max(committed, committedBytes_), wanted, bytes_);
     if (now == 0) throw std::bad_alloc();
-    usable_ = now / sizeof(T);
+    committedBytes_ = std::max(committedBytes_, now);
+    usable_ = std::min(committedBytes_ / sizeof(T), capacity_);
   }
   void unmap() {
-    if (data_) platform::releaseMemory(data_, bytes_);
+    if (data_ && spare_) {
+      spare_->give({data_, bytes_, committedBytes_, false}, std::max(written_, size_) * sizeof(T));
+    } else if (data_) {
+      platform::releaseMemory(data_, bytes_);
+    }
     data_ = nullptr;
-    size_ = usable_ = capacity_ = bytes_ = 0;
+    size_ = usable_ = capacity_ = bytes_ = committedBytes_ = written_ = 0;
+    spare_.reset();
   }
   void swap(ReservedArray& other) noexcept {
     std::swap(data_, other.data_);
@@ -94,6 +118,10 @@ class ReservedArray {
     std::swap(usable_, other.usable_);
     std::swap(capacity_, other.capacity_);
     std::swap(bytes_, other.bytes_);
+    std::swap(committedBytes_, other.committedBytes_);
+    std::swap(written_, other.written_);
+    std::swap(fresh_, other.fresh_);
+    std::swap(spare_, other.spare_);
   }
 
   T* data_ = nullptr;
@@ -101,6 +129,10 @@ class ReservedArray {
   size_t usable_ = 0;  // values committed so far
   size_t capacity_ = 0;
   size_t bytes_ = 0;
+  size_t committedBytes_ = 0;
+  size_t written_ = 0;  // most values ever held, for the pages a spare range keeps
+  bool fresh_ = true;
+  std::shared_ptr<SpareMemory> spare_;
 };
 
 }  // namespace tessaly

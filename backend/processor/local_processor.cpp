@@ -94,7 +94,7 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
 
   std::shared_ptr<const ReferenceTable> table = records_ ? records_ : std::make_shared<ReferenceTable>();
   try {
-    auto run = runBatch(request, table, progress);
+    auto run = runBatch(request, table, progress, spare_);
     if (!run) return R::fail(run.error);
     if (progress && progress->cancelled()) return R::fail(kErrCancelled);
     BatchOutput& output = *run.value;

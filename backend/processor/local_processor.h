@@ -9,10 +9,13 @@
 #include "reference_table.h"
 #include "result.h"
 #include "retained_results.h"
+#include "spare_memory.h"
 
 namespace tessaly {
 
 inline constexpr const char* kDatabaseDate = "2026-07-20";
+// Most bytes of freed pages kept for the next run; the system may still take them back.
+inline constexpr size_t kSpareBytes = size_t{2} << 30;
 
 class LocalProcessor {
  public:
@@ -40,6 +43,8 @@ class LocalProcessor {
   std::string databaseDate_ = kDatabaseDate;
   std::shared_ptr<const ReferenceTable> records_;
   SharedResults lastResults;
+  // Pages of earlier runs' rows and work arrays, for the next run.
+  std::shared_ptr<SpareMemory> spare_ = std::make_shared<SpareMemory>(kSpareBytes);
 };
 
 Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path);

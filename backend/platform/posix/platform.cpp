@@ -81,6 +81,17 @@ size_t commitMemory(void*, size_t, size_t, size_t reserved) { return reserved; }
 
 void releaseMemory(void* base, size_t bytes) { ::munmap(base, bytes); }
 
+void discardMemory(void* base, size_t bytes) {
+  const size_t page = pageSize();
+  bytes = (bytes + page - 1) / page * page;
+  if (bytes == 0) return;
+#ifdef MADV_FREE
+  if (::madvise(base, bytes, MADV_FREE) == 0) return;
+#endif
+  // Before Linux 4.5 the pages are given back now; the next touch gets zeroed ones again.
+  ::madvise(base, bytes, MADV_DONTNEED);
+}
+
 void adviseHugePages(const void* data, size_t bytes) {
   constexpr uintptr_t kHuge = uintptr_t{2} << 20;
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);

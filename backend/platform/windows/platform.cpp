@@ -256,6 +256,12 @@ size_t commitMemory(void* base, size_t committed, size_t wanted, size_t reserved
 
 void releaseMemory(void* base, size_t) { ::VirtualFree(base, 0, MEM_RELEASE); }
 
+// MEM_RESET keeps the pages committed but lets the system drop their contents instead of
+// writing them to the paging file.
+void discardMemory(void* base, size_t bytes) {
+  if (bytes) ::VirtualAlloc(base, bytes, MEM_RESET, PAGE_READWRITE);
+}
+
 // Large pages need a privilege ordinary users lack.
 void adviseHugePages(const void*, size_t) {}
 

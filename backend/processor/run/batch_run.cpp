@@ -51,6 +51,7 @@ struct RunSetup {
   bool txt;
   int position;
   Progress* progress;  // may be null
+  std::shared_ptr<SpareMemory> spare;  // may be null
 };
 
 struct ChunkParse {
@@ -75,13 +76,13 @@ void report(Progress& progress, ChunkParse& chunk, size_t offset) {
   chunk.reportedRows = chunk.rows;
 }
 
-Segment newSegment(size_t remainingBytes) {
+Segment newSegment(size_t remainingBytes, const std::shared_ptr<SpareMemory>& spare) {
   Segment s;
   // A kept row takes at least one visible byte and a line end.
   const size_t rows = remainingBytes / 2 + 2;
-  s.low.reserve(rows);
-  s.ends.reserve(rows);
-  s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1);
+  s.low.reserve(rows, spare);
+  s.ends.reserve(rows, spare);
+  s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1, spare);
   return s;
 }
 
@@ -98,7 +99,7 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   chunk.reportedRows = 0;
   chunk.rows = 0;
   chunk.keys = KeyCounts();
-  chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin));
+  chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin, setup.spare));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
   size_t released = chunk.begin & ~pageMask;
@@ -120,7 +121,7 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
     }
     if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw) {
       if (seg->size() == 0) throw std::bad_alloc();  // one cell beyond 4 GiB
-      chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size()));
+      chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size(), setup.spare));
       seg = &chunk.segments.back();
     }
     if (candidate.check.check == PhoneCheck::Ok) {
@@ -235,7 +236,9 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
 // Open addressing with linear probing, sized once for a known number of keys.
 class NumberSet {
  public:
-  explicit NumberSet(size_t keys) : capacity_(keys + keys / 2 + 16) { slots_.assignZeros(capacity_); }
+  NumberSet(size_t keys, const std::shared_ptr<SpareMemory>& spare) : capacity_(keys + keys / 2 + 16) {
+    slots_.assignZeros(capacity_, spare);
+  }
 
   size_t slotOf(uint32_t key) const {
     return static_cast<size_t>((static_cast<uint64_t>(key * 0x9E3779B1u) * capacity_) >> 32);
@@ -270,12 +273,12 @@ class NumberSet {
 // Marks in `duplicate` every row whose number an earlier row already had. Each of `parts`
 // workers owns the numbers whose hash falls in its part, so no number is seen by two.
 void markDuplicates(const std::vector<Segment>& segments, const KeyCounts& counts, uint8_t* duplicate, unsigned part,
-                    unsigned parts) {
+                    unsigned parts, const std::shared_ptr<SpareMemory>& spare) {
   auto mine = [&](uint64_t key) { return key != 0 && (parts == 1 || partOf(lowBits(key)) == part); };
   size_t keys[2];
   for (unsigned h = 0; h < 2; ++h)
     keys[h] = parts == 1 ? counts.n[0][h] + counts.n[1][h] : counts.n[part][h];
-  NumberSet sets[2] = {NumberSet(keys[0]), NumberSet(keys[1])};
+  NumberSet sets[2] = {NumberSet(keys[0], spare), NumberSet(keys[1], spare)};
 
   constexpr size_t kAhead = 16;
   struct Pending {
@@ -326,9 +329,9 @@ struct Counts {
   int64_t invalid = 0, duplicates = 0;
   uint64_t invalidFirst = UINT64_MAX;
 
-  Counts(bool trackFirst, bool dense) : dense(dense) {
+  Counts(bool trackFirst, bool dense, const std::shared_ptr<SpareMemory>& spare) : dense(dense) {
     if (!dense) return;
-    blockRows.assignZeros(kBlocks);
+    blockRows.assignZeros(kBlocks, spare);
     if (trackFirst) blockFirst.assign(kBlocks, UINT64_MAX);
   }
 };
@@ -459,13 +462,13 @@ std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t da
 }  // namespace
 
 Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table,
-                             Progress* progress) {
+                             Progress* progress, std::shared_ptr<SpareMemory> spare) {
   using R = Result<BatchOutput>;
   auto opened = InputFile::open(request.InputPath);
   if (!opened) return R::fail(opened.error);
   const InputFile& file = **opened.value;
 
-  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1, progress};
+  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1, progress, std::move(spare)};
   Row header;
   size_t dataStart = 0;
   int64_t dataLine = 1;
@@ -500,10 +503,10 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   ReservedArray<uint8_t> duplicate;
   if (request.Deduplicate && totalRows > 0) {
-    duplicate.assignZeros(totalRows);
+    duplicate.assignZeros(totalRows, setup.spare);
     const unsigned parts = parallel ? 2 : 1;
     forBoth(parts, parallel, [&](size_t part) {
-      markDuplicates(segments, keys, duplicate.data(), static_cast<unsigned>(part), parts);
+      markDuplicates(segments, keys, duplicate.data(), static_cast<unsigned>(part), parts, setup.spare);
     });
   }
 
@@ -521,7 +524,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   // Two workers at most; worker w takes segments w, w + 2, ...
   const size_t workers = std::min<size_t>(segments.size(), 2);
   std::vector<Counts> counts;
-  for (size_t w = 0; w < std::max<size_t>(workers, 1); ++w) counts.emplace_back(trackFirst, totalRows >= kDenseFromRows);
+  for (size_t w = 0; w < std::max<size_t>(workers, 1); ++w) counts.emplace_back(trackFirst, totalRows >= kDenseFromRows, setup.spare);
   forBoth(workers, parallel, [&](size_t worker) {
     for (size_t s = worker; s < segments.size(); s += 2)
       compactAndCount(segments[s], duplicate.data(), firstRows[s], counts[worker]);

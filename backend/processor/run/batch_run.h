@@ -9,6 +9,7 @@
 #include "reference_table.h"
 #include "result.h"
 #include "retained_results.h"
+#include "spare_memory.h"
 
 namespace tessaly {
 
@@ -33,8 +34,9 @@ inline constexpr size_t kPreviewRows = 50;
 
 // Reads and processes the file of `request`; the path checks of ProcessFile come before.
 // `progress` (may be null) counts input bytes and rows read; a cancel stops the reading.
+// Memory comes from `spare` when given, and the retained rows give theirs back to it.
 Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table,
-                             Progress* progress = nullptr);
+                             Progress* progress = nullptr, std::shared_ptr<SpareMemory> spare = nullptr);
 
 // Fills the three statistics of `response` from the groups of a run.
 void fillStatistics(const BatchOutput& output, const ReferenceTable& table, ProcessResponse& response);

@@ -1,0 +1,87 @@
+#include "spare_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "reserved_array.h"
+
+namespace tessaly {
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+TEST(SpareMemoryTest, ARangeGivenBackServesTheNextRequestThatFits) {
+  SpareMemory spare(64 * kMiB);
+  const SpareMemory::Range first = spare.take(8 * kMiB);
+  ASSERT_NE(first.base, nullptr);
+  EXPECT_TRUE(first.fresh);
+  spare.give({first.base, first.bytes, first.bytes, false}, 4 * kMiB);
+  EXPECT_EQ(spare.keptBytes(), 4 * kMiB);
+
+  const SpareMemory::Range larger = spare.take(16 * kMiB);  // does not fit: a new range
+  EXPECT_NE(larger.base, first.base);
+  EXPECT_TRUE(larger.fresh);
+  const SpareMemory::Range again = spare.take(2 * kMiB);
+  EXPECT_EQ(again.base, first.base);
+  EXPECT_FALSE(again.fresh);
+  EXPECT_EQ(again.bytes, first.bytes);
+  EXPECT_EQ(spare.keptBytes(), 0u);
+  spare.give({larger.base, larger.bytes, larger.bytes, false}, 0);
+  spare.give({again.base, again.bytes, again.bytes, false}, 0);
+}
+
+TEST(SpareMemoryTest, KeepsNoMoreTouchedBytesThanItMay) {
+  SpareMemory spare(10 * kMiB);
+  SpareMemory::Range ranges[3];
+  for (auto& r : ranges) r = spare.take(8 * kMiB);
+  for (const auto& r : ranges) spare.give({r.base, r.bytes, r.bytes, false}, 4 * kMiB);
+  EXPECT_EQ(spare.keptBytes(), 8 * kMiB);  // the oldest of three went
+  EXPECT_NE(spare.take(8 * kMiB).base, ranges[0].base);
+  spare.give(spare.take(64 * kMiB), 0);    // a range above the limit is never kept touched
+  const SpareMemory::Range over = spare.take(1 * kMiB);
+  spare.give({over.base, over.bytes, over.bytes, false}, 11 * kMiB);
+  EXPECT_LE(spare.keptBytes(), 10 * kMiB);
+}
+
+// Arrays on reused ranges: zeroed arrays must read zero where an earlier array wrote, and
+// filled arrays must hold exactly what was put in.
+TEST(SpareMemoryTest, ArraysOnReusedRangesHoldOnlyTheirOwnValues) {
+  auto spare = std::make_shared<SpareMemory>(64 * kMiB);
+  const size_t n = 3 * kMiB;
+  const uint32_t* firstBase = nullptr;
+  {
+    ReservedArray<uint32_t> dirty;
+    dirty.reserve(n, spare);
+    firstBase = dirty.data();
+    for (size_t i = 0; i < n; ++i) dirty.push_back(0xA5A5A5A5u);
+  }
+  ReservedArray<uint32_t> zeros;
+  zeros.assignZeros(n, spare);
+  ASSERT_EQ(zeros.data(), firstBase);  // the range was reused
+  size_t nonZero = 0;
+  for (size_t i = 0; i < n; ++i) nonZero += zeros[i] != 0;
+  EXPECT_EQ(nonZero, 0u);
+  for (size_t i = 0; i < n; i += 4096) zeros[i] = 7;
+  zeros = ReservedArray<uint32_t>();
+
+  ReservedArray<uint32_t> filled;
+  filled.reserve(n, spare);
+  ASSERT_EQ(filled.data(), firstBase);
+  const uint32_t values[] = {1, 2, 3};
+  for (size_t i = 0; i + 3 < n; i += 3) filled.append(values, 3);
+  filled.push_back(9);
+  ASSERT_EQ(filled.size(), (n - 1) / 3 * 3 + 1);
+  EXPECT_EQ(filled[0], 1u);
+  EXPECT_EQ(filled[4096], values[4096 % 3]);
+  EXPECT_EQ(filled[filled.size() - 1], 9u);
+  EXPECT_THROW(
+      {
+        while (true) filled.push_back(0);  // the capacity asked for holds, whatever the range's size
+      },
+      std::bad_alloc);
+  EXPECT_EQ(filled.size(), n);
+}
+
+}  // namespace
+}  // namespace tessaly
