@@ -535,15 +535,25 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   BatchSummary& summary = out.summary;
   summary.TotalRows = static_cast<int64_t>(totalRows);
   uint64_t unknownFirst = UINT64_MAX;
+  // Blocks of one entry make one group (the first row is the earliest of theirs), so the
+  // statistics look up each state, city and carrier once per entry, not once per block.
+  std::vector<uint32_t> groupOfEntry(table->entryCount(), UINT32_MAX);
   forEachBlock(counts, trackFirst, [&](size_t b, uint32_t rows, uint64_t first) {
     if (!trackFirst) first = 0;
     const uint32_t entry = table->findBlock(static_cast<uint32_t>(b));
     if (entry == ReferenceTable::kNoEntry) {
       summary.Unknown += rows;
       unknownFirst = std::min(unknownFirst, first);
-    } else {
-      summary.Success += rows;
+      return;
+    }
+    summary.Success += rows;
+    uint32_t& group = groupOfEntry[entry];
+    if (group == UINT32_MAX) {
+      group = static_cast<uint32_t>(out.groups.size());
       out.groups.push_back({first, RowKind::Matched, entry, rows});
+    } else {
+      out.groups[group].rows += rows;
+      out.groups[group].firstRow = std::min(out.groups[group].firstRow, first);
     }
   });
   Counts& all = counts[0];

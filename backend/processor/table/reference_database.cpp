@@ -20,19 +20,6 @@ std::unordered_map<std::string, size_t> headerIndex(const std::vector<std::strin
   return index;
 }
 
-namespace {
-
-// trimSpace without its decoding for the usual field, whose ends are visible ASCII.
-std::string_view trimmed(std::string_view field) {
-  if (field.empty()) return field;
-  const unsigned char first = static_cast<unsigned char>(field.front());
-  const unsigned char last = static_cast<unsigned char>(field.back());
-  if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return field;
-  return trimSpace(field);
-}
-
-}  // namespace
-
 MaybeError readReferenceTable(std::string_view text, ReferenceTable& table) {
   CsvReader reader(text, ',');
   CsvReader::Status status = reader.next();
@@ -51,7 +38,7 @@ MaybeError readReferenceTable(std::string_view text, ReferenceTable& table) {
   std::string key;
   while ((status = reader.next()) == CsvReader::Status::Record) {
     const auto& fields = reader.fields();
-    auto value = [&](size_t i) { return i < fields.size() ? trimmed(fields[i]) : std::string_view(); };
+    auto value = [&](size_t i) { return i < fields.size() ? trimSpace(fields[i]) : std::string_view(); };
     const std::string_view a = value(npa), b = value(nxx);
     if (a.empty() || b.empty()) continue;
     key.assign(a).append("-").append(b);

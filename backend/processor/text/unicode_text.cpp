@@ -125,7 +125,7 @@ bool startsWithSpace(std::string_view text) {
   return step.length > 0 && step.valid && isUnicodeSpace(step.codePoint);
 }
 
-std::string_view trimSpace(std::string_view text) {
+std::string_view trimSpaceDecoding(std::string_view text) {
   size_t begin = 0;
   while (begin < text.size()) {
     unsigned char b = static_cast<unsigned char>(text[begin]);

@@ -12,7 +12,16 @@ namespace tessaly {
 bool isUnicodeSpace(char32_t c);
 
 // Drops Unicode white space at both ends.
-std::string_view trimSpace(std::string_view text);
+std::string_view trimSpaceDecoding(std::string_view text);
+inline std::string_view trimSpace(std::string_view text) {
+  // The usual cell ends in visible ASCII at both sides: nothing to trim, nothing to decode.
+  if (!text.empty()) {
+    const unsigned char first = static_cast<unsigned char>(text.front());
+    const unsigned char last = static_cast<unsigned char>(text.back());
+    if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
+  }
+  return trimSpaceDecoding(text);
+}
 bool startsWithSpace(std::string_view text);
 
 // Simple lower-case mapping, one code point at a time.
