@@ -1,6 +1,6 @@
 #pragma once
 // An input file's bytes, mapped into memory read-only (or read whole where it cannot be
-// mapped). Pages already consumed can be handed back so a long file does not stay resident.
+// mapped), and readable with plain reads at any offset, which long files are read by.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,19 +20,25 @@ class InputFile {
   static Result<std::unique_ptr<InputFile>> open(const std::string& path);
 
   std::string_view data() const { return data_; }
-  // Drops the resident pages that lie wholly inside [begin, end); reading them again is allowed.
-  void release(size_t begin, size_t end) const;
   // True when the file was cut short by someone else while mapped: the missing part read as
   // zero bytes instead of killing the process, and what was read must not be trusted.
   bool truncatedWhileRead() const;
+  // Copies up to n bytes from `offset` into `into` with reads, not through the mapping, and
+  // answers how many (fewer only where the file ends now), or the system's error text. Safe
+  // from several threads at once.
+  Result<size_t> readAt(size_t offset, char* into, size_t n) const;
 
  private:
   InputFile() = default;
+  // readAt for a file read whole at open.
+  Result<size_t> copyOut(size_t offset, char* into, size_t n) const;
   std::string_view data_;
   void* mapping_ = nullptr;
   size_t mappedSize_ = 0;
   std::string copy_;
   struct GuardSlot* guard_ = nullptr;
+  int fd_ = -1;              // POSIX: the file, open while mapped
+  void* handle_ = nullptr;   // Windows: the file, open while mapped
 };
 
 }  // namespace tessaly

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -117,6 +118,22 @@ InputFile::~InputFile() {
     guard_->begin.store(0, std::memory_order_release);
   }
   if (mapping_) ::munmap(mapping_, mappedSize_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<size_t> InputFile::readAt(size_t offset, char* into, size_t n) const {
+  if (fd_ < 0) return copyOut(offset, into, n);  // read whole at open
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, into + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Result<size_t>::fail(std::strerror(errno));
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return Result<size_t>::ok(got);
 }
 
 bool InputFile::truncatedWhileRead() const { return guard_ && guard_->truncated.load(std::memory_order_acquire); }
@@ -145,6 +162,8 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
       input->mapping_ = mapped;
       input->mappedSize_ = size;
       input->data_ = std::string_view(static_cast<const char*>(mapped), size);
+      input->fd_ = file.fd;
+      file.fd = -1;
       return R::ok(std::move(input));
     }
   }
@@ -162,16 +181,6 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   }
   input->data_ = input->copy_;
   return R::ok(std::move(input));
-}
-
-void InputFile::release(size_t begin, size_t end) const {
-  if (!mapping_) return;
-  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  begin = (begin + page - 1) / page * page;
-  end = end / page * page;
-  if (end > mappedSize_) end = mappedSize_ / page * page;
-  if (begin >= end) return;
-  ::madvise(static_cast<char*>(mapping_) + begin, end - begin, MADV_DONTNEED);
 }
 
 }  // namespace tessaly

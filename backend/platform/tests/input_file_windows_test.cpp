@@ -33,8 +33,10 @@ TEST(InputFileWindowsTest, AMappedFileCannotBeCutShort) {
   EXPECT_FALSE(::SetEndOfFile(other));
   ::CloseHandle(other);
 
-  file.release(0, file.data().size());
-  EXPECT_EQ(file.data(), lines) << "released pages are read again from the file";
+  std::string read(lines.size() + 10, '\0');
+  auto got = file.readAt(3, read.data(), read.size());
+  ASSERT_TRUE(got) << got.error;
+  EXPECT_EQ(read.substr(0, *got.value), lines.substr(3)) << "reads stop where the file ends";
   EXPECT_FALSE(file.truncatedWhileRead());
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "windows_text.h"
 
@@ -21,6 +23,29 @@ std::string systemText(DWORD code) { return platform::errorText(platform::errnoF
 
 InputFile::~InputFile() {
   if (mapping_) ::UnmapViewOfFile(mapping_);
+  if (handle_) ::CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+Result<size_t> InputFile::readAt(size_t offset, char* into, size_t n) const {
+  if (!handle_) return copyOut(offset, into, n);  // read whole at open
+  size_t got = 0;
+  while (got < n) {
+    // The offset travels with each read, so two threads never share a file position.
+    OVERLAPPED at{};
+    const uint64_t from = offset + got;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const DWORD ask = static_cast<DWORD>(std::min<size_t>(n - got, DWORD{1} << 30));
+    DWORD r = 0;
+    if (!::ReadFile(static_cast<HANDLE>(handle_), into + got, ask, &r, &at)) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_HANDLE_EOF) break;
+      return Result<size_t>::fail(systemText(code));
+    }
+    if (r == 0) break;
+    got += r;
+  }
+  return Result<size_t>::ok(got);
 }
 
 // Windows refuses to cut short a file that is mapped, so a mapping never loses its pages.
@@ -51,6 +76,8 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
       input->mapping_ = view;
       input->mappedSize_ = static_cast<size_t>(size.QuadPart);
       input->data_ = std::string_view(static_cast<const char*>(view), input->mappedSize_);
+      input->handle_ = file.h;
+      file.h = nullptr;
       return R::ok(std::move(input));
     }
   }
@@ -68,16 +95,6 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   }
   input->data_ = input->copy_;
   return R::ok(std::move(input));
-}
-
-void InputFile::release(size_t begin, size_t end) const {
-  if (!mapping_) return;
-  const size_t page = platform::pageSize();
-  begin = (begin + page - 1) / page * page;
-  end = std::min(end, mappedSize_) / page * page;
-  if (begin >= end) return;
-  // Unlocking pages that were never locked takes them out of the working set.
-  ::VirtualUnlock(static_cast<char*>(mapping_) + begin, end - begin);
 }
 
 }  // namespace tessaly

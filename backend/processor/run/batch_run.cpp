@@ -9,6 +9,7 @@
 #include "input_file.h"
 #include "input_rows.h"
 #include "number_column.h"
+#include "record_window.h"
 #include "platform.h"
 #include "reserved_array.h"
 #include "row_outcome.h"
@@ -24,7 +25,6 @@ constexpr size_t kMaxSegmentRaw = 0x7FFFFFFF;
 constexpr size_t kParallelBytes = size_t{1} << 20;
 // Runs with fewer rows de-duplicate and count on one thread.
 constexpr uint64_t kParallelRows = 1u << 16;
-constexpr size_t kReleaseStep = size_t{16} << 20;
 // Input bytes between two reports of progress (and looks at a cancel).
 constexpr size_t kProgressStep = size_t{1} << 20;
 
@@ -52,6 +52,7 @@ struct RunSetup {
   int position;
   Progress* progress;  // may be null
   std::shared_ptr<SpareMemory> spare;  // may be null
+  std::string path;
 };
 
 struct ChunkParse {
@@ -87,9 +88,8 @@ Segment newSegment(size_t remainingBytes, const std::shared_ptr<SpareMemory>& sp
 }
 
 void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
-  const size_t pageMask = platform::pageSize() - 1;
-  CsvReader reader(setup.data, setup.delimiter);
-  reader.seek(chunk.begin, chunk.firstLine);
+  RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare);
+  reader.seek(chunk.begin, chunk.firstLine, chunk.limit);
   chunk.segments.clear();
   if (setup.progress && (chunk.reportedBytes || chunk.reportedRows)) {
     setup.progress->done.fetch_sub(chunk.reportedBytes, std::memory_order_relaxed);
@@ -102,14 +102,11 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin, setup.spare));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
-  size_t released = chunk.begin & ~pageMask;
-  // One comparison a row decides whether memory is to be released or progress reported.
-  auto nextStepAfter = [&](size_t offset) {
-    return std::min(released + kReleaseStep, setup.progress ? offset + kProgressStep : SIZE_MAX);
-  };
+  // One comparison a row decides whether progress is to be reported.
+  auto nextStepAfter = [&](size_t offset) { return setup.progress ? offset + kProgressStep : SIZE_MAX; };
   size_t nextStep = nextStepAfter(chunk.begin);
   CsvReader::Status status;
-  while ((status = reader.next(chunk.limit)) == CsvReader::Status::Record) {
+  while ((status = reader.next()) == CsvReader::Status::Record) {
     const auto& fields = reader.fields();
     if (isBlankRecord(fields)) continue;
     PhoneCandidate candidate;
@@ -134,19 +131,12 @@ void parseChunk(const RunSetup& setup, ChunkParse& chunk) {
     ++chunk.rows;
     if (reader.offset() >= nextStep) {
       const size_t offset = reader.offset();
-      if (offset - released >= kReleaseStep) {
-        const size_t upTo = offset & ~pageMask;
-        setup.file->release(released, upTo);
-        released = upTo;
-      }
-      if (setup.progress) {
-        report(*setup.progress, chunk, offset);
-        if (setup.progress->cancelled()) {
-          chunk.end = offset;
-          chunk.failed = true;
-          chunk.error = kErrCancelled;
-          return;
-        }
+      report(*setup.progress, chunk, offset);
+      if (setup.progress->cancelled()) {
+        chunk.end = offset;
+        chunk.failed = true;
+        chunk.error = kErrCancelled;
+        return;
       }
       nextStep = nextStepAfter(offset);
     }
@@ -468,7 +458,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   if (!opened) return R::fail(opened.error);
   const InputFile& file = **opened.value;
 
-  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1, progress, std::move(spare)};
+  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1, progress, std::move(spare), request.InputPath};
   Row header;
   size_t dataStart = 0;
   int64_t dataLine = 1;
