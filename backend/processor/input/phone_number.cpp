@@ -11,30 +11,32 @@ PhoneDigits checkPhone(std::string_view text) {
   if (text.empty()) return out;
 
   // Removing every run of non-digits leaves the ASCII digits in their order. Digit bytes
-  // never occur inside a multi-byte UTF-8 sequence, so a byte test is exact.
+  // never occur inside a multi-byte UTF-8 sequence, so a byte test is exact. Every byte is
+  // stored and only a digit moves the count on: no branch on the bytes, which mix digits
+  // and separators unpredictably, and no chain of multiplications through the loop.
+  unsigned char digits[64];
   uint64_t count = 0;
-  uint64_t value = 0;
   for (unsigned char c : text) {
     const unsigned digit = static_cast<unsigned>(c) - '0';
-    if (digit > 9) continue;
-    if (count < 11) value = value * 10 + digit;
-    ++count;
+    digits[count & 63] = static_cast<unsigned char>(digit);
+    count += digit <= 9;
   }
-  if (count == 11 && value / 10000000000ULL == 1) {
+  const unsigned char* d = digits;
+  if (count == 11 && d[0] == 1) {
+    ++d;
     count = 10;
-    value -= 10000000000ULL;
   }
   out.digitCount = count;
   if (count != 10) {
     out.check = PhoneCheck::BadLength;
     return out;
   }
-  const uint64_t first = value / 1000000000ULL;
-  const uint64_t fourth = (value / 1000000ULL) % 10;
-  if (first < 2 || fourth < 2) {
+  if (d[0] < 2 || d[3] < 2) {
     out.check = PhoneCheck::BadPrefix;
     return out;
   }
+  uint64_t value = 0;
+  for (int i = 0; i < 10; ++i) value = value * 10 + d[i];
   out.check = PhoneCheck::Ok;
   out.digits = value;
   return out;
