@@ -1,5 +1,5 @@
-// The desktop program: reads the reference table, opens the window with the UI and binds
-// App to it. Its only output of its own is the line saying why it could not start.
+// The desktop program: opens the window with the UI while it reads the reference table, and
+// binds App to it. Its only output of its own is the line saying why it could not start.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app.h"
-#include "dispatcher.h"
+#include "app_start.h"
 #include "records.h"
 #include "shell.h"
 #include "shell_core.h"
@@ -18,23 +18,22 @@
 int main(int argc, char** argv) {
   using namespace tessaly;
 
-  std::unique_ptr<App> app = NewApp();
-  // Torn down in reverse: the dispatcher waits for calls that may still use the shell's dialogs.
+  // Torn down in reverse: the backend's dispatcher waits for calls that may still use the shell's dialogs.
   std::unique_ptr<shell::DesktopShell> desktop = shell::makeDesktopShell(argc, argv);
-  Dispatcher dispatcher(*app);
+  AppStart backend([] { return NewApp(); });
 
   shell::ShellOptions options;
   options.window = tessaly::mainWindowSettings();
-  options.onStartup = [&app](DesktopDialogs* dialogs) { app->startup(dialogs); };
-  options.onCall = [&dispatcher](std::string method, std::optional<std::string> argumentJson,
-                                 std::function<void(shell::BridgeAnswer)> answer) {
+  options.onStartup = [&backend](DesktopDialogs* dialogs) { backend.startup(dialogs); };
+  options.onCall = [&backend](std::string method, std::optional<std::string> argumentJson,
+                              std::function<void(shell::BridgeAnswer)> answer) {
     std::optional<nlohmann::json> argument;
     if (argumentJson) {
       argument.emplace();
       if (parseJson(*argumentJson, *argument) != JsonParse::Ok)
         return answer({false, "bridge: the argument is not JSON"});
     }
-    dispatcher.call(std::move(method), std::move(argument), [answer = std::move(answer)](CallOutcome outcome) {
+    backend.call(std::move(method), std::move(argument), [answer = std::move(answer)](CallOutcome outcome) {
       if (!outcome.ok) return answer({false, std::move(outcome.error)});
       answer({true, outcome.result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
     });

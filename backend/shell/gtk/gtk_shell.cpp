@@ -141,7 +141,9 @@ std::string gtkColour(const Colour& c) {
 GdkRGBA opaqueRgba(const Colour& c) { return GdkRGBA{c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0}; }
 
 // Without a GPU render node WebKit's DMA-BUF renderer paints nothing (virtual machines,
-// containers, Xvfb); its shared-memory path then serves. An explicit setting wins.
+// containers, Xvfb); its shared-memory path then serves. GTK's own GL is then a software
+// one that nothing here draws with, and setting it up took a fifth of a second of gtk_init.
+// An explicit setting wins.
 void chooseRenderer() {
   bool renderNode = false;
   if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
@@ -149,7 +151,9 @@ void chooseRenderer() {
       if (g_str_has_prefix(name, "renderD")) renderNode = true;
     g_dir_close(dri);
   }
-  if (!renderNode) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  if (renderNode) return;
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  g_setenv("GDK_GL", "disable", FALSE);
 }
 
 MaybeError GtkShell::run(const ShellOptions& options) {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import {
   ClearCurrentData,
   ExportNumbers,
@@ -96,7 +96,8 @@ export function useAppState() {
 
   // ---- stored state and document ----
 
-  useEffect(() => {
+  // Before the first paint, so that a stored theme is what the window first shows.
+  useLayoutEffect(() => {
     document.documentElement.setAttribute("data-theme", themeId);
     writeTheme(themeId);
   }, [themeId]);
