@@ -264,19 +264,13 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
   // Part p of n holds positions [count * p / n, count * (p + 1) / n).
   auto partBegin = [count](size_t part, size_t parts) { return count * part / parts; };
 
-  // One look at every row: its bucket and digits key, kept in input order. Packed, the
-  // bucket sits above the 34 bits of the digits key. Each part counts its own buckets.
-  constexpr int kDigitsBits = 34;
-  constexpr uint64_t kDigitsMask = (uint64_t{1} << kDigitsBits) - 1;
-  constexpr uint64_t kPackedSkip = (uint64_t{1} << (64 - kDigitsBits)) - 1;
-  const bool packed = count <= kPositionMask + 1 && map.count < kPackedSkip;
-  // Large arrays come from ReservedArray: huge pages make their first touch far cheaper.
-  ReservedArray<uint64_t> pending;
-  pending.assignZeros(count);
-  std::vector<size_t> counts[2];
-  inParts(both, [&](size_t part, size_t parts) {
-    std::vector<size_t>& mine = counts[part];
-    mine.assign(map.count, 0);
+  // Two reads of every row, in order: one counts the buckets, one puts each row's key in
+  // place. Reading twice is cheaper than an array of every row's bucket: fresh pages cost
+  // more than the second read. Each part has its own counts, and its rows of a bucket go
+  // after those of the parts before, so the scatter stays stable.
+  const bool packed = count <= kPositionMask + 1;
+  // Calls see(pos, view, bucket) for every row of the part, in order.
+  auto eachRow = [&](size_t part, size_t parts, auto see) {
     RowView views[kViewBatch];
     const size_t end = partBegin(part + 1, parts);
     for (size_t pos = partBegin(part, parts); pos < end; pos += kViewBatch) {
@@ -286,17 +280,18 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
       } else {
         results.rowRange(pos, n, views);
       }
-      for (size_t k = 0; k < n; ++k) {
-        const uint32_t b = map.of(views[k]);
-        if (b != kSkip) ++mine[b];
-        pending[pos + k] =
-            !packed ? b : (uint64_t{b == kSkip ? kPackedSkip : b} << kDigitsBits) | digitsKey(views[k]);
-      }
+      for (size_t k = 0; k < n; ++k) see(pos + k, views[k], map.of(views[k]));
     }
+  };
+  std::vector<size_t> counts[2];
+  inParts(both, [&](size_t part, size_t parts) {
+    std::vector<size_t>& mine = counts[part];
+    mine.assign(map.count, 0);
+    eachRow(part, parts, [&](size_t, const RowView&, uint32_t b) {
+      if (b != kSkip) ++mine[b];
+    });
   });
   const size_t partCount = both ? 2 : 1;
-  // Where each bucket starts, and where each part's rows of it go: after those of the parts
-  // before, so the scatter stays stable.
   std::vector<size_t> start(size_t{map.count} + 1, 0);
   for (uint32_t b = 0; b < map.count; ++b) {
     size_t at = start[b];
@@ -315,33 +310,28 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
   keys.assignZeros(start[map.count]);
   inParts(both, [&](size_t part, size_t parts) {
     std::vector<size_t>& next = counts[part];
-    const size_t end = partBegin(part + 1, parts);
-    for (size_t pos = partBegin(part, parts); pos < end; ++pos) {
-      const uint64_t p = pending[pos];
-      if (packed) {
-        if ((p >> kDigitsBits) == kPackedSkip) continue;
-        keys[next[p >> kDigitsBits]++] = ((p & kDigitsMask) << kPositionBits) | pos;
-      } else {
-        if (p == kSkip) continue;
-        keys[next[p]++] = pos;
-      }
-    }
+    eachRow(part, parts, [&](size_t pos, const RowView& row, uint32_t b) {
+      if (b != kSkip) keys[next[b]++] = packed ? (digitsKey(row) << kPositionBits) | pos : pos;
+    });
   });
 
-  // Buckets are sorted in two runs of about as many rows each. Each bucket's scratch is its
-  // own range of `pending`, whose pages are touched already: fresh pages cost more than the
-  // radix passes.
+  // Buckets are sorted in two runs of about as many rows each, each run with scratch for
+  // its largest bucket.
   uint32_t split = 0;
   while (split < map.count && start[split + 1] * 2 <= start[map.count]) ++split;
   inParts(both, [&](size_t part, size_t parts) {
     const uint32_t first = parts == 1 || part == 0 ? 0 : split;
     const uint32_t last = parts == 1 || part == 1 ? map.count : split;
+    size_t largest = 0;
+    for (uint32_t b = first; b < last; ++b) largest = std::max(largest, start[b + 1] - start[b]);
+    ReservedArray<uint64_t> scratch;
+    if (packed && largest >= kRadixFrom) scratch.assignZeros(largest);
     for (uint32_t b = first; b < last; ++b) {
       uint64_t* from = keys.data() + start[b];
       const size_t n = start[b + 1] - start[b];
       if (n < 2) continue;
       if (packed) {
-        sortByDigits(from, n, pending.data() + start[b]);
+        sortByDigits(from, n, scratch.data());
       } else {
         std::stable_sort(from, from + n, [&](RowIndex x, RowIndex y) {
           return digitsKey(results.row(rowAt(x))) < digitsKey(results.row(rowAt(y)));
@@ -349,7 +339,6 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
       }
     }
   });
-  pending = ReservedArray<uint64_t>();
   if (!out.keyed && (packed || input)) {
     inParts(both, [&](size_t part, size_t parts) {
       const size_t end = keys.size() * (part + 1) / parts;
