@@ -254,6 +254,10 @@ void inParts(bool both, Work work) {
 constexpr size_t kParallelRows = size_t{1} << 16;
 // Rows read from the results in one call.
 constexpr size_t kViewBatch = 256;
+// From this many rows on, a table of every block's bucket pays for itself.
+constexpr size_t kBlockTableRows = size_t{1} << 17;
+// NPA-NXX blocks: the first six of the ten digits.
+constexpr uint32_t kBlockCount = 1000000;
 
 // Rows are the selection's positions: the input list's entries, or every retained row.
 ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed) {
@@ -269,10 +273,33 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
   // more than the second read. Each part has its own counts, and its rows of a bucket go
   // after those of the parts before, so the scatter stays stable.
   const bool packed = count <= kPositionMask + 1;
-  // Calls see(pos, view, bucket) for every row of the part, in order.
+  // Many retained rows: only their digits are read, and each block's bucket, worked out once
+  // here, stands in for the reference look-up and the bucket map of every row.
+  std::vector<uint32_t> blockBucket;
+  if (!input && count >= kBlockTableRows) {
+    blockBucket.resize(kBlockCount);
+    const ReferenceTable& table = results.table();
+    for (uint32_t block = 0; block < kBlockCount; ++block) {
+      const uint32_t e = table.findBlock(block);
+      blockBucket[block] = e == ReferenceTable::kNoEntry ? map.unknown : map.of(entryView(e));
+    }
+  }
+  // Calls see(pos, digits key, bucket) for every row of the part, in order.
   auto eachRow = [&](size_t part, size_t parts, auto see) {
-    RowView views[kViewBatch];
     const size_t end = partBegin(part + 1, parts);
+    if (!blockBucket.empty()) {
+      uint64_t digits[kViewBatch];
+      for (size_t pos = partBegin(part, parts); pos < end; pos += kViewBatch) {
+        const size_t n = std::min(kViewBatch, end - pos);
+        results.digitsRange(pos, n, digits);
+        for (size_t k = 0; k < n; ++k) {
+          const uint64_t d = digits[k];
+          see(pos + k, d ? d + 1 : 0, d ? blockBucket[d / 10000] : map.invalid);
+        }
+      }
+      return;
+    }
+    RowView views[kViewBatch];
     for (size_t pos = partBegin(part, parts); pos < end; pos += kViewBatch) {
       const size_t n = std::min(kViewBatch, end - pos);
       if (input) {
@@ -280,14 +307,14 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
       } else {
         results.rowRange(pos, n, views);
       }
-      for (size_t k = 0; k < n; ++k) see(pos + k, views[k], map.of(views[k]));
+      for (size_t k = 0; k < n; ++k) see(pos + k, digitsKey(views[k]), map.of(views[k]));
     }
   };
   std::vector<size_t> counts[2];
   inParts(both, [&](size_t part, size_t parts) {
     std::vector<size_t>& mine = counts[part];
     mine.assign(map.count, 0);
-    eachRow(part, parts, [&](size_t, const RowView&, uint32_t b) {
+    eachRow(part, parts, [&](size_t, uint64_t, uint32_t b) {
       if (b != kSkip) ++mine[b];
     });
   });
@@ -310,8 +337,8 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
   keys.assignZeros(start[map.count]);
   inParts(both, [&](size_t part, size_t parts) {
     std::vector<size_t>& next = counts[part];
-    eachRow(part, parts, [&](size_t pos, const RowView& row, uint32_t b) {
-      if (b != kSkip) keys[next[b]++] = packed ? (digitsKey(row) << kPositionBits) | pos : pos;
+    eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t b) {
+      if (b != kSkip) keys[next[b]++] = packed ? (key << kPositionBits) | pos : pos;
     });
   });
 

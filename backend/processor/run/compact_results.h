@@ -75,14 +75,11 @@ class CompactResults final : public RetainedResults {
   }
 
   void rowRange(size_t first, size_t count, RowView* out) const override {
-    if (count == 0) return;
-    auto [s, j] = locate(first);
-    for (; count > 0; ++s, j = 0) {
-      const Segment& seg = segments_[s];
-      const size_t n = std::min(count, seg.size() - j);
-      for (size_t k = 0; k < n; ++k) *out++ = viewAt(seg, j + k);
-      count -= n;
-    }
+    eachInRange(first, count, [&](const Segment& seg, size_t j) { *out++ = viewAt(seg, j); });
+  }
+
+  void digitsRange(size_t first, size_t count, uint64_t* out) const override {
+    eachInRange(first, count, [&](const Segment& seg, size_t j) { *out++ = seg.digitsAt(j); });
   }
 
   void raws(std::span<const uint64_t> indices, std::string_view* out) const override {
@@ -110,6 +107,19 @@ class CompactResults final : public RetainedResults {
   const ReferenceTable& table() const override { return *table_; }
 
  private:
+  // Calls at(segment, position) for rows [first, first + count) in order, segment by segment.
+  template <class At>
+  void eachInRange(size_t first, size_t count, At at) const {
+    if (count == 0) return;
+    auto [s, j] = locate(first);
+    for (; count > 0; ++s, j = 0) {
+      const Segment& seg = segments_[s];
+      const size_t n = std::min(count, seg.size() - j);
+      for (size_t k = 0; k < n; ++k) at(seg, j + k);
+      count -= n;
+    }
+  }
+
   RowView viewAt(const Segment& seg, size_t j) const { return rowOfNumber(*table_, seg.rawAt(j), seg.digitsAt(j)); }
 
   // Segment and position in it of row i. A run keeps few segments, and rows are asked for

@@ -15,6 +15,10 @@ void RetainedResults::raws(std::span<const uint64_t> indices, std::string_view* 
   for (const uint64_t i : indices) *out++ = row(i).raw;
 }
 
+void RetainedResults::digitsRange(size_t first, size_t count, uint64_t* out) const {
+  for (size_t k = 0; k < count; ++k) out[k] = row(first + k).digits;
+}
+
 void RetainedResults::rowRange(size_t first, size_t count, RowView* out) const {
   for (size_t k = 0; k < count; ++k) out[k] = row(first + k);
 }

@@ -44,6 +44,9 @@ class RetainedResults {
   virtual void rows(std::span<const uint64_t> indices, RowView* out) const;
   // row(first + k) into out[k] for k < count: a sequential read, cheaper than by index.
   virtual void rowRange(size_t first, size_t count, RowView* out) const;
+  // The digits of rows [first, first + count), 0 for an invalid row: less to read for a
+  // caller that needs no more.
+  virtual void digitsRange(size_t first, size_t count, uint64_t* out) const;
   // Only the cells of rows(indices): less to read for a caller that knows the digits.
   virtual void raws(std::span<const uint64_t> indices, std::string_view* out) const;
   // Hints that rows(indices), or raws(indices), will be asked for soon, so their memory can
