@@ -19,7 +19,9 @@ namespace {
 using testing::FakeResults;
 using testing::makeTable;
 using testing::readFile;
+using testing::pathFromUtf8;
 using testing::TempDir;
+using testing::utf8Path;
 
 constexpr const char* kDate = "20260720";
 constexpr int kRows = 150000;
@@ -132,7 +134,7 @@ TEST_F(LargeExportTest, FilesMatchTheRowsFormattedOneAtATime) {
     Progress progress;
     std::vector<Event> events;
     progress.onFile = [&](FileStep step, const std::string& path, int64_t rows) {
-      events.push_back({step, std::filesystem::path(path).filename().string(), rows});
+      events.push_back({step, utf8Path(pathFromUtf8(path).filename()), rows});
     };
     auto got = exportResults(ExportRequest{dir.path().string(), c.mode, c.format, regions},
                              [this] { return SharedResults(results); }, kDate, &progress);
@@ -183,7 +185,7 @@ TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
     progress.cancel = c.cancelFirst;
     std::vector<Event> events;
     progress.onFile = [&](FileStep step, const std::string& path, int64_t rows) {
-      events.push_back({step, std::filesystem::path(path).filename().string(), rows});
+      events.push_back({step, utf8Path(pathFromUtf8(path).filename()), rows});
       if (step == FileStep::Started && events.size() > 1) progress.cancel = true;
     };
     auto got = exportResults(ExportRequest{dir.path().string(), "separate", "csv", {"CA", "TX", "未识别", "无效"}},
@@ -194,7 +196,7 @@ TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
     std::vector<std::string> left;
     if (std::filesystem::exists(dir.path())) {
       for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        left.push_back(entry.path().filename().string());
+        left.push_back(utf8Path(entry.path().filename()));
       }
     }
     EXPECT_EQ(left, c.files);
