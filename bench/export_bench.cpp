@@ -1,7 +1,8 @@
 // Export timing and memory: "full" to CSV and "separate" over every region to TXT.
 //
-//   export-bench [INPUT REFERENCE | --synthetic ROWS] [--out FOLDER]
+//   export-bench [INPUT REFERENCE | --synthetic ROWS] [--out FOLDER] [--only PART]
 //
+// PART (order, full, separate or by_city) runs that part alone, for a profile of it.
 // The result is that of a run of INPUT against REFERENCE, by default bench/data/numbers.txt
 // and bench/data/reference.csv (made by generate-tool); without them, or with --synthetic,
 // ROWS rows (default 10,000,000) over a synthetic table of 300,000 blocks in 60 states.
@@ -63,6 +64,8 @@ class BenchResults final : public RetainedResults {
           block = 900000 + (pick >> 32) % 99999;  // 9xx blocks are never in the synthetic table
         }
         row.digits = block * 10000 + line;
+        // The table's entry of the block: entries that share their texts are one entry there.
+        if (entry != ReferenceTable::kNoEntry) entry = table_->findBlock(static_cast<uint32_t>(block));
         row.entry = entry;
         row.kind = entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
         char text[48];
@@ -177,9 +180,12 @@ int main(int argc, char** argv) {
   std::string input = "bench/data/numbers.txt";
   std::string reference = "bench/data/reference.csv";
   size_t syntheticRows = 0;
+  std::string only;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       out = args[++i];
+    } else if (args[i] == "--only" && i + 1 < args.size()) {
+      only = args[++i];
     } else if (args[i] == "--synthetic") {
       syntheticRows = i + 1 < args.size() ? std::strtoull(args[++i].c_str(), nullptr, 10) : 10000000;
     } else if (i + 1 < args.size()) {
@@ -223,9 +229,11 @@ int main(int argc, char** argv) {
 
   // Selection and ordering alone, without the files.
   const RegionSet regionSet = normalizeRegionSet(allRegions);
+  auto runs = [&](const char* part) { return only.empty() || only == part; };
   for (const auto& [label, by] : {std::pair{"order only, full", SliceBy::Nothing},
                                   std::pair{"order only, separate", SliceBy::Region},
                                   std::pair{"order only, by_city", SliceBy::City}}) {
+    if (!runs("order")) break;
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
     const ExportSlices sliced = sliceForExport(*results, nullptr, by == SliceBy::Nothing ? nullptr : &regionSet, by);
@@ -235,9 +243,9 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::remove_all(out);
-  measure("full -> csv", ExportRequest{out, "full", "csv", {}}, results);
-  measure("separate, all regions -> txt", ExportRequest{out, "separate", "txt", allRegions}, results);
-  measure("by_city, all regions -> csv", ExportRequest{out, "by_city", "csv", allRegions}, results);
+  if (runs("full")) measure("full -> csv", ExportRequest{out, "full", "csv", {}}, results);
+  if (runs("separate")) measure("separate, all regions -> txt", ExportRequest{out, "separate", "txt", allRegions}, results);
+  if (runs("by_city")) measure("by_city, all regions -> csv", ExportRequest{out, "by_city", "csv", allRegions}, results);
   std::filesystem::remove_all(out);
   return 0;
 }

@@ -67,38 +67,26 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
   if (mode != ExportMode::Full && regions.empty()) return R::fail("请选择至少一个地区");
 
   const ExportSlices sliced =
-      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode));
+      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode), true);
   if (sliced.slices.empty()) return R::fail("没有可导出的号码");
 
-  ExportResponse response;
   FileNameBook names;
-  RowWriter writer(*results);
-  if (progress) {
-    uint64_t total = 0;
-    for (const auto& slice : sliced.slices) total += sliced.rowsOf(slice).size();
-    progress->total.store(total, std::memory_order_relaxed);
-  }
+  std::vector<ExportFile> files;
+  files.reserve(sliced.slices.size());
+  uint64_t total = 0;
   for (const auto& slice : sliced.slices) {
     const std::string part = sliceByOf(mode) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
-    const std::string path =
-        joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format)));
-    const std::span<const RowIndex> rows = sliced.rowsOf(slice);
-    if (progress) {
-      if (progress->cancelled()) return R::fail(kErrCancelled);
-      if (progress->onFile) progress->onFile(FileStep::Started, path, static_cast<int64_t>(rows.size()));
-    }
-    if (auto error = writer.write(path, rows, format, progress)) {
-      if (progress && progress->cancelled()) {
-        // Cut short on purpose: no half file is left under a name the export would list.
-        if (platform::removeFile(path) == 0 && progress->onFile) progress->onFile(FileStep::Removed, path, 0);
-        return R::fail(kErrCancelled);
-      }
-      return R::fail(*error);
-    }
-    if (progress && progress->onFile) progress->onFile(FileStep::Written, path, static_cast<int64_t>(rows.size()));
-    response.Files.push_back(path);
-    response.Rows += static_cast<int64_t>(rows.size());
+    files.push_back({joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format))),
+                     sliced.rowsOf(slice)});
+    total += files.back().rows.size();
   }
+  if (progress) progress->total.store(total, std::memory_order_relaxed);
+  if (auto error = writeFiles(*results, files, format, progress, sliced.keyed)) return R::fail(*error);
+
+  ExportResponse response;
+  response.Files.reserve(files.size());
+  for (ExportFile& file : files) response.Files.push_back(std::move(file.path));
+  response.Rows = static_cast<int64_t>(total);
   return R::ok(std::move(response));
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "absl/container/flat_hash_map.h"
 #include "row_outcome.h"
@@ -199,8 +201,8 @@ Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by,
 
 // Counting sort into buckets (stable), then each bucket by its digits key. The key packs
 // the digits above the input position, so a plain sort of unique keys is stable.
-constexpr int kPositionBits = 30;
-constexpr uint64_t kPositionMask = (uint64_t{1} << kPositionBits) - 1;
+constexpr int kPositionBits = kKeyedIndexBits;
+constexpr uint64_t kPositionMask = kKeyedIndexMask;
 
 // Keys of one bucket arrive in ascending position, so a stable sort on the digits bits alone
 // (least significant radix, three passes) orders them by the whole key.
@@ -235,66 +237,146 @@ void sortByDigits(uint64_t* keys, size_t n, uint64_t* scratch) {
   if (from != keys) std::copy(from, from + n, keys);
 }
 
-template <class RowAt>
-ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt rowAt,
-                            const Plan& plan) {
-  const BucketMap& map = plan.map;
-  // One look at every row: its bucket and digits key, kept in input order. Packed, the
-  // bucket sits above the 34 bits of the digits key.
-  constexpr int kDigitsBits = 34;
-  constexpr uint64_t kDigitsMask = (uint64_t{1} << kDigitsBits) - 1;
-  constexpr uint64_t kPackedSkip = (uint64_t{1} << (64 - kDigitsBits)) - 1;
-  const bool packed = count <= kPositionMask + 1 && map.count < kPackedSkip;
-  std::vector<size_t> start(size_t{map.count} + 1, 0);
-  // Large arrays come from ReservedArray: huge pages make their first touch far cheaper.
-  ReservedArray<uint64_t> pending;
-  pending.assignZeros(count);
-  for (size_t pos = 0; pos < count; ++pos) {
-    const RowView row = results.row(rowAt(pos));
-    const uint32_t b = map.of(row);
-    if (b != kSkip) ++start[b + 1];
-    pending[pos] = !packed ? b : (uint64_t{b == kSkip ? kPackedSkip : b} << kDigitsBits) | digitsKey(row);
+// Runs work(part, parts) for each part: parts 0 and 1 on two threads when `both`, else the
+// one part 0 of 1 here.
+template <class Work>
+void inParts(bool both, Work work) {
+  if (!both) {
+    work(size_t{0}, size_t{1});
+    return;
   }
-  for (uint32_t b = 0; b < map.count; ++b) start[b + 1] += start[b];
+  std::future<void> other = std::async(std::launch::async, [&] { work(size_t{1}, size_t{2}); });
+  work(size_t{0}, size_t{2});
+  other.get();
+}
+
+// Selections smaller than this are ordered on one thread.
+constexpr size_t kParallelRows = size_t{1} << 16;
+// Rows read from the results in one call.
+constexpr size_t kViewBatch = 256;
+// From this many rows on, a table of every block's bucket pays for itself.
+constexpr size_t kBlockTableRows = size_t{1} << 17;
+// NPA-NXX blocks: the first six of the ten digits.
+constexpr uint32_t kBlockCount = 1000000;
+
+// Rows are the selection's positions: the input list's entries, or every retained row.
+ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed) {
+  const size_t count = input ? input->size() : results.size();
+  auto rowAt = [input](size_t pos) { return input ? (*input)[pos] : RowIndex{pos}; };
+  const BucketMap& map = plan.map;
+  const bool both = count >= kParallelRows && std::thread::hardware_concurrency() > 1;
+  // Part p of n holds positions [count * p / n, count * (p + 1) / n).
+  auto partBegin = [count](size_t part, size_t parts) { return count * part / parts; };
+
+  // Two reads of every row, in order: one counts the buckets, one puts each row's key in
+  // place. Reading twice is cheaper than an array of every row's bucket: fresh pages cost
+  // more than the second read. Each part has its own counts, and its rows of a bucket go
+  // after those of the parts before, so the scatter stays stable.
+  const bool packed = count <= kPositionMask + 1;
+  // Many retained rows: only their digits are read, and each block's bucket, worked out once
+  // here, stands in for the reference look-up and the bucket map of every row.
+  std::vector<uint32_t> blockBucket;
+  if (!input && count >= kBlockTableRows) {
+    blockBucket.resize(kBlockCount);
+    const ReferenceTable& table = results.table();
+    for (uint32_t block = 0; block < kBlockCount; ++block) {
+      const uint32_t e = table.findBlock(block);
+      blockBucket[block] = e == ReferenceTable::kNoEntry ? map.unknown : map.of(entryView(e));
+    }
+  }
+  // Calls see(pos, digits key, bucket) for every row of the part, in order.
+  auto eachRow = [&](size_t part, size_t parts, auto see) {
+    const size_t end = partBegin(part + 1, parts);
+    if (!blockBucket.empty()) {
+      uint64_t digits[kViewBatch];
+      for (size_t pos = partBegin(part, parts); pos < end; pos += kViewBatch) {
+        const size_t n = std::min(kViewBatch, end - pos);
+        results.digitsRange(pos, n, digits);
+        for (size_t k = 0; k < n; ++k) {
+          const uint64_t d = digits[k];
+          see(pos + k, d ? d + 1 : 0, d ? blockBucket[d / 10000] : map.invalid);
+        }
+      }
+      return;
+    }
+    RowView views[kViewBatch];
+    for (size_t pos = partBegin(part, parts); pos < end; pos += kViewBatch) {
+      const size_t n = std::min(kViewBatch, end - pos);
+      if (input) {
+        results.rows(std::span<const RowIndex>(input->data() + pos, n), views);
+      } else {
+        results.rowRange(pos, n, views);
+      }
+      for (size_t k = 0; k < n; ++k) see(pos + k, digitsKey(views[k]), map.of(views[k]));
+    }
+  };
+  std::vector<size_t> counts[2];
+  inParts(both, [&](size_t part, size_t parts) {
+    std::vector<size_t>& mine = counts[part];
+    mine.assign(map.count, 0);
+    eachRow(part, parts, [&](size_t, uint64_t, uint32_t b) {
+      if (b != kSkip) ++mine[b];
+    });
+  });
+  const size_t partCount = both ? 2 : 1;
+  std::vector<size_t> start(size_t{map.count} + 1, 0);
+  for (uint32_t b = 0; b < map.count; ++b) {
+    size_t at = start[b];
+    for (size_t part = 0; part < partCount; ++part) {
+      const size_t n = counts[part][b];
+      counts[part][b] = at;
+      at += n;
+    }
+    start[b + 1] = at;
+  }
 
   ExportSlices out;
+  // The sort keys are KeyedRow values already when positions are the rows' indices.
+  out.keyed = keyed && packed && !input;
   ReservedArray<RowIndex>& keys = out.rows;
   keys.assignZeros(start[map.count]);
-  {
-    std::vector<size_t> next(start.begin(), start.end() - 1);
-    for (size_t pos = 0; pos < count; ++pos) {
-      const uint64_t p = pending[pos];
+  inParts(both, [&](size_t part, size_t parts) {
+    std::vector<size_t>& next = counts[part];
+    eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t b) {
+      if (b != kSkip) keys[next[b]++] = packed ? (key << kPositionBits) | pos : pos;
+    });
+  });
+
+  // Buckets are sorted in two runs of about as many rows each, each run with scratch for
+  // its largest bucket.
+  uint32_t split = 0;
+  while (split < map.count && start[split + 1] * 2 <= start[map.count]) ++split;
+  inParts(both, [&](size_t part, size_t parts) {
+    const uint32_t first = parts == 1 || part == 0 ? 0 : split;
+    const uint32_t last = parts == 1 || part == 1 ? map.count : split;
+    size_t largest = 0;
+    for (uint32_t b = first; b < last; ++b) largest = std::max(largest, start[b + 1] - start[b]);
+    ReservedArray<uint64_t> scratch;
+    if (packed && largest >= kRadixFrom) scratch.assignZeros(largest);
+    for (uint32_t b = first; b < last; ++b) {
+      uint64_t* from = keys.data() + start[b];
+      const size_t n = start[b + 1] - start[b];
+      if (n < 2) continue;
       if (packed) {
-        if ((p >> kDigitsBits) == kPackedSkip) continue;
-        keys[next[p >> kDigitsBits]++] = ((p & kDigitsMask) << kPositionBits) | pos;
+        sortByDigits(from, n, scratch.data());
       } else {
-        if (p == kSkip) continue;
-        keys[next[p]++] = pos;
+        std::stable_sort(from, from + n, [&](RowIndex x, RowIndex y) {
+          return digitsKey(results.row(rowAt(x))) < digitsKey(results.row(rowAt(y)));
+        });
       }
     }
+  });
+  if (!out.keyed && (packed || input)) {
+    inParts(both, [&](size_t part, size_t parts) {
+      const size_t end = keys.size() * (part + 1) / parts;
+      for (size_t i = keys.size() * part / parts; i < end; ++i) keys[i] = rowAt(packed ? keys[i] & kPositionMask : keys[i]);
+    });
   }
-  pending = ReservedArray<uint64_t>();
-  size_t largest = 0;
-  for (uint32_t b = 0; b < map.count; ++b) largest = std::max(largest, start[b + 1] - start[b]);
-  ReservedArray<uint64_t> scratch;
-  if (packed && largest >= kRadixFrom) scratch.assignZeros(largest);
-  for (uint32_t b = 0; b < map.count; ++b) {
-    uint64_t* first = keys.data() + start[b];
-    const size_t n = start[b + 1] - start[b];
-    if (n < 2) continue;
-    if (packed) {
-      sortByDigits(first, n, scratch.data());
-    } else {
-      std::stable_sort(first, first + n, [&](RowIndex x, RowIndex y) {
-        return digitsKey(results.row(rowAt(x))) < digitsKey(results.row(rowAt(y)));
-      });
-    }
-  }
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = rowAt(packed ? keys[i] & kPositionMask : keys[i]);
 
+  const std::string none;
   for (uint32_t b = 0; b < map.count; ++b) {
     if (start[b] == start[b + 1]) continue;
-    const std::string& name = plan.oneSlice ? std::string() : plan.sliceNames[b];
+    const std::string& name = plan.oneSlice ? none : plan.sliceNames[b];
     if (!out.slices.empty() && (plan.oneSlice || out.slices.back().name == name)) {
       out.slices.back().end = start[b + 1];
     } else {
@@ -307,7 +389,7 @@ ExportSlices sortIntoSlices(const RetainedResults& results, size_t count, RowAt 
 }  // namespace
 
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
-                            const RegionSet* regions, SliceBy by) {
+                            const RegionSet* regions, SliceBy by, bool keyed) {
   // The reference entries the rows can name: all of them, or, when there are fewer rows than
   // entries, those of the rows, so a small export costs what it writes.
   const uint32_t entryCount = results.table().entryCount();
@@ -327,10 +409,7 @@ ExportSlices sliceForExport(const RetainedResults& results, const RowList* input
   Plan plan = (by == SliceBy::Nothing || by == SliceBy::Region)
                   ? regionPlan(results, regions, by == SliceBy::Nothing, entries)
                   : groupPlan(results, regions, by, entries);
-  if (input == nullptr) {
-    return sortIntoSlices(results, results.size(), [](size_t pos) { return RowIndex{pos}; }, plan);
-  }
-  return sortIntoSlices(results, input->size(), [input](size_t pos) { return (*input)[pos]; }, plan);
+  return sortIntoSlices(results, input, plan, keyed);
 }
 
 RowList sortRowsForExport(const RetainedResults& results, const RowList& rows) {

@@ -33,6 +33,14 @@ std::vector<exportGroup> groupRows(const RetainedResults& results, const RowList
 // Region: one slice per exact region code. City, Carrier, RegionName: one per trimmed name.
 enum class SliceBy { Nothing, Region, City, Carrier, RegionName };
 
+// A row with its digits key, as the ordering sorts it: 0 for an invalid row, else the ten
+// digits plus one, above the row's index.
+using KeyedRow = uint64_t;
+constexpr int kKeyedIndexBits = 30;
+constexpr uint64_t kKeyedIndexMask = (uint64_t{1} << kKeyedIndexBits) - 1;
+inline RowIndex indexOfKeyed(KeyedRow row) { return row & kKeyedIndexMask; }
+inline uint64_t digitsKeyOfKeyed(KeyedRow row) { return row >> kKeyedIndexBits; }
+
 // Selected rows in export order, cut into consecutive slices (one per output file).
 struct ExportSlices {
   struct Slice {
@@ -40,8 +48,9 @@ struct ExportSlices {
     size_t begin = 0;
     size_t end = 0;
   };
-  ReservedArray<RowIndex> rows;
-  std::vector<Slice> slices;  // none without rows
+  ReservedArray<RowIndex> rows;  // KeyedRow values when `keyed`
+  std::vector<Slice> slices;     // none without rows
+  bool keyed = false;
 
   std::span<const RowIndex> rowsOf(const Slice& slice) const {
     return {rows.data() + slice.begin, slice.end - slice.begin};
@@ -49,9 +58,11 @@ struct ExportSlices {
 };
 
 // One pass over all retained rows (or over *input, in its order). Rows whose region is not
-// in *regions are left out; a null set keeps every row.
+// in *regions are left out; a null set keeps every row. With `keyed`, the rows of all
+// retained rows come as KeyedRow when every index fits, which spares the writer a look at
+// each number.
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
-                            const RegionSet* regions, SliceBy by);
+                            const RegionSet* regions, SliceBy by, bool keyed = false);
 
 // Trimmed, the twelve unsafe characters (and NUL) and white-space runs turned into "_", each
 // invalid UTF-8 sequence into U+FFFD, at most 80 code points, "未命名" when empty.

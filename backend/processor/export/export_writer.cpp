@@ -1,9 +1,15 @@
 #include "export_writer.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "export_paths.h"
 #include "platform.h"
@@ -12,118 +18,94 @@
 namespace tessaly {
 namespace {
 
-constexpr size_t kBufferBytes = 256 * 1024;
 constexpr std::string_view kCsvHeader = "原始号码,标准号码,州/地区,号码登记城市,运营商,识别状态,NPA-NXX\n";
 
-// A file written through one large buffer: a write error is kept and reported by finish(),
-// and bytes the system took before it stay in the file.
-class BufferedFile {
- public:
-  // buffer: kBufferBytes, the caller's, so a run of files shares one.
-  BufferedFile(const std::string& path, char* buffer) : path_(path), buffer_(buffer) {
-    // A NUL would cut the name short and write somewhere else (the system layer also refuses
-    // to follow a symlink planted under the file's name).
-    const int errnum = path.find('\0') != std::string::npos ? EINVAL : file_.open(path);
-    if (errnum) error_ = systemError("open", path, errnum);
-  }
-  BufferedFile(const BufferedFile&) = delete;
-  BufferedFile& operator=(const BufferedFile&) = delete;
+// Rows formatted as one piece: a few hundred kilobytes, one write each, and the step at
+// which progress is counted and a cancel is looked at.
+constexpr size_t kTxtChunkRows = 32768;
+constexpr size_t kCsvChunkRows = 8192;
+// Formatted chunks waiting to be written, at most; their buffers serve the whole export.
+constexpr size_t kSlots = 6;
+// Below this a second thread costs more than it saves.
+constexpr size_t kParallelRows = size_t{1} << 16;
 
-  bool ok() const { return !error_; }
-
-  void put(std::string_view bytes) {
-    if (bytes.size() > kBufferBytes - used_) {
-      drain();
-      if (bytes.size() > kBufferBytes) {
-        writeAll(bytes.data(), bytes.size());
-        return;
-      }
-    }
-    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-  void put(char c) {
-    if (used_ == kBufferBytes) drain();
-    buffer_[used_++] = c;
-  }
-  MaybeError finish() {
-    drain();
-    return error_;
-  }
-
- private:
-  void drain() {
-    writeAll(buffer_, used_);
-    used_ = 0;
-  }
-  void writeAll(const char* p, size_t n) {
-    if (error_ || n == 0) return;
-    if (const int errnum = file_.write(p, n)) error_ = systemError("write", path_, errnum);
-  }
-
-  std::string path_;
-  platform::OutputFile file_;
-  char* buffer_;
-  size_t used_ = 0;
-  MaybeError error_;
-};
+// True when a byte of the word is one of , " CR LF: eight bytes a step, and a cell's length
+// is a step or two.
+bool holdsSpecialByte(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return (zeroByte(word ^ (kOnes * ',')) | zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\r')) |
+          zeroByte(word ^ (kOnes * '\n'))) != 0;
+}
 
 bool needsQuotes(std::string_view field) {
   if (field.empty()) return false;
-  if (field == "\\.") return true;
+  if (field.size() == 2 && field == "\\.") return true;
   const unsigned char first = static_cast<unsigned char>(field.front());
-  if (first < 0x80 ? isUnicodeSpace(first) : startsWithSpace(field)) return true;
+  // Printable ASCII, what a cell nearly always starts with, is never white space.
+  if (first <= 0x20 || first >= 0x7F) {
+    if (first < 0x80 ? isUnicodeSpace(first) : startsWithSpace(field)) return true;
+  }
+  size_t at = 0;
+  for (; at + 8 <= field.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, field.data() + at, 8);
+    if (holdsSpecialByte(word)) return true;
+  }
+  uint64_t tail = 0;  // NUL bytes are not special
+  std::memcpy(&tail, field.data() + at, field.size() - at);
+  return holdsSpecialByte(tail);
+}
+
+// The most bytes putField writes for a field: every byte a doubled quote, and two around.
+size_t fieldRoom(std::string_view field) { return 2 * field.size() + 2; }
+
+char* putBytes(char* p, std::string_view bytes) {
+  std::memcpy(p, bytes.data(), bytes.size());
+  return p + bytes.size();
+}
+
+char* putField(char* p, std::string_view field) {
+  if (!needsQuotes(field)) return putBytes(p, field);
+  *p++ = '"';
   for (char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    *p++ = c;
+    if (c == '"') *p++ = '"';
   }
-  return false;
+  *p++ = '"';
+  return p;
 }
 
-template <class Out>
-void putField(Out& out, std::string_view field) {
-  if (!needsQuotes(field)) {
-    out.put(field);
-    return;
+// Bytes of one chunk. Room is made once a row, then the row is written through a pointer.
+class OutBuffer {
+ public:
+  char* room(size_t n) {
+    if (capacity_ - size_ < n) grow(size_ + n);
+    return data_.get() + size_;
   }
-  out.put('"');
-  size_t from = 0;
-  for (size_t quote = field.find('"'); quote != std::string_view::npos; quote = field.find('"', from)) {
-    out.put(field.substr(from, quote + 1 - from));
-    out.put('"');
-    from = quote + 1;
+  void setEnd(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+  void clear() { size_ = 0; }
+  const char* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  void grow(size_t need) {
+    const size_t capacity = std::max({need, 2 * capacity_, size_t{64} << 10});
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (size_) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
   }
-  out.put(field.substr(from));
-  out.put('"');
-}
 
-// The exported number of a valid row: "1" and the ten digits, which never need quotes.
-void putNumber(BufferedFile& out, const RowView& row) {
-  char text[11];
-  text[0] = '1';
-  writeDigits(row.digits, text + 1);
-  out.put(std::string_view(text, sizeof text));
-}
-
-void putLine(BufferedFile& out, const RowView& row) {
-  if (row.kind == RowKind::Invalid) {
-    out.put(row.raw);
-  } else {
-    putNumber(out, row);
-  }
-  out.put('\n');
-}
-
-struct TextOut {
-  std::string& text;
-  void put(std::string_view bytes) { text.append(bytes); }
-  void put(char c) { text.push_back(c); }
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
-}  // namespace
-
 // Columns 3 to 6 of a record depend only on the row's reference entry (or on its kind), so
-// each is encoded once per export, not once per row.
-class RowWriter::MiddleFields {
+// each is encoded once per export and thread, not once per row.
+class MiddleFields {
  public:
   explicit MiddleFields(const RetainedResults& results)
       : results_(results), slots_(size_t{results.table().entryCount()} + 2) {}
@@ -133,17 +115,19 @@ class RowWriter::MiddleFields {
     const size_t slot = row.kind == RowKind::Unknown ? entries : row.kind == RowKind::Invalid ? entries + 1 : row.entry;
     Slot& s = slots_[slot];
     if (s.length == 0) {
+      const std::string_view fields[] = {regionOf(results_, row), cityOf(results_, row), carrierOf(results_, row),
+                                         statusOf(row)};
+      size_t room = 0;
+      for (std::string_view f : fields) room += fieldRoom(f) + 1;
       s.begin = text_.size();
-      TextOut out{text_};
-      putField(out, regionOf(results_, row));
-      out.put(',');
-      putField(out, cityOf(results_, row));
-      out.put(',');
-      putField(out, carrierOf(results_, row));
-      out.put(',');
-      putField(out, statusOf(row));
-      out.put(',');
-      s.length = text_.size() - s.begin;
+      text_.resize(s.begin + room);
+      char* p = text_.data() + s.begin;
+      for (std::string_view f : fields) {
+        p = putField(p, f);
+        *p++ = ',';
+      }
+      s.length = static_cast<size_t>(p - (text_.data() + s.begin));
+      text_.resize(s.begin + s.length);
     }
     return std::string_view(text_).substr(s.begin, s.length);
   }
@@ -158,25 +142,205 @@ class RowWriter::MiddleFields {
   std::string text_;
 };
 
-namespace {
-
-// Invalid rows have an empty number and NPA-NXX; a valid row's "ddd-ddd" needs no quotes.
-void putRecord(BufferedFile& out, RowWriter::MiddleFields& middle, const RowView& row) {
-  putField(out, row.raw);
-  if (row.kind == RowKind::Invalid) {
-    out.put(",,");
-    out.put(middle.of(row));
-    out.put('\n');
-    return;
+// Turns rows into the bytes of a file; one per thread.
+class ChunkFormatter {
+ public:
+  ChunkFormatter(const RetainedResults& results, bool txt) : results_(results), txt_(txt) {
+    if (!txt) middle_.emplace(results);
   }
-  char number[13] = {',', '1'};
-  writeDigits(row.digits, number + 2);
-  number[12] = ',';
-  out.put(std::string_view(number, sizeof number));
-  out.put(middle.of(row));
-  const char block[8] = {number[2], number[3], number[4], '-', number[5], number[6], number[7], '\n'};
-  out.put(std::string_view(block, sizeof block));
-}
+
+  // rows: indices, or KeyedRow values when `keyed`.
+  void format(std::span<const RowIndex> rows, bool keyed, bool header, OutBuffer& out) {
+    out.clear();
+    if (header) out.setEnd(putBytes(out.room(kCsvHeader.size()), kCsvHeader));
+    if (keyed && txt_) {
+      formatKeyedLines(rows, out);
+    } else if (keyed) {
+      // The key holds the digits, and kind and entry follow from them: only the cells are read.
+      RowIndex indices[kBatch];
+      auto indicesAt = [&](size_t base, size_t n) {
+        for (size_t j = 0; j < n; ++j) indices[j] = indexOfKeyed(rows[base + j]);
+        return std::span<const RowIndex>(indices, n);
+      };
+      pipeline(
+          rows.size(), cells_, [&](size_t base, size_t n) { results_.prefetchRaws(indicesAt(base, n)); },
+          [&](size_t base, size_t n, std::string_view* cells) {
+            results_.raws(indicesAt(base, n), cells);
+            for (size_t j = 0; j < n; ++j) __builtin_prefetch(cells[j].data());
+          },
+          [&](size_t base, size_t n, const std::string_view* cells) {
+            for (size_t j = 0; j < n; ++j) {
+              const uint64_t key = digitsKeyOfKeyed(rows[base + j]);
+              putRecord(out, rowOfNumber(results_.table(), cells[j], key ? key - 1 : 0));
+            }
+          });
+    } else {
+      pipeline(
+          rows.size(), views_, [&](size_t base, size_t n) { results_.prefetch(rows.subspan(base, n)); },
+          [&](size_t base, size_t n, RowView* views) {
+            results_.rows(rows.subspan(base, n), views);
+            for (size_t j = 0; j < n; ++j) {
+              if (!txt_ || views[j].kind == RowKind::Invalid) __builtin_prefetch(views[j].raw.data());
+            }
+          },
+          [&](size_t, size_t n, const RowView* views) {
+            for (size_t j = 0; j < n; ++j) {
+              if (txt_) {
+                putLine(out, views[j]);
+              } else {
+                putRecord(out, views[j]);
+              }
+            }
+          });
+    }
+  }
+
+ private:
+  static constexpr size_t kBatch = 32;
+
+  // Rows come in export order, scattered over memory. A pipeline of three batches: the rows
+  // two batches ahead are asked for, the next batch is looked up and its texts asked for,
+  // while this one is written, so the misses overlap the writing.
+  template <class Item, class Ask, class LookUp, class Put>
+  static void pipeline(size_t count, Item (&items)[2][kBatch], Ask ask, LookUp lookUp, Put put) {
+    auto sizeAt = [count](size_t base) { return base < count ? std::min(kBatch, count - base) : 0; };
+    ask(0, sizeAt(0));
+    ask(kBatch, sizeAt(kBatch));
+    lookUp(0, sizeAt(0), items[0]);
+    for (size_t base = 0, k = 0; base < count; base += kBatch, k ^= 1) {
+      ask(base + 2 * kBatch, sizeAt(base + 2 * kBatch));
+      lookUp(base + kBatch, sizeAt(base + kBatch), items[k ^ 1]);
+      put(base, sizeAt(base), items[k]);
+    }
+  }
+
+  // A valid row's line needs only its digits, which the key holds; only the invalid rows,
+  // a few, are read for their text.
+  void formatKeyedLines(std::span<const RowIndex> rows, OutBuffer& out) {
+    RowIndex invalid[kBatch];
+    RowView* views = views_[0];
+    for (size_t base = 0; base < rows.size(); base += kBatch) {
+      const size_t n = std::min(kBatch, rows.size() - base);
+      size_t invalidCount = 0;
+      for (size_t j = 0; j < n; ++j) {
+        if (digitsKeyOfKeyed(rows[base + j]) == 0) invalid[invalidCount++] = indexOfKeyed(rows[base + j]);
+      }
+      if (invalidCount) results_.rows(std::span<const RowIndex>(invalid, invalidCount), views);
+      const RowView* nextInvalid = views;
+      char* p = out.room(12 * n);
+      for (size_t j = 0; j < n; ++j) {
+        const uint64_t key = digitsKeyOfKeyed(rows[base + j]);
+        if (key == 0) {
+          out.setEnd(p);
+          putLine(out, *nextInvalid++);
+          p = out.room(12 * (n - j));
+          continue;
+        }
+        p[0] = '1';
+        writeDigits(key - 1, p + 1);
+        p[11] = '\n';
+        p += 12;
+      }
+      out.setEnd(p);
+    }
+  }
+
+  // A valid row's number is "1" and the ten digits; an invalid row is written as read.
+  static void putLine(OutBuffer& out, const RowView& row) {
+    if (row.kind == RowKind::Invalid) {
+      char* p = putBytes(out.room(row.raw.size() + 1), row.raw);
+      *p++ = '\n';
+      out.setEnd(p);
+      return;
+    }
+    char* p = out.room(12);
+    p[0] = '1';
+    writeDigits(row.digits, p + 1);
+    p[11] = '\n';
+    out.setEnd(p + 12);
+  }
+
+  // Invalid rows have an empty number and NPA-NXX; a valid row's "1" and ten digits and its
+  // "ddd-ddd" need no quotes.
+  void putRecord(OutBuffer& out, const RowView& row) {
+    const std::string_view middle = middle_->of(row);
+    char* p = putField(out.room(fieldRoom(row.raw) + middle.size() + 21), row.raw);
+    *p++ = ',';
+    if (row.kind == RowKind::Invalid) {
+      *p++ = ',';
+      p = putBytes(p, middle);
+      *p++ = '\n';
+      out.setEnd(p);
+      return;
+    }
+    *p++ = '1';
+    const char* d = p;
+    writeDigits(row.digits, p);
+    p += 10;
+    *p++ = ',';
+    p = putBytes(p, middle);
+    const char block[8] = {d[0], d[1], d[2], '-', d[3], d[4], d[5], '\n'};
+    out.setEnd(putBytes(p, std::string_view(block, sizeof block)));
+  }
+
+  const RetainedResults& results_;
+  const bool txt_;
+  std::optional<MiddleFields> middle_;
+  RowView views_[2][kBatch];
+  std::string_view cells_[2][kBatch];
+};
+
+// The file being written and what the caller hears of it.
+class FileSink {
+ public:
+  explicit FileSink(Progress* progress) : progress_(progress) {}
+
+  // Before the first bytes of a file.
+  MaybeError open(const std::string& path, int64_t rows) {
+    // Before the file is made: nothing to take back.
+    if (progress_ && progress_->cancelled()) return kErrCancelled;
+    path_ = &path;
+    if (progress_ && progress_->onFile) progress_->onFile(FileStep::Started, path, rows);
+    file_.emplace();
+    // A NUL would cut the name short and write somewhere else (the system layer also refuses
+    // to follow a symlink planted under the file's name).
+    const int errnum = path.find('\0') != std::string::npos ? EINVAL : file_->open(path);
+    return errnum ? MaybeError(systemError("open", path, errnum)) : std::nullopt;
+  }
+  MaybeError write(const OutBuffer& bytes, size_t rows) {
+    if (progress_ && progress_->cancelled()) return kErrCancelled;
+    if (bytes.size() > 0) {
+      if (const int errnum = file_->write(bytes.data(), bytes.size())) return systemError("write", *path_, errnum);
+    }
+    if (progress_) progress_->add(rows, rows);
+    return std::nullopt;
+  }
+  void close(int64_t rows) {
+    file_.reset();
+    if (progress_ && progress_->onFile) progress_->onFile(FileStep::Written, *path_, rows);
+    path_ = nullptr;
+  }
+  // What the writing ends with after `error`: a cancel removes the unfinished file.
+  std::string fail(std::string error) {
+    file_.reset();  // closed first: an open file can not be removed everywhere
+    if (!progress_ || !progress_->cancelled()) return error;
+    if (path_ && platform::removeFile(*path_) == 0 && progress_->onFile) {
+      progress_->onFile(FileStep::Removed, *path_, 0);
+    }
+    return kErrCancelled;
+  }
+
+ private:
+  Progress* progress_;
+  const std::string* path_ = nullptr;
+  std::optional<platform::OutputFile> file_;
+};
+
+struct Chunk {
+  size_t file;
+  size_t begin;  // rows [begin, end) of the file
+  size_t end;
+};
 
 }  // namespace
 
@@ -187,63 +351,127 @@ std::string exportNumber(const RowView& row) {
   return std::string(number);
 }
 
-RowWriter::RowWriter(const RetainedResults& results) : results_(results), buffer_(new char[kBufferBytes]) {}
-RowWriter::~RowWriter() = default;
+MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
+                      Progress* progress, bool keyed) {
+  const bool txt = format == "txt";
+  const size_t chunkRows = txt ? kTxtChunkRows : kCsvChunkRows;
+  std::vector<Chunk> chunks;
+  size_t totalRows = 0;
+  for (size_t f = 0; f < files.size(); ++f) {
+    const size_t n = files[f].rows.size();
+    totalRows += n;
+    size_t begin = 0;
+    do {  // an empty file is one empty chunk: it is still made
+      const size_t end = std::min(n, begin + chunkRows);
+      chunks.push_back({f, begin, end});
+      begin = end;
+    } while (begin < n);
+  }
+  if (chunks.empty()) return std::nullopt;
 
-MaybeError writeRows(const std::string& path, const RetainedResults& results,
-                     std::span<const RowIndex> rows, std::string_view format) {
-  return RowWriter(results).write(path, rows, format);
+  // Chunk c is formatted into slot c % slots by whichever thread claims it and written by
+  // this thread in order; a slot is claimed again once its chunk is written.
+  std::vector<OutBuffer> buffers(std::min(kSlots, chunks.size()));
+  const size_t slots = buffers.size();
+  std::vector<char> ready(slots, 0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t claimed = 0;
+  size_t written = 0;
+  bool stop = false;
+  auto claimable = [&] { return claimed < chunks.size() && claimed < written + slots; };
+  auto formatChunk = [&](size_t c, ChunkFormatter& formatter) {
+    const Chunk& chunk = chunks[c];
+    formatter.format(files[chunk.file].rows.subspan(chunk.begin, chunk.end - chunk.begin), keyed,
+                     !txt && chunk.begin == 0, buffers[c % slots]);
+  };
+
+  std::future<void> helper;
+  // Runs first on every way out, so the helper is never left waiting on what goes away.
+  struct StopHelper {
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    std::future<void>& helper;
+    ~StopHelper() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      if (helper.valid()) helper.wait();
+    }
+  } stopHelper{mutex, changed, stop, helper};
+  if (totalRows >= kParallelRows && chunks.size() > 1 && std::thread::hardware_concurrency() > 1) {
+    helper = std::async(std::launch::async, [&] {
+      try {
+        ChunkFormatter formatter(results, txt);
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+          changed.wait(lock, [&] { return stop || claimable(); });
+          if (stop) return;
+          const size_t c = claimed++;
+          lock.unlock();
+          formatChunk(c, formatter);
+          lock.lock();
+          ready[c % slots] = 1;
+          changed.notify_all();
+        }
+      } catch (...) {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          stop = true;
+        }
+        changed.notify_all();
+        throw;
+      }
+    });
+  }
+
+  FileSink sink(progress);
+  ChunkFormatter formatter(results, txt);
+  std::unique_lock<std::mutex> lock(mutex);
+  while (written < chunks.size()) {
+    const size_t slot = written % slots;
+    if (ready[slot]) {
+      lock.unlock();
+      const Chunk& chunk = chunks[written];
+      const ExportFile& file = files[chunk.file];
+      MaybeError error;
+      if (chunk.begin == 0) error = sink.open(file.path, static_cast<int64_t>(file.rows.size()));
+      if (!error) error = sink.write(buffers[slot], chunk.end - chunk.begin);
+      if (error) return sink.fail(*error);
+      if (chunk.end == file.rows.size()) sink.close(static_cast<int64_t>(file.rows.size()));
+      lock.lock();
+      ready[slot] = 0;
+      ++written;
+      changed.notify_all();
+    } else if (claimable()) {
+      const size_t c = claimed++;
+      lock.unlock();
+      formatChunk(c, formatter);
+      lock.lock();
+      ready[c % slots] = 1;
+    } else if (stop) {
+      break;  // the helper failed
+    } else {
+      changed.wait(lock);
+    }
+  }
+  lock.unlock();
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    stop = true;
+  }
+  changed.notify_all();
+  if (helper.valid()) helper.get();  // passes on what the helper threw
+  return std::nullopt;
 }
 
-MaybeError RowWriter::write(const std::string& path, std::span<const RowIndex> rows, std::string_view format,
-                            Progress* progress) {
-  const RetainedResults& results = results_;
-  BufferedFile out(path, buffer_.get());
-  if (!out.ok()) return out.finish();
-  const bool txt = format == "txt";
-  if (!txt) {
-    out.put(kCsvHeader);
-    if (!middle_) middle_ = std::make_unique<MiddleFields>(results);
-  }
-  // Rows come in export order, scattered over memory. A pipeline of three batches: the rows
-  // two batches ahead are asked for, the next batch is looked up and its texts asked for,
-  // while this one is written, so the misses overlap the writing.
-  constexpr size_t kBatch = 32;
-  RowView batches[2][kBatch];
-  auto ask = [&](size_t base) {
-    for (size_t j = base; j < std::min(base + kBatch, rows.size()); ++j) results.prefetch(rows[j]);
-  };
-  auto lookUp = [&](size_t base, RowView* batch) {
-    for (size_t j = base; j < std::min(base + kBatch, rows.size()); ++j) {
-      batch[j - base] = results.row(rows[j]);
-      if (batch[j - base].kind == RowKind::Invalid || !txt) __builtin_prefetch(batch[j - base].raw.data());
-    }
-  };
-  ask(0);
-  ask(kBatch);
-  lookUp(0, batches[0]);
-  // Progress is counted (and a cancel looked at) once every kReportBatches batches.
-  constexpr size_t kReportBatches = 64;
-  size_t reported = 0;
-  for (size_t base = 0, k = 0, batch = 0; base < rows.size() && out.ok(); base += kBatch, k ^= 1) {
-    if (progress && ++batch % kReportBatches == 0) {
-      progress->add(base - reported, base - reported);
-      reported = base;
-      if (progress->cancelled()) return kErrCancelled;  // the file closes unflushed
-    }
-    ask(base + 2 * kBatch);
-    lookUp(base + kBatch, batches[k ^ 1]);
-    const size_t n = std::min(kBatch, rows.size() - base);
-    for (size_t j = 0; j < n; ++j) {
-      if (txt) {
-        putLine(out, batches[k][j]);
-      } else {
-        putRecord(out, *middle_, batches[k][j]);
-      }
-    }
-  }
-  if (progress) progress->add(rows.size() - reported, rows.size() - reported);
-  return out.finish();
+MaybeError writeRows(const std::string& path, const RetainedResults& results, std::span<const RowIndex> rows,
+                     std::string_view format) {
+  const ExportFile file{path, rows};
+  return writeFiles(results, std::span<const ExportFile>(&file, 1), format);
 }
 
 }  // namespace tessaly

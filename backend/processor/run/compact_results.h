@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -63,35 +64,77 @@ class CompactResults final : public RetainedResults {
 
   RowView row(size_t i) const override {
     const auto [s, j] = locate(i);
-    const Segment& seg = segments_[s];
-    const uint64_t digits = seg.digitsAt(j);
-    RowView view{seg.rawAt(j), RowKind::Invalid, 0, ReferenceTable::kNoEntry};
-    if (digits != 0) {
-      view.digits = digits;
-      view.entry = table_->findBlock(static_cast<uint32_t>(digits / 10000));
-      view.kind = view.entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
-    }
-    return view;
+    return viewAt(segments_[s], j);
   }
 
-  void prefetch(size_t i) const override {
-    const auto [s, j] = locate(i);
-    __builtin_prefetch(segments_[s].low.data() + j);
-    __builtin_prefetch(segments_[s].ends.data() + j);
+  void rows(std::span<const uint64_t> indices, RowView* out) const override {
+    for (const uint64_t i : indices) {
+      const auto [s, j] = locate(i);
+      *out++ = viewAt(segments_[s], j);
+    }
+  }
+
+  void rowRange(size_t first, size_t count, RowView* out) const override {
+    eachInRange(first, count, [&](const Segment& seg, size_t j) { *out++ = viewAt(seg, j); });
+  }
+
+  void digitsRange(size_t first, size_t count, uint64_t* out) const override {
+    eachInRange(first, count, [&](const Segment& seg, size_t j) { *out++ = seg.digitsAt(j); });
+  }
+
+  void raws(std::span<const uint64_t> indices, std::string_view* out) const override {
+    for (const uint64_t i : indices) {
+      const auto [s, j] = locate(i);
+      *out++ = segments_[s].rawAt(j);
+    }
+  }
+
+  void prefetchRaws(std::span<const uint64_t> indices) const override {
+    for (const uint64_t i : indices) {
+      const auto [s, j] = locate(i);
+      __builtin_prefetch(segments_[s].ends.data() + j);
+    }
+  }
+
+  void prefetch(std::span<const uint64_t> indices) const override {
+    for (const uint64_t i : indices) {
+      const auto [s, j] = locate(i);
+      __builtin_prefetch(segments_[s].low.data() + j);
+      __builtin_prefetch(segments_[s].ends.data() + j);
+    }
   }
 
   const ReferenceTable& table() const override { return *table_; }
 
  private:
-  // Segment and position in it of row i.
+  // Calls at(segment, position) for rows [first, first + count) in order, segment by segment.
+  template <class At>
+  void eachInRange(size_t first, size_t count, At at) const {
+    if (count == 0) return;
+    auto [s, j] = locate(first);
+    for (; count > 0; ++s, j = 0) {
+      const Segment& seg = segments_[s];
+      const size_t n = std::min(count, seg.size() - j);
+      for (size_t k = 0; k < n; ++k) at(seg, j + k);
+      count -= n;
+    }
+  }
+
+  RowView viewAt(const Segment& seg, size_t j) const { return rowOfNumber(*table_, seg.rawAt(j), seg.digitsAt(j)); }
+
+  // Segment and position in it of row i. A run keeps few segments, and rows are asked for
+  // in no order: counting the starts at or below i costs no mispredicted branch.
   std::pair<size_t, size_t> locate(size_t i) const {
     size_t s = 0;
-    if (starts_.size() > 1) {
+    if (starts_.size() <= kCountedStarts) {
+      for (size_t k = 1; k < starts_.size(); ++k) s += i >= starts_[k];
+    } else {
       s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
     }
     return {s, i - starts_[s]};
   }
 
+  static constexpr size_t kCountedStarts = 8;
   std::shared_ptr<const ReferenceTable> table_;
   std::vector<Segment> segments_;
   std::vector<size_t> starts_;

@@ -1,13 +1,55 @@
 #include "retained_results.h"
 
+#include <array>
+#include <cstring>
+
 #include "row_outcome.h"
 
 namespace tessaly {
-void writeDigits(uint64_t digits, char* out) {
-  for (int i = 9; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
+
+void RetainedResults::rows(std::span<const uint64_t> indices, RowView* out) const {
+  for (const uint64_t i : indices) *out++ = row(i);
+}
+
+void RetainedResults::raws(std::span<const uint64_t> indices, std::string_view* out) const {
+  for (const uint64_t i : indices) *out++ = row(i).raw;
+}
+
+void RetainedResults::digitsRange(size_t first, size_t count, uint64_t* out) const {
+  for (size_t k = 0; k < count; ++k) out[k] = row(first + k).digits;
+}
+
+void RetainedResults::rowRange(size_t first, size_t count, RowView* out) const {
+  for (size_t k = 0; k < count; ++k) out[k] = row(first + k);
+}
+
+namespace {
+
+// "00" to "99": the digits of a number are written two at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
+  return pairs;
+}();
+
+// Five digits of `n` (below 100,000) into out[0..4].
+void writeFiveDigits(uint32_t n, char* out) {
+  out[0] = static_cast<char>('0' + n / 10000);
+  const uint32_t rest = n % 10000;
+  std::memcpy(out + 1, kDigitPairs.data() + 2 * (rest / 100), 2);
+  std::memcpy(out + 3, kDigitPairs.data() + 2 * (rest % 100), 2);
+}
+
+}  // namespace
+
+void writeDigits(uint64_t digits, char* out) {
+  // Two halves that do not wait on each other, each a few steps long instead of ten.
+  digits %= 10000000000ULL;
+  writeFiveDigits(static_cast<uint32_t>(digits / 100000), out);
+  writeFiveDigits(static_cast<uint32_t>(digits % 100000), out + 5);
 }
 
 std::string_view regionOf(const RetainedResults& results, const RowView& row) {

@@ -3,6 +3,7 @@
 // replaces the whole object, an export shares it (a shared_ptr copy is the "copy").
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace tessaly {
 
 enum class RowKind : uint8_t { Invalid, Unknown, Matched };
 
-// One kept row as the export and the statistics read it.
+// One kept row as the export and the statistics read it. Kind and entry follow from the
+// digits and the table (rowOfNumber), so a reader that knows the digits needs only the text.
 struct RowView {
   std::string_view raw;   // the number cell as read, trimmed; original bytes
   RowKind kind;
@@ -21,13 +23,36 @@ struct RowView {
   uint32_t entry;         // reference entry index when matched, else ReferenceTable::kNoEntry
 };
 
+// The row of a cell and its digits (0: invalid) over `table`.
+inline RowView rowOfNumber(const ReferenceTable& table, std::string_view raw, uint64_t digits) {
+  RowView view{raw, RowKind::Invalid, 0, ReferenceTable::kNoEntry};
+  if (digits != 0) {
+    view.digits = digits;
+    view.entry = table.findBlock(static_cast<uint32_t>(digits / 10000));
+    view.kind = view.entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
+  }
+  return view;
+}
+
 class RetainedResults {
  public:
   virtual ~RetainedResults() = default;
   virtual size_t size() const = 0;
   virtual RowView row(size_t i) const = 0;
-  // A hint that row(i) will be read soon, so its memory can be fetched meanwhile.
-  virtual void prefetch(size_t) const {}
+  // row(indices[k]) into out[k]. Readers that go through many rows take them a batch at a
+  // time: one call instead of one a row, and a store can overlap the batch's cache misses.
+  virtual void rows(std::span<const uint64_t> indices, RowView* out) const;
+  // row(first + k) into out[k] for k < count: a sequential read, cheaper than by index.
+  virtual void rowRange(size_t first, size_t count, RowView* out) const;
+  // The digits of rows [first, first + count), 0 for an invalid row: less to read for a
+  // caller that needs no more.
+  virtual void digitsRange(size_t first, size_t count, uint64_t* out) const;
+  // Only the cells of rows(indices): less to read for a caller that knows the digits.
+  virtual void raws(std::span<const uint64_t> indices, std::string_view* out) const;
+  // Hints that rows(indices), or raws(indices), will be asked for soon, so their memory can
+  // be fetched meanwhile.
+  virtual void prefetch(std::span<const uint64_t>) const {}
+  virtual void prefetchRaws(std::span<const uint64_t> indices) const { prefetch(indices); }
   // The table the entry indexes point into; kept alive by these results.
   virtual const ReferenceTable& table() const = 0;
 };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "local_processor.h"
+#include "progress.h"
 #include "reference_table.h"
 #include "retained_results.h"
 #include "temp_files.h"
@@ -69,6 +70,18 @@ class FakeResults final : public RetainedResults {
   std::shared_ptr<const ReferenceTable> table_;
   std::vector<Row> rows_;
 };
+
+// One call of Progress::onFile, the path cut to the file's name.
+struct FileEvent {
+  FileStep step;
+  std::string name;
+  int64_t rows;
+  bool operator==(const FileEvent&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FileEvent& e) {
+  return out << static_cast<int>(e.step) << " " << e.name << " " << e.rows;
+}
 
 // "r12" for ("r", 12).
 inline std::string numbered(const char* prefix, int n) {

@@ -19,16 +19,7 @@ using testing::TempDir;
 
 constexpr const char* kDate = "20260720";
 
-struct Event {
-  FileStep step;
-  std::string name;  // the file's name without its folder
-  int64_t rows;
-  bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Event& e) {
-  return out << static_cast<int>(e.step) << " " << e.name << " " << e.rows;
-}
+using Event = testing::FileEvent;
 
 class ExportProgressTest : public ::testing::Test {
  protected:
