@@ -116,7 +116,7 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
 
 Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& request, Progress* progress) {
   const std::string date = exportDateToday();
-  return exportResults(request, [this] { return snapshotResults(); }, date, progress);
+  return exportResults(request, [this] { return snapshotResults(); }, date, progress, spare_);
 }
 
 void LocalProcessor::ClearResults() { replaceResults(emptyResults()); }

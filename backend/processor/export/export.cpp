@@ -51,7 +51,7 @@ SliceBy sliceByOf(ExportMode mode) {
 
 Result<ExportResponse> exportResults(const ExportRequest& request,
                                      const std::function<SharedResults()>& takeResults,
-                                     std::string_view date, Progress* progress) {
+                                     std::string_view date, Progress* progress, std::shared_ptr<SpareMemory> spare) {
   using R = Result<ExportResponse>;
   if (request.OutputDir.empty()) return R::fail("请选择输出目录");
   const std::string format = lowerCase(request.Format);
@@ -67,7 +67,7 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
   if (mode != ExportMode::Full && regions.empty()) return R::fail("请选择至少一个地区");
 
   const ExportSlices sliced =
-      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode), true);
+      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode), true, spare);
   if (sliced.slices.empty()) return R::fail("没有可导出的号码");
 
   FileNameBook names;

@@ -22,9 +22,11 @@ std::string exportDateToday();
 // The whole export with the results taken by takeResults (called once, after the folder is
 // made) and file names carrying date. LocalProcessor::ExportResults is this with its
 // snapshot and today's date. `progress` (may be null) counts the rows written, hears of each
-// file, and can cancel: the file being written is then removed, those complete stay.
+// file, and can cancel: the file being written is then removed, those complete stay. Large
+// arrays come from `spare` when given.
 Result<ExportResponse> exportResults(const ExportRequest& request,
                                      const std::function<SharedResults()>& takeResults,
-                                     std::string_view date, Progress* progress = nullptr);
+                                     std::string_view date, Progress* progress = nullptr,
+                                     std::shared_ptr<SpareMemory> spare = nullptr);
 
 }  // namespace tessaly

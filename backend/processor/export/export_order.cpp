@@ -260,7 +260,8 @@ constexpr size_t kBlockTableRows = size_t{1} << 17;
 constexpr uint32_t kBlockCount = 1000000;
 
 // Rows are the selection's positions: the input list's entries, or every retained row.
-ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed) {
+ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed,
+                            const std::shared_ptr<SpareMemory>& spare) {
   const size_t count = input ? input->size() : results.size();
   auto rowAt = [input](size_t pos) { return input ? (*input)[pos] : RowIndex{pos}; };
   const BucketMap& map = plan.map;
@@ -334,7 +335,7 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
   // The sort keys are KeyedRow values already when positions are the rows' indices.
   out.keyed = keyed && packed && !input;
   ReservedArray<RowIndex>& keys = out.rows;
-  keys.assignZeros(start[map.count]);
+  keys.assignZeros(start[map.count], spare);
   inParts(both, [&](size_t part, size_t parts) {
     std::vector<size_t>& next = counts[part];
     eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t b) {
@@ -352,7 +353,7 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
     size_t largest = 0;
     for (uint32_t b = first; b < last; ++b) largest = std::max(largest, start[b + 1] - start[b]);
     ReservedArray<uint64_t> scratch;
-    if (packed && largest >= kRadixFrom) scratch.assignZeros(largest);
+    if (packed && largest >= kRadixFrom) scratch.assignZeros(largest, spare);
     for (uint32_t b = first; b < last; ++b) {
       uint64_t* from = keys.data() + start[b];
       const size_t n = start[b + 1] - start[b];
@@ -389,7 +390,7 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
 }  // namespace
 
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
-                            const RegionSet* regions, SliceBy by, bool keyed) {
+                            const RegionSet* regions, SliceBy by, bool keyed, std::shared_ptr<SpareMemory> spare) {
   // The reference entries the rows can name: all of them, or, when there are fewer rows than
   // entries, those of the rows, so a small export costs what it writes.
   const uint32_t entryCount = results.table().entryCount();
@@ -409,7 +410,7 @@ ExportSlices sliceForExport(const RetainedResults& results, const RowList* input
   Plan plan = (by == SliceBy::Nothing || by == SliceBy::Region)
                   ? regionPlan(results, regions, by == SliceBy::Nothing, entries)
                   : groupPlan(results, regions, by, entries);
-  return sortIntoSlices(results, input, plan, keyed);
+  return sortIntoSlices(results, input, plan, keyed, spare);
 }
 
 RowList sortRowsForExport(const RetainedResults& results, const RowList& rows) {

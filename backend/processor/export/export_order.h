@@ -10,6 +10,7 @@
 #include "absl/container/flat_hash_set.h"
 #include "reserved_array.h"
 #include "retained_results.h"
+#include "spare_memory.h"
 
 namespace tessaly {
 
@@ -60,9 +61,10 @@ struct ExportSlices {
 // One pass over all retained rows (or over *input, in its order). Rows whose region is not
 // in *regions are left out; a null set keeps every row. With `keyed`, the rows of all
 // retained rows come as KeyedRow when every index fits, which spares the writer a look at
-// each number.
+// each number. Large arrays come from `spare` when given.
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
-                            const RegionSet* regions, SliceBy by, bool keyed = false);
+                            const RegionSet* regions, SliceBy by, bool keyed = false,
+                            std::shared_ptr<SpareMemory> spare = nullptr);
 
 // Trimmed, the twelve unsafe characters (and NUL) and white-space runs turned into "_", each
 // invalid UTF-8 sequence into U+FFFD, at most 80 code points, "未命名" when empty.
