@@ -62,6 +62,7 @@ bool needsQuotes(std::string_view field) {
 size_t fieldRoom(std::string_view field) { return 2 * field.size() + 2; }
 
 char* putBytes(char* p, std::string_view bytes) {
+  if (bytes.empty()) return p;  // an empty view may have no data, which memcpy must not get
   std::memcpy(p, bytes.data(), bytes.size());
   return p + bytes.size();
 }
