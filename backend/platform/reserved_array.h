@@ -95,9 +95,8 @@ class ReservedArray {
   // Makes at least `count` values usable, growing by doubling.
   void commit(size_t count) {
     if (count > capacity_) throw std::bad_alloc();
-    const size_t committed = usable_ * sizeof(T);
-    const size_t wanted = std::max(count * sizeof(T), std::min(bytes_, 2 * committed));
-    const size_t now = platform::commitMemory(data_, std::max(committed, committedBytes_), wanted, bytes_);
+    const size_t wanted = std::max(count * sizeof(T), std::min(bytes_, 2 * committedBytes_));
+    const size_t now = platform::commitMemory(data_, committedBytes_, wanted, bytes_);
     if (now == 0) throw std::bad_alloc();
     committedBytes_ = std::max(committedBytes_, now);
     usable_ = std::min(committedBytes_ / sizeof(T), capacity_);

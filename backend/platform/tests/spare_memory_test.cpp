@@ -37,11 +37,18 @@ TEST(SpareMemoryTest, KeepsNoMoreTouchedBytesThanItMay) {
   for (auto& r : ranges) r = spare.take(8 * kMiB);
   for (const auto& r : ranges) spare.give({r.base, r.bytes, r.bytes, false}, 4 * kMiB);
   EXPECT_EQ(spare.keptBytes(), 8 * kMiB);  // the oldest of three went
-  EXPECT_NE(spare.take(8 * kMiB).base, ranges[0].base);
-  spare.give(spare.take(64 * kMiB), 0);    // a range above the limit is never kept touched
-  const SpareMemory::Range over = spare.take(1 * kMiB);
-  spare.give({over.base, over.bytes, over.bytes, false}, 11 * kMiB);
-  EXPECT_LE(spare.keptBytes(), 10 * kMiB);
+  const SpareMemory::Range again = spare.take(8 * kMiB);
+  EXPECT_FALSE(again.fresh);
+  EXPECT_NE(again.base, ranges[0].base);
+  spare.give({again.base, again.bytes, again.bytes, false}, 4 * kMiB);
+
+  // A range with more touched bytes than may be kept at all is given back to the system.
+  const SpareMemory::Range big = spare.take(16 * kMiB);
+  spare.give({big.base, big.bytes, big.bytes, false}, 12 * kMiB);
+  EXPECT_EQ(spare.keptBytes(), 8 * kMiB);
+  const SpareMemory::Range next = spare.take(16 * kMiB);
+  EXPECT_TRUE(next.fresh);  // a new reservation, not the one given back
+  spare.give({next.base, next.bytes, next.bytes, false}, 0);
 }
 
 // Arrays on reused ranges: zeroed arrays must read zero where an earlier array wrote, and
