@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <thread>
 
 #include "absl/container/flat_hash_map.h"
 #include "row_outcome.h"
+#include "two_threads.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -241,13 +241,8 @@ void sortByDigits(uint64_t* keys, size_t n, uint64_t* scratch) {
 // one part 0 of 1 here.
 template <class Work>
 void inParts(bool both, Work work) {
-  if (!both) {
-    work(size_t{0}, size_t{1});
-    return;
-  }
-  std::future<void> other = std::async(std::launch::async, [&] { work(size_t{1}, size_t{2}); });
-  work(size_t{0}, size_t{2});
-  other.get();
+  const size_t parts = both ? 2 : 1;
+  forBoth(parts, both, [&](size_t part) { work(part, parts); });
 }
 
 // Selections smaller than this are ordered on one thread.

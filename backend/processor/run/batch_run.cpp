@@ -14,6 +14,7 @@
 #include "reserved_array.h"
 #include "row_outcome.h"
 #include "statistics.h"
+#include "two_threads.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -176,26 +177,7 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
     }
   }
 
-  if (chunks.size() > 1) {
-    std::exception_ptr failure;
-    std::thread second([&] {
-      try {
-        parseChunk(setup, chunks[1]);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-    try {
-      parseChunk(setup, chunks[0]);
-    } catch (...) {
-      second.join();
-      throw;
-    }
-    second.join();
-    if (failure) std::rethrow_exception(failure);
-  } else {
-    parseChunk(setup, chunks[0]);
-  }
+  forBoth(chunks.size(), true, [&](size_t k) { parseChunk(setup, chunks[k]); });
 
   std::vector<Segment> segments;
   rows = 0;
@@ -399,31 +381,6 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   seg.low.resize(kept);
   seg.ends.resize(kept);
   seg.raw.resize(rawEnd);
-}
-
-// Runs `work(i)` for i in [0, n) on up to two threads.
-template <class Work>
-void forBoth(size_t n, bool parallel, Work work) {
-  if (!parallel || n < 2) {
-    for (size_t i = 0; i < n; ++i) work(i);
-    return;
-  }
-  std::exception_ptr failure;
-  std::thread other([&] {
-    try {
-      for (size_t i = 1; i < n; i += 2) work(i);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
-  try {
-    for (size_t i = 0; i < n; i += 2) work(i);
-  } catch (...) {
-    other.join();
-    throw;
-  }
-  other.join();
-  if (failure) std::rethrow_exception(failure);
 }
 
 // The cells of the data rows at the given indices (ascending), read again from the file.
