@@ -63,6 +63,14 @@ MaybeError App::ClearCurrentData() {
   return std::nullopt;
 }
 
+std::optional<ReferenceTableInfo> App::referenceTable() {
+  std::lock_guard lock(processorMu_);
+  if (!processor_) return std::nullopt;
+  const auto records = processor_->records();
+  return ReferenceTableInfo{processor_->databasePath(), records ? records->keyCount() : 0,
+                            processor_->builtInSample()};
+}
+
 Result<LocalProcessor*> App::ensureProcessor() {
   std::lock_guard lock(processorMu_);
   if (processor_) return Result<LocalProcessor*>::ok(processor_.get());

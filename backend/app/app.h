@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "desktop_services.h"
@@ -11,6 +12,13 @@
 #include "result.h"
 
 namespace tessaly {
+
+// The reference table a processor read, for programs that report it.
+struct ReferenceTableInfo {
+  std::string path;            // as found or chosen; empty when none was found
+  size_t entries = 0;          // NPA-NXX keys held
+  bool builtInSample = false;  // the built-in sample stands in for a missing or unopenable file
+};
 
 class App {
  public:
@@ -28,6 +36,9 @@ class App {
   Result<ProcessResponse> ProcessNumbers(const ProcessRequest& request, Progress* progress = nullptr);
   Result<ExportResponse> ExportNumbers(const ExportRequest& request, Progress* progress = nullptr);
   MaybeError ClearCurrentData();
+
+  // The table in use; none while no processor could be made.
+  std::optional<ReferenceTableInfo> referenceTable();
 
  private:
   friend std::unique_ptr<App> NewApp(std::string tablePath);

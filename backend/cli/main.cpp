@@ -236,9 +236,27 @@ class ProgressBar {
   std::thread thread_;
 };
 
-void printRun(const ProcessResponse& r, Clock::duration took) {
+std::string entriesText(size_t entries) {
+  return grouped(static_cast<int64_t>(entries)) + (entries == 1 ? " entry" : " entries");
+}
+
+std::string tableText(const ReferenceTableInfo& table) {
+  return (table.builtInSample ? std::string("the built-in sample") : table.path) + ", " + entriesText(table.entries);
+}
+
+// A run against the built-in sample finds almost nothing: say why before it starts.
+void warnOfSample(const ReferenceTableInfo& table) {
+  const std::string why = table.path.empty()
+                              ? "no reference table found (data/ beside the program or under the working directory)"
+                              : "the reference table " + table.path + " cannot be opened";
+  std::fprintf(stderr, "tessaly-cli: %s: the built-in sample of %s stands in, so nearly every number will be unknown\n",
+               why.c_str(), entriesText(table.entries).c_str());
+}
+
+void printRun(const ProcessResponse& r, const std::optional<ReferenceTableInfo>& table, Clock::duration took) {
   const BatchSummary& s = r.Summary;
   std::printf("%s: %s rows in %s\n", r.InputPath.c_str(), grouped(s.TotalRows).c_str(), seconds(took).c_str());
+  if (table) std::printf("  reference table: %s\n", tableText(*table).c_str());
   const std::pair<const char*, int64_t> counts[] = {
       {"matched", s.Success},      {"unknown", s.Unknown},
       {"invalid", s.Invalid},      {"duplicates removed", s.DuplicatesRemoved},
@@ -286,6 +304,7 @@ auto watched(Progress& progress, const char* operation, StageNames stages, bool 
 int run(const Options& o) {
   const bool bar = cli::stderrIsTerminal();
   auto app = NewApp(o.table);
+  if (const auto table = app->referenceTable(); table && table->builtInSample) warnOfSample(*table);
 
   Progress reading;
   const auto runStart = Clock::now();
@@ -299,7 +318,7 @@ int run(const Options& o) {
   if (o.json) {
     std::printf("%s\n", dumpJson(toJson(response)).c_str());
   } else {
-    printRun(response, runTook);
+    printRun(response, app->referenceTable(), runTook);
   }
   std::fflush(stdout);
   if (!o.exportRequest) return 0;

@@ -83,6 +83,7 @@ MaybeError LocalProcessor::loadDatabase(const std::string& path) {
   // A file that cannot be opened is not reported: the built-in table stands in.
   if (auto error = readReferenceTable(file ? file->data() : sampleDatabase, *table)) return error;
   records_ = std::move(table);
+  builtInSample_ = !file;
   return std::nullopt;
 }
 

@@ -33,6 +33,8 @@ class LocalProcessor {
   const std::string& databasePath() const { return databasePath_; }
   const std::string& databaseDate() const { return databaseDate_; }
   std::shared_ptr<const ReferenceTable> records() const { return records_; }
+  // The built-in sample stands in: no file was named, or it could not be opened.
+  bool builtInSample() const { return builtInSample_; }
 
  private:
   friend Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path);
@@ -42,6 +44,7 @@ class LocalProcessor {
   std::string databasePath_;
   std::string databaseDate_ = kDatabaseDate;
   std::shared_ptr<const ReferenceTable> records_;
+  bool builtInSample_ = false;
   SharedResults lastResults;
   // Pages of earlier runs' rows and work arrays, for the next run.
   std::shared_ptr<SpareMemory> spare_ = std::make_shared<SpareMemory>(kSpareBytes);

@@ -4,6 +4,7 @@
 #   errors     usage errors, engine errors (the bridge's texts) and their exit status
 #   progress   a bar on a terminal (a pseudo-terminal from script(1)), nothing when piped
 #   interrupt  Ctrl-C during a large export: the unfinished file is gone, the finished one stays
+#   table      the summary names the table read; the built-in sample is announced on standard error
 # Env: TESSALY_CLI, TESSALY_BRIDGE, TESSALY_VERSION.
 set -euo pipefail
 . "$(dirname "$0")/fixture.sh"
@@ -216,6 +217,35 @@ interrupt() {
   grep -qF "1 file written completely stays" "$work/big.err" && grep -qF "  $aa" "$work/big.err" ||
     fail "the message does not list the finished file: $(cat "$work/big.err")"
   [ "$(find "$work/big" -type f | wc -l)" = 1 ] || fail "other files in the folder: $(ls "$work/big")"
+}
+
+table() {
+  mkdir "$work/elsewhere"
+  local chosen="$work/data/api-interface-database-sample.csv"
+  # where to run | options | the summary's table line | standard error (- : empty)
+  local cases="
+$work           |                 | data/api-interface-database-sample.csv, 5 entries | -
+$work/elsewhere | --table $chosen | $chosen, 5 entries                                 | -
+$work/elsewhere |                 | the built-in sample, 6 entries                     | tessaly-cli: no reference table found (data/ beside the program or under the working directory): the built-in sample of 6 entries stands in, so nearly every number will be unknown"
+  local dir options line err
+  while IFS='|' read -r dir options line err; do
+    dir=$(echo $dir) line=$(echo $line) err=$(echo $err)
+    [ -n "$dir" ] || continue
+    local status=0
+    # shellcheck disable=SC2086
+    (cd "$dir" && "$TESSALY_CLI" "$input" $options) >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 0 ] || fail "in $dir $options: exit status $status: $(cat "$work/err")"
+    grep -qxF "  reference table: $line" "$work/out" || fail "in $dir $options: no '$line' in: $(head -3 "$work/out")"
+    if [ "$err" = - ]; then
+      [ ! -s "$work/err" ] || fail "in $dir $options: standard error: $(cat "$work/err")"
+    else
+      [ "$(cat "$work/err")" = "$err" ] || fail "in $dir $options: standard error '$(cat "$work/err")', not '$err'"
+    fi
+  done <<<"$cases"
+  # With --json standard output stays the run's JSON; the warning still goes to standard error.
+  (cd "$work/elsewhere" && "$TESSALY_CLI" "$input" --json) >"$work/out" 2>"$work/err"
+  [ "$(wc -l <"$work/out")" = 1 ] && grep -q '^{"' "$work/out" || fail "--json: $(head -c 200 "$work/out")"
+  grep -qF "the built-in sample of 6 entries stands in" "$work/err" || fail "--json: no warning: $(cat "$work/err")"
 }
 
 "$part"

@@ -42,11 +42,13 @@ void printSummary(const Report& nanpa, const Report& cnac, const GeocoderCounts&
               << "NANPA rate centers as cities:\n";
     printKind("same letters as the geocoder's name", counts.sameAsGeocoder);
     printKind("abbreviations expanded", counts.expanded);
+    printKind("abbreviated city and qualifier named by the geocoder's city", counts.qualified);
     printKind("left as published (title case)", counts.left);
     printKind("  of those, ten characters or a word without vowels", counts.leftCut);
     printKind("zone suffix dropped", counts.zoneDropped);
     std::cerr << "carriers: " << counts.carriers << " companies from " << counts.carrierSpellings
-              << " published spellings\n"
+              << " published spellings, " << counts.suffixedSpellings << " of them with a state suffix ("
+              << counts.suffixedCodes << " codes)\n"
               << "valid blocks the geocoder places nowhere, by description:\n";
     for (const auto& [description, blocks] : geocoder.skipped) {
         std::cerr << "  " << blocks << "\t" << (description.empty() ? "(none)" : description)

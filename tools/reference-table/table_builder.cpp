@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -39,6 +40,19 @@ bool holdsInOrder(std::string_view full, std::string_view abbreviation) {
     return at == abbreviation.size();
 }
 
+std::string withoutStateSuffix(std::string_view company) {
+    // " - CA", "- NY", "-ME", " -IL": two capitals after a hyphen, blanks on either side or not.
+    if (company.size() < 4) return std::string(company);
+    const std::string code(company.substr(company.size() - 2));
+    std::size_t end = company.size() - 2;
+    if (end > 0 && company[end - 1] == ' ') --end;
+    if (end == 0 || company[end - 1] != '-' || !isKnownStateCode(code)) return std::string(company);
+    --end;
+    while (end > 0 && company[end - 1] == ' ') --end;
+    if (end == 0) return std::string(company);
+    return std::string(company.substr(0, end));
+}
+
 namespace {
 
 // NANPA splits big cities into zones and marks them at the end of the ten characters:
@@ -65,15 +79,18 @@ std::string withoutZone(const std::string& rateCenter) {
 }
 
 // NANPA's capitals in the style of the geocoder's names: "DELTA JCT" -> "Delta Jct",
-// "O'FALLON" -> "O'Fallon".
-std::string titleCase(const std::string& text) {
+// "O'FALLON" -> "O'Fallon", and with mcNames "MCGRATH" -> "McGrath".
+std::string titleCase(const std::string& text, bool mcNames) {
     std::string out = text;
     bool wordStart = true;
     std::size_t wordLength = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto c = static_cast<unsigned char>(out[i]);
         if (std::isalnum(c)) {
-            out[i] = static_cast<char>(wordStart ? std::toupper(c) : std::tolower(c));
+            // The geocoder writes every Mc name with a capital after it (McAllen, McKinney).
+            const bool afterMc =
+                mcNames && wordLength == 2 && out.compare(i - 2, 2, "Mc") == 0 && std::isalpha(c);
+            out[i] = static_cast<char>(wordStart || afterMc ? std::toupper(c) : std::tolower(c));
             wordStart = false;
             ++wordLength;
         } else {
@@ -101,7 +118,7 @@ bool looksCut(const std::string& rateCenter) {
     return false;
 }
 
-enum class CityKind { Same, Expanded, Left };
+enum class CityKind { Same, Expanded, Qualified, Left };
 
 struct ResolvedCity {
     std::string city;
@@ -150,9 +167,53 @@ std::pair<const Name*, CityKind> bestName(const std::string& wanted,
     return {expansion, CityKind::Expanded};
 }
 
+// Words NANPA puts after an abbreviated city to part its rate centers: SNFC CNTRL,
+// SCRM MAIN, SNJS WEST, ATLANTA NE.
+constexpr std::string_view kQualifiers[] = {"MAIN", "CNTRL", "CNTL", "NORTH", "SOUTH", "EAST", "WEST",
+                                            "NE", "NW", "SE", "SW", "SO", "N", "S", "E", "W"};
+
+// A city written without its vowels (SNFC, OKLD, SNDG): whatever follows it names a part of it
+// (OKLD FRTVL, SNDG MRMS).
+bool withoutVowels(std::string_view word) {
+    const std::string letters = nameLetters(word);
+    return letters.size() == word.size() && letters.size() >= 3 &&
+           letters.find_first_of("AEIOU", 1) == std::string::npos;
+}
+
+// An abbreviated city and a qualifier (SNFC CNTRL, SNDG SNDG, OKLD MN-PD), where the geocoder
+// names one city for most of the codes it places and that city holds the abbreviation's
+// letters in order, first letter first: that city. Otherwise nothing: a pair of towns
+// (BLRP-WTVL) has no qualifier, and where most codes are the suburbs' (ATLANTA NE) no city
+// has a majority.
+const std::string* qualifiedCity(const std::string& base, const std::map<std::string, long>& names) {
+    const auto space = base.rfind(' ');
+    if (space == std::string::npos) return nullptr;
+    const std::string city = base.substr(0, space);
+    const std::string qualifier = base.substr(space + 1);
+    if (city.find('-') != std::string::npos) return nullptr;
+    const bool listed = std::find(std::begin(kQualifiers), std::end(kQualifiers), qualifier) !=
+                        std::end(kQualifiers);
+    if (!listed && qualifier != city && !withoutVowels(city)) return nullptr;
+
+    long total = 0;
+    const Name* most = nullptr;
+    for (const auto& entry : names) {
+        total += entry.second;
+        if (!most || entry.second > most->second) most = &entry;
+    }
+    if (!most || most->second * 2 <= total) return nullptr;
+    const std::string wanted = nameLetters(city);
+    const std::string have = nameLetters(most->first);
+    if (wanted.empty() || have.empty() || have[0] != wanted[0] || !holdsInOrder(have, wanted)) {
+        return nullptr;
+    }
+    return &most->first;
+}
+
 // The city for one state and rate center, from the geocoder's names for the codes of all its
-// zones (name -> codes): a name for its letters, else for them without an optional last word;
-// else the rate center itself. A zone is part of the same place and never stays in the city.
+// zones (name -> codes): a name for its letters, else for them without an optional last word,
+// else for an abbreviated city before a qualifier; else the rate center itself. A zone is part
+// of the same place and never stays in the city.
 ResolvedCity resolveCity(const std::string& rateCenter, const std::map<std::string, long>& names) {
     const std::string base = withoutZone(rateCenter);
     const bool zoned = base != rateCenter;
@@ -163,7 +224,11 @@ ResolvedCity resolveCity(const std::string& rateCenter, const std::map<std::stri
             return {name->first, CityKind::Expanded, zoned};
         }
     }
-    return {titleCase(base), CityKind::Left, zoned};
+    if (const std::string* city = qualifiedCity(base, names)) return {*city, CityKind::Qualified, zoned};
+    // A word that fills all ten characters may have lost the letter after its Mc
+    // (MCUTCHANVL, McCutchanville).
+    const bool filled = base.size() == 10 && base.find(' ') == std::string::npos;
+    return {titleCase(base, !filled), CityKind::Left, zoned};
 }
 
 // Runs of white space inside a published company name made into one space.
@@ -221,26 +286,34 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
         rows[code] = TableRow{code / 1000, code % 1000, place.state, place.city, ""};
     }
 
-    // One spelling per company: the one most codes carry.
+    // One spelling per company: the one most codes carry. The state suffix names a state
+    // entity's filing, not where the code is, so the entities of one company are one carrier.
     std::map<std::string, std::map<std::string, long>> spellings;  // key -> spelling -> codes
+    std::set<std::string> published;       // spellings as published
+    std::map<std::string, long> suffixed;  // of them, those with a suffix -> codes
     for (const Report* report : {&nanpa, &cnac}) {
         for (const auto& assignment : report->assigned) {
-            const std::string published = spelling(assignment.company);
-            ++spellings[companyKey(published)][published];
+            const std::string asPublished = spelling(assignment.company);
+            const std::string name = withoutStateSuffix(asPublished);
+            published.insert(asPublished);
+            if (name != asPublished) ++suffixed[asPublished];
+            ++spellings[companyKey(name)][name];
         }
     }
+    counts.carrierSpellings = static_cast<long>(published.size());
+    counts.suffixedSpellings = static_cast<long>(suffixed.size());
+    for (const auto& entry : suffixed) counts.suffixedCodes += entry.second;
     std::map<std::string, std::string> carrierByKey;
-    for (const auto& [key, published] : spellings) {
+    for (const auto& [key, names] : spellings) {
         const std::pair<const std::string, long>* chosen = nullptr;
-        for (const auto& entry : published) {
+        for (const auto& entry : names) {
             if (!chosen || entry.second > chosen->second) chosen = &entry;
         }
         carrierByKey[key] = chosen->first;
         ++counts.carriers;
-        counts.carrierSpellings += static_cast<long>(published.size());
     }
     const auto carrierOf = [&](const Assignment& assignment) {
-        return carrierByKey.at(companyKey(spelling(assignment.company)));
+        return carrierByKey.at(companyKey(withoutStateSuffix(spelling(assignment.company))));
     };
 
     // NANPA: the rate centers of a state, with the geocoder's names for their codes.
@@ -278,6 +351,7 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
         switch (resolved.kind) {
             case CityKind::Same: add(counts.sameAsGeocoder, codes); break;
             case CityKind::Expanded: add(counts.expanded, codes); break;
+            case CityKind::Qualified: add(counts.qualified, codes); break;
             case CityKind::Left:
                 add(counts.left, codes);
                 if (looksCut(where.second)) add(counts.leftCut, codes);

@@ -33,12 +33,15 @@ struct TableCounts {
     };
     Kind sameAsGeocoder;  // the same letters as a geocoder name: the geocoder's spelling
     Kind expanded;        // abbreviated: a geocoder name that holds its letters in order
+    Kind qualified;       // an abbreviated city and a qualifier (SNFC CNTRL): the geocoder's city
     Kind left;            // no such name: as published, in title case
     Kind leftCut;         // of those left, ten characters long or with a word lacking vowels
     Kind zoneDropped;     // a zone suffix dropped (counted in the kinds above too)
 
     long carriers = 0;         // companies, one spelling each
     long carrierSpellings = 0; // spellings published for them (padding and quotes removed)
+    long suffixedSpellings = 0;  // of those, spellings that end in a state or province suffix
+    long suffixedCodes = 0;      // codes published under such a spelling
 };
 
 struct Table {
@@ -52,6 +55,11 @@ std::string nameLetters(std::string_view utf8);
 
 // Whether the letters of an abbreviation stand in the full name in order.
 bool holdsInOrder(std::string_view full, std::string_view abbreviation);
+
+// A published company name without the state or province that NANPA appends to each state
+// entity's filing ("CELLCO PARTNERSHIP DBA VERIZON WIRELESS - CA", "ONVOY, LLC- NY"); any
+// other ending stays ("HAMILTON COUNTY TELEPHONE CO-OP", "Aliant Telecom (NS)").
+std::string withoutStateSuffix(std::string_view company);
 
 // Codes are npa * 1000 + nxx.
 using GeocodedPlaces = std::map<int, Place>;

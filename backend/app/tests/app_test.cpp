@@ -12,6 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "app.h"
 #include "dispatcher.h"
 #include "test_support.h"
@@ -118,6 +127,46 @@ TEST_F(AppTest, WithoutAnyReferenceFileTheBuiltInSampleServes) {
   EXPECT_EQ(run.result["summary"]["success"], 1);  // 202-302 is in the sample
   EXPECT_EQ(run.result["summary"]["unknown"], 1);  // 415-555 is not
   EXPECT_EQ(run.result["database_date"], "2026-07-20");
+}
+
+// What the command-line program reports: the table read, or the built-in sample standing in.
+TEST_F(AppTest, ReferenceTableSaysWhichTableWasRead) {
+  struct Case {
+    const char* name;
+    std::function<void()> place;  // what stands at the table's path
+    std::optional<tessaly::ReferenceTableInfo> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a table", [&] { putTable(kReferenceTable); }, tessaly::ReferenceTableInfo{kTableRelativePath, 3, false}},
+      {"nothing", [] {}, tessaly::ReferenceTableInfo{"", 6, true}},
+#ifndef _WIN32
+      // Found but not to be opened: a socket refuses open().
+      {"a socket",
+       [&] {
+         fs::create_directories(table().parent_path());
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", kTableRelativePath);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+         ::close(fd);
+       },
+       tessaly::ReferenceTableInfo{kTableRelativePath, 6, true}},
+#endif
+      {"an empty file", [&] { putTable(""); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(table());
+    c.place();
+    start();
+    const auto info = app().referenceTable();
+    ASSERT_EQ(info.has_value(), c.expected.has_value());
+    if (!info) continue;
+    EXPECT_EQ(info->path, c.expected->path);
+    EXPECT_EQ(info->entries, c.expected->entries);
+    EXPECT_EQ(info->builtInSample, c.expected->builtInSample);
+  }
 }
 
 TEST_F(AppTest, BrokenReferenceFileFailsEveryOperationUntilMendedWithoutRestart) {

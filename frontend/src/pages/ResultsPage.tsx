@@ -1,6 +1,7 @@
 import { useMemo } from "react";
 import { formatCount, regionLabel, useLanguage } from "../i18n";
 import type { ProcessResponse } from "../types";
+import { countryText } from "./country";
 import { rowStatusText } from "./displayWords";
 import { regionRowsOf } from "./regionRows";
 import { RegionTickRow } from "./RegionTickRow";
@@ -179,7 +180,7 @@ export function ResultsPage({ processResult, selectedRegions, onRegionToggle, on
                 <tr key={index}>
                   <td>{row.raw}</td>
                   <td>{orDash(row.standard)}</td>
-                  <td>{pick("美国", "United States")}</td>
+                  <td>{countryText(row.region, language)}</td>
                   <td>{regionLabel(row.region, language)}</td>
                   <td>{orDash(row.city)}</td>
                   <td>{orDash(row.carrier)}</td>

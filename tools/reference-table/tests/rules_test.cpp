@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reports.h"
@@ -50,7 +51,7 @@ const std::vector<Case>& cases() {
         {.name = "QuotedAndPaddedNanpaFieldsWithCrlf",
          .nanpa = kNanpaHeader + nanpaRow("AK", "907-206", "LEVEL 3 COMMUNICATIONS, LLC - AK", "VALDEZ"),
          .geocoded = {{907206, {"AK", "Valdez"}}},
-         .rows = {"907,206,AK,Valdez,\"LEVEL 3 COMMUNICATIONS, LLC - AK\""}},
+         .rows = {"907,206,AK,Valdez,\"LEVEL 3 COMMUNICATIONS, LLC\""}},
         {.name = "CanadianReportWithItsDateLine",
          .cnac = kCnacHeader +
                  "204,200,\"In Service\",\"Winnipeg\",\"MB\",\"ISP Telecom Inc.\",\"4727\",\r\n"
@@ -153,6 +154,76 @@ const std::vector<Case>& cases() {
                   "850,200,FL,Tallahasse,\"HARGRAY OF FLORIDA, INC.\"",
                   "705,201,ON,Bracebridge,Nexicom Telecommunications Inc",
                   "705,202,ON,Bracebridge,Nexicom Telecommunications Inc"}},
+        {.name = "StateEntitiesOfOneCompanyAreOneCarrier",
+         // The suffix names the entity's filing, not the code's state: a Californian filing
+         // holds a Nevada code. Names that only end like a suffix keep their ending.
+         .nanpa = kNanpaHeader +
+                  nanpaRow("CA", "209-200", "CELLCO PARTNERSHIP DBA VERIZON WIRELESS - CA", "STOCKTON") +
+                  nanpaRow("NV", "775-200", "CELLCO PARTNERSHIP DBA VERIZON WIRELESS - CA", "RENO") +
+                  nanpaRow("NY", "212-201", "CELLCO PARTNERSHIP DBA VERIZON WIRELESS - NY", "NWYRCYZN01") +
+                  nanpaRow("NY", "212-202", "ONVOY, LLC- NY", "NWYRCYZN01") +
+                  nanpaRow("MN", "612-200", "ONVOY, LLC", "MINNEAPOLIS") +
+                  nanpaRow("TN", "423-200", "HAMILTON COUNTY TELEPHONE CO-OP", "CHATTANOGA"),
+         .cnac = kCnacHeader + "902,200,\"In Service\",\"Halifax\",\"NS\",\"Aliant Telecom (NS)\",\"1\",\n" +
+                 "250,200,\"In Service\",\"Victoria\",\"BC\",\"TELUS Communications Inc. - BC\",\"2\",\n",
+         .geocoded = {{212201, {"NY", "New York"}}, {212202, {"NY", "New York"}}},
+         .rows = {"209,200,CA,Stockton,CELLCO PARTNERSHIP DBA VERIZON WIRELESS",
+                  "775,200,NV,Reno,CELLCO PARTNERSHIP DBA VERIZON WIRELESS",
+                  "212,201,NY,New York,CELLCO PARTNERSHIP DBA VERIZON WIRELESS",
+                  "212,202,NY,New York,\"ONVOY, LLC\"", "612,200,MN,Minneapolis,\"ONVOY, LLC\"",
+                  "423,200,TN,Chattanoga,HAMILTON COUNTY TELEPHONE CO-OP",
+                  "902,200,NS,Halifax,Aliant Telecom (NS)",
+                  "250,200,BC,Victoria,TELUS Communications Inc."}},
+        {.name = "AbbreviatedCityBeforeAQualifierTakesTheGeocodersCity",
+         // San Francisco for both codes it places (the third it names by its state only);
+         // San Jose for two of three; a word twice; a district after a city without vowels.
+         .nanpa = kNanpaHeader + nanpaRow("CA", "415-202", "AT&T", "SNFC CNTRL") +
+                  nanpaRow("CA", "415-203", "AT&T", "SNFC CNTRL") +
+                  nanpaRow("CA", "415-204", "AT&T", "SNFC CNTRL") +
+                  nanpaRow("CA", "408-200", "AT&T", "SNJS WEST") +
+                  nanpaRow("CA", "408-201", "AT&T", "SNJS WEST") +
+                  nanpaRow("CA", "408-202", "AT&T", "SNJS WEST") +
+                  nanpaRow("CA", "619-200", "AT&T", "SNDG SNDG") +
+                  nanpaRow("CA", "510-200", "AT&T", "OKLD FRTVL") +
+                  nanpaRow("CA", "916-200", "AT&T", "SCRM MAIN") +
+                  nanpaRow("TN", "931-200", "AT&T", "COOKEVL SO"),
+         .geocoded = {{415202, {"CA", "San Francisco"}}, {415203, {"CA", "San Francisco"}},
+                      {415204, {"CA", ""}}, {408200, {"CA", "San Jose"}},
+                      {408201, {"CA", "Santa Clara"}}, {408202, {"CA", "San Jose"}},
+                      {619200, {"CA", "San Diego"}}, {510200, {"CA", "Oakland"}},
+                      {916200, {"CA", "Sacramento"}}, {931200, {"TN", "Cookeville"}}},
+         .rows = {"415,202,CA,San Francisco,AT&T", "415,204,CA,San Francisco,AT&T",
+                  "408,201,CA,San Jose,AT&T", "619,200,CA,San Diego,AT&T",
+                  "510,200,CA,Oakland,AT&T", "916,200,CA,Sacramento,AT&T",
+                  "931,200,TN,Cookeville,AT&T"}},
+        {.name = "QualifiedRateCentersWithoutOneClearCityStay",
+         // ATLANTA NE: the suburbs outnumber Atlanta. SNFN SNFN: no name has most codes.
+         // CMTN GRDN: most codes are Gardena, which does not hold CMTN. ST JOHNS: a whole
+         // word before a place name is no abbreviation and qualifier. BLRP-WTVL: two towns.
+         .nanpa = kNanpaHeader + nanpaRow("GA", "404-200", "AT&T", "ATLANTA NE") +
+                  nanpaRow("GA", "404-201", "AT&T", "ATLANTA NE") +
+                  nanpaRow("GA", "404-202", "AT&T", "ATLANTA NE") +
+                  nanpaRow("CA", "818-200", "AT&T", "SNFN SNFN") +
+                  nanpaRow("CA", "818-201", "AT&T", "SNFN SNFN") +
+                  nanpaRow("CA", "310-200", "AT&T", "CMTN GRDN") +
+                  nanpaRow("FL", "904-200", "AT&T", "ST JOHNS") +
+                  nanpaRow("LA", "225-200", "AT&T", "BLRP-WTVL"),
+         .geocoded = {{404200, {"GA", "Alpharetta"}}, {404201, {"GA", "Atlanta"}},
+                      {404202, {"GA", "Norcross"}}, {818200, {"CA", "Sylmar"}},
+                      {818201, {"CA", "San Fernando"}}, {310200, {"CA", "Gardena"}},
+                      {904200, {"FL", "St. Augustine"}}, {225200, {"LA", "Belle Rose"}}},
+         .rows = {"404,201,GA,Atlanta Ne,AT&T", "818,200,CA,Snfn Snfn,AT&T",
+                  "310,200,CA,Cmtn Grdn,AT&T", "904,200,FL,St Johns,AT&T",
+                  "225,200,LA,Blrp-Wtvl,AT&T"}},
+        {.name = "McNamesWrittenAsTheGeocoderWritesThem",
+         .nanpa = kNanpaHeader + nanpaRow("AK", "907-524", "GCI", "MCGRATH") +
+                  nanpaRow("NE", "402-200", "AT&T", "MCCOOL JCT") +
+                  nanpaRow("TX", "806-200", "AT&T", "MC LEAN") +
+                  nanpaRow("IN", "812-200", "AT&T", "MCUTCHANVL"),
+         // A name cut to ten letters may have lost the letter after Mc (McCutchanville); a word
+         // of ten characters with a blank is whole.
+         .rows = {"907,524,AK,McGrath,GCI", "402,200,NE,McCool Jct,AT&T", "806,200,TX,Mc Lean,AT&T",
+                  "812,200,IN,Mcutchanvl,AT&T"}},
         {.name = "NanpaHeaderWithAColumnRenamedIsRefused",
          .nanpa = "State\tNPA-NXX\tOCN\tCompany\tRate Center\tEffectiveDate\tUse\tAssignDate\t"
                   "Initial/Growth\tPooled Code\tIn Service\tFile Updated 04/05/2025\r\n",
@@ -199,5 +270,33 @@ TEST_P(GeneratorRules, Case) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GeneratorRules, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A suffix is a hyphen and a state, territory or province code at the very end.
+TEST(StateSuffix, OnlyAStateOrProvinceAfterAHyphenAtTheEndIsRemoved) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"CELLCO PARTNERSHIP DBA VERIZON WIRELESS - CA", "CELLCO PARTNERSHIP DBA VERIZON WIRELESS"},
+        {"NEW CINGULAR WIRELESS PCS, LLC - DC", "NEW CINGULAR WIRELESS PCS, LLC"},
+        {"ONVOY, LLC- NY", "ONVOY, LLC"},
+        {"CONSOLIDATED COMM OF NO. NEW ENGLAND-ME", "CONSOLIDATED COMM OF NO. NEW ENGLAND"},
+        {"PEOPLES COMMUNICATION, INC. -TX", "PEOPLES COMMUNICATION, INC."},
+        {"IT&E OVERSEAS, INC. - GU", "IT&E OVERSEAS, INC."},
+        {"TELUS COMMUNICATIONS - QC", "TELUS COMMUNICATIONS"},
+        // Only the last one goes; the rest of the legal name stays as published.
+        {"UNITED TELEPHONE-SOUTHEAST-VA DBA CENTURYLINK-VA", "UNITED TELEPHONE-SOUTHEAST-VA DBA CENTURYLINK"},
+        // Endings that only look like one.
+        {"HAMILTON COUNTY TELEPHONE CO-OP", "HAMILTON COUNTY TELEPHONE CO-OP"},
+        {"Aliant Telecom (NS)", "Aliant Telecom (NS)"},
+        {"TIME WARNER CABLE INFORMATION SVCS (WISCONSIN) WI", "TIME WARNER CABLE INFORMATION SVCS (WISCONSIN) WI"},
+        {"MICRONESIAN TELECOM - NN", "MICRONESIAN TELECOM - NN"},
+        {"ACME TEL - Ca", "ACME TEL - Ca"},
+        {"VALOR TELECOM TX,LP-NM #1 DBA WINDSTREAM COMM SW", "VALOR TELECOM TX,LP-NM #1 DBA WINDSTREAM COMM SW"},
+        {"ACME-CAB", "ACME-CAB"},
+        {"- CA", "- CA"},
+        {"TX", "TX"},
+    };
+    for (const auto& [published, expected] : cases) {
+        EXPECT_EQ(withoutStateSuffix(published), expected) << published;
+    }
+}
 
 }  // namespace

@@ -33,10 +33,18 @@ std::string alphanumerics(const std::string& text) {
     return out;
 }
 
-// A rate center's letters before its zone (CHICGOZN01 -> CHICGO, LSAN DA 01 -> LSAN).
-std::string lettersBeforeZone(const std::string& rateCenter) {
+// A rate center before its zone (CHICGOZN01 -> CHICGO, LSAN DA 01 -> LSAN).
+std::string beforeZone(const std::string& rateCenter) {
     static const std::regex zone(R"(( ?DA ?| ?ZO?N| ?Z)?[0-9]+.*$)");
-    return nameLetters(std::regex_replace(rateCenter, zone, ""));
+    return std::regex_replace(rateCenter, zone, "");
+}
+
+// A company as published without a state entity's suffix ("… - CA", "…- NY", "…-ME").
+std::string companyWithoutSuffix(const std::string& company) {
+    static const std::regex suffix(R"( ?- ?([A-Z]{2})$)");
+    std::smatch match;
+    if (!std::regex_search(company, match, suffix) || !isKnownStateCode(match[1].str())) return company;
+    return company.substr(0, static_cast<std::size_t>(match.position(0)));
 }
 
 class ShippedTable : public testing::Test {
@@ -88,16 +96,20 @@ TEST_F(ShippedTable, NanpaCodesHaveTheirStateRateCenterAndCompany) {
         } else {
             EXPECT_TRUE(isKnownStateCode(row.state)) << where << ": " << row.state;
         }
-        EXPECT_EQ(alphanumerics(row.carrier), alphanumerics(a.company)) << where;
+        EXPECT_EQ(alphanumerics(row.carrier), alphanumerics(companyWithoutSuffix(a.company))) << where;
         // The rate center's letters before its zone, as published or in a full name that holds
-        // them in order, with or without a last City or Village; the zone itself never.
+        // them in order, with or without a last City or Village or a qualifier after an
+        // abbreviated city (SNFC CNTRL); the zone itself never.
         const std::string city = nameLetters(row.city);
         const auto holds = [&city](const std::string& letters) {
             return !letters.empty() && !city.empty() && city[0] == letters[0] && holdsInOrder(city, letters);
         };
         static const std::regex lastWord("(CY|CTY|VLG)$");
-        const std::string abbreviation = lettersBeforeZone(a.place);
-        EXPECT_TRUE(holds(abbreviation) || holds(std::regex_replace(abbreviation, lastWord, "")))
+        static const std::regex qualifier(" [^ ]+$");
+        const std::string place = beforeZone(a.place);
+        const std::string abbreviation = nameLetters(place);
+        EXPECT_TRUE(holds(abbreviation) || holds(std::regex_replace(abbreviation, lastWord, "")) ||
+                    holds(nameLetters(std::regex_replace(place, qualifier, ""))))
             << where << " gave city " << row.city;
         EXPECT_EQ(row.city.find_first_of("0123456789"), std::string::npos)
             << where << " kept its zone in city " << row.city;
@@ -109,9 +121,32 @@ TEST_F(ShippedTable, CanadianCodesHaveTheirProvinceExchangeAreaAndCompany) {
     const long checked = eachSampled(cnac, [](const Assignment& a, const Row& row, const std::string& where) {
         EXPECT_EQ(row.state, a.state) << where;
         EXPECT_EQ(row.city, a.place) << where;
-        EXPECT_EQ(alphanumerics(row.carrier), alphanumerics(a.company)) << where;
+        EXPECT_EQ(alphanumerics(row.carrier), alphanumerics(companyWithoutSuffix(a.company))) << where;
     });
     EXPECT_GT(checked, 0);
+}
+
+TEST_F(ShippedTable, NoCarrierKeepsAStateSuffix) {
+    std::set<std::string> suffixed;
+    for (const auto& [code, row] : rows) {
+        if (companyWithoutSuffix(row.carrier) != row.carrier) suffixed.insert(row.carrier);
+    }
+    EXPECT_TRUE(suffixed.empty()) << suffixed.size() << " such as " << *suffixed.begin();
+}
+
+// California's big cities are rate centers written as an abbreviation and a qualifier.
+TEST_F(ShippedTable, BigCitiesReadUnderTheirOwnNames) {
+    std::map<std::string, long> codes;
+    for (const auto& [code, row] : rows) {
+        if (row.state == "CA") ++codes[row.city];
+    }
+    for (const char* city : {"San Francisco", "San Jose", "Sacramento", "San Diego", "Oakland",
+                             "Bakersfield", "Pasadena"}) {
+        EXPECT_GE(codes[city], 100) << city;
+    }
+    const Row* row = find(415, 202);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->city, "San Francisco");
 }
 
 TEST_F(ShippedTable, CodesTheReportsDoNotNameHaveNoCarrier) {
