@@ -42,7 +42,7 @@ describe("exportReducer", () => {
     ],
     [
       "the stages begin from a fresh list, not from the one shown",
-      failed,
+      exported,
       { type: "stagesBegun" },
       { exporting: true, exportStages: stagesAt("完成", "处理中", "等待") },
     ],
