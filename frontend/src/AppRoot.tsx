@@ -1,3 +1,4 @@
+// The root component: the application state, the frame around it and the page on show.
 import { ExportPage } from "./pages/ExportPage";
 import { ImportLogPage } from "./pages/ImportLogPage";
 import { NewProcessPage } from "./pages/NewProcessPage";

@@ -1,3 +1,4 @@
+// The UI script's entry: mounts the root inside the language context.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./AppRoot";

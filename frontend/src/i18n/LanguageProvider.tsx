@@ -1,3 +1,4 @@
+// The language context: the chosen language, kept in storage, with its look-ups.
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 import type { Language } from "../types";
 import { LANGUAGE_KEY } from "../storage/keys";

@@ -1,3 +1,4 @@
+// Region labels, counts and clock times as every page writes them.
 import type { Language } from "../types";
 
 /** Chinese names of the state codes, then the two status regions of the backend. */

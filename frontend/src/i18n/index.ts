@@ -1,3 +1,4 @@
+// The texts and languages of the UI, from one import.
 export { CATALOGUE_KEYS, catalogue, type CatalogueKey } from "./catalogue";
 export { LANGUAGES, DEFAULT_LANGUAGE, inlineText, parseLanguage, type LanguageOption } from "./languages";
 export { translate } from "./translate";

@@ -1,3 +1,4 @@
+// The three languages of the UI and the choice of an inline text pair.
 import type { Language } from "../types";
 
 export interface LanguageOption {

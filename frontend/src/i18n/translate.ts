@@ -1,3 +1,4 @@
+// A catalogue text in a language, with the zh-CN text standing in for a missing one.
 import type { Language } from "../types";
 import { catalogue, type CatalogueKey } from "./catalogue";
 

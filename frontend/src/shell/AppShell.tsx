@@ -1,3 +1,4 @@
+// The frame around every page: the sidebar with brand and navigation, the status bar and the content.
 import type { ReactNode } from "react";
 import logoUrl from "../assets/logo.png";
 import { useLanguage } from "../i18n";

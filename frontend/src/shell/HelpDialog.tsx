@@ -1,3 +1,4 @@
+// The help dialog: quick start, the formats taken, the fields, export notes and common questions.
 import { CircleHelp } from "lucide-react";
 import { useLanguage } from "../i18n";
 import { Modal } from "./Modal";

@@ -1,3 +1,4 @@
+// The dialog frame and the two confirmations built on it: clearing the current data and clearing the log.
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import { useLanguage } from "../i18n";

@@ -1,3 +1,4 @@
+// The bar across the top of the frame: version, reference data date, language switch and help.
 import { CircleHelp, Database } from "lucide-react";
 import { LANGUAGES, useLanguage } from "../i18n";
 import type { VersionInfo } from "../types";

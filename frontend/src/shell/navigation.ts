@@ -1,3 +1,4 @@
+// The sidebar's pages, in order, with their labels and icons.
 import { ChartColumn, Download, FilePlus, History, Settings, type LucideIcon } from "lucide-react";
 import type { CatalogueKey } from "../i18n/catalogue";
 import type { PageId } from "../types";

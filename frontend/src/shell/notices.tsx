@@ -1,3 +1,4 @@
+// The update blocker banner and the toast.
 import { useLanguage } from "../i18n";
 import type { ToastState } from "../types";
 

@@ -1,3 +1,4 @@
+// Which of the files dropped on the window becomes the input file.
 const ACCEPTED = [".txt", ".csv", ".xlsx"];
 
 /** The first dropped path with an accepted extension, or undefined. */

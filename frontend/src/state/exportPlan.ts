@@ -1,3 +1,4 @@
+// The export page's preview of an export: chosen regions, row total and file names.
 import type { GroupStat, ProcessResponse } from "../types";
 
 export interface RegionRow {

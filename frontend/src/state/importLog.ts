@@ -1,3 +1,4 @@
+// The import log's entries as runs and exports make and mark them.
 import { clockText } from "../i18n/format";
 import type { BatchSummary, ImportLogEntry, Language } from "../types";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { freshExportStages, freshProcessStages, markDone, markFailed, markRunning } from "./stages";
+import { freshExportStages, freshProcessStages, markDone, markFailed, markPassed, markRunning } from "./stages";
 
 const statuses = (stages: { status: string }[]) => stages.map((stage) => stage.status);
 
@@ -23,6 +23,7 @@ describe("stage lists", () => {
     ["running", markRunning, "clean", ["等待", "处理中", "等待", "等待", "等待"]],
     ["done", markDone, "match", ["等待", "等待", "完成", "等待", "等待"]],
     ["failed", markFailed, "complete", ["等待", "等待", "等待", "等待", "失败"]],
+    ["passed", markPassed, "import", ["完成", "等待", "等待", "等待", "等待"]],
   ] as const)("mark %s changes only the named stage, in a new list", (_name, mark, id, expected) => {
     const before = freshProcessStages();
     const after = mark(before, id);
@@ -31,7 +32,7 @@ describe("stage lists", () => {
     expect(statuses(before)).toEqual(["等待", "等待", "等待", "等待", "等待"]);
   });
 
-  it.each([markRunning, markDone, markFailed])("marking an unknown id returns the list unchanged (%#)", (mark) => {
+  it.each([markRunning, markDone, markFailed, markPassed])("marking an unknown id returns the list unchanged (%#)", (mark) => {
     const before = markDone(freshExportStages(), "select_dir");
     expect(mark(before, "stats")).toBe(before);
   });

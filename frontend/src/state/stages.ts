@@ -1,3 +1,4 @@
+// The stage lists of the run and the export, and the marks a flow puts on them.
 import type { StageItem, StageStatus } from "../types";
 
 export const PROCESS_STAGES: readonly Omit<StageItem, "status">[] = [
@@ -29,3 +30,5 @@ function withStatus(stages: StageItem[], id: string, status: StageStatus): Stage
 export const markRunning = (stages: StageItem[], id: string): StageItem[] => withStatus(stages, id, "处理中");
 export const markDone = (stages: StageItem[], id: string): StageItem[] => withStatus(stages, id, "完成");
 export const markFailed = (stages: StageItem[], id: string): StageItem[] => withStatus(stages, id, "失败");
+/** A stage that runs and at once is done, as a file or folder choice shows it. */
+export const markPassed = (stages: StageItem[], id: string): StageItem[] => markDone(markRunning(stages, id), id);

@@ -1,3 +1,4 @@
+// The pauses and lifetimes of the UI's two timers.
 /** Pause between two shown stages of a flow. */
 export const STAGE_STEP_MS = 80;
 /** How long a toast stays. */

@@ -1,4 +1,6 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+// The root's state and flows: the run and the export each as one reducer, beside the
+// page, theme, update checks, import log, toast and dialogs.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
 import {
   ClearCurrentData,
   ExportNumbers,
@@ -27,8 +29,6 @@ import type {
   ExportRequest,
   ImportLogEntry,
   PageId,
-  ProcessResponse,
-  StageItem,
   ThemeId,
   ToastKind,
   ToastState,
@@ -41,7 +41,8 @@ import { shouldOpenDownload } from "../update/version";
 import { exportPlanFor } from "./exportPlan";
 import { addLogEntry, createLogEntry, markNewestExported } from "./importLog";
 import { pickDroppedFile } from "./dropPick";
-import { freshExportStages, freshProcessStages, markDone, markFailed, markRunning } from "./stages";
+import { exportReducer, freshExportState } from "./exportFlow";
+import { freshRunState, regionsWithRows, runReducer } from "./runFlow";
 import { STAGE_STEP_MS, TOAST_LIFE_MS, delay } from "./timing";
 import { DEFAULT_VERSION_INFO, isCoreBlocked } from "./versionInfo";
 
@@ -68,25 +69,16 @@ export function useAppState() {
   const [themeId, setThemeId] = useState<ThemeId>(start.themeId);
   const [versionInfo, setVersionInfo] = useState<VersionInfo>(() => ({ ...DEFAULT_VERSION_INFO }));
   const [serviceBaseUrl] = useState(start.serviceBaseUrl);
-  const [inputPath, setInputPath] = useState("");
-  const [processing, setProcessing] = useState(false);
-  const [processStages, setProcessStages] = useState<StageItem[]>(freshProcessStages);
-  const [processMessage, setProcessMessage] = useState("");
-  const [processError, setProcessError] = useState("");
-  const [processResult, setProcessResult] = useState<ProcessResponse | null>(null);
-  const [selectedRegions, setSelectedRegions] = useState<string[]>([]);
-  const [outputDir, setOutputDir] = useState("");
-  const [exporting, setExporting] = useState(false);
-  const [exportStages, setExportStages] = useState<StageItem[]>(freshExportStages);
-  const [exportMessage, setExportMessage] = useState("");
-  const [exportError, setExportError] = useState("");
-  const [exportedFiles, setExportedFiles] = useState<string[]>([]);
+  const [run, runDispatch] = useReducer(runReducer, undefined, freshRunState);
+  const [exportState, exportDispatch] = useReducer(exportReducer, undefined, freshExportState);
   const [logs, setLogs] = useState<ImportLogEntry[]>(start.logs);
   const [toast, setToast] = useState<ToastState | null>(null);
   const [helpOpen, setHelpOpen] = useState(false);
   const [clearDataConfirmOpen, setClearDataConfirmOpen] = useState(false);
   const [clearLogsConfirmOpen, setClearLogsConfirmOpen] = useState(false);
 
+  const { inputPath, processResult, selectedRegions } = run;
+  const { outputDir } = exportState;
   const coreBlocked = isCoreBlocked(versionInfo);
   const updateClient = useMemo(() => new UpdateServiceClient(serviceBaseUrl), [serviceBaseUrl]);
 
@@ -166,13 +158,12 @@ export function useAppState() {
     return subscribeFileDrops((_x, _y, paths) => {
       const picked = pickDroppedFile(paths);
       if (picked === undefined) {
-        setProcessError(inlineText(language, "请拖入 TXT 或 CSV 号码文件。", "Drop a TXT or CSV number file."));
+        const error = inlineText(language, "请拖入 TXT 或 CSV 号码文件。", "Drop a TXT or CSV number file.");
+        runDispatch({ type: "errorShown", error });
         return;
       }
-      setInputPath(picked);
+      runDispatch({ type: "fileDropped", path: picked });
       setActivePage("new");
-      setProcessError("");
-      setProcessStages(markDone(markRunning(freshProcessStages(), "import"), "import"));
     });
   }, [language]);
 
@@ -194,35 +185,33 @@ export function useAppState() {
     }
   };
 
+  const showProcessError = (error: string) => runDispatch({ type: "errorShown", error });
+  const showExportError = (error: string) => exportDispatch({ type: "errorShown", error });
+
   const onSelectInputFile = () =>
-    choosePath(SelectInputFile, setProcessError, (path) => {
-      setInputPath(path);
-      setProcessStages(markDone(markRunning(freshProcessStages(), "import"), "import"));
-    });
+    choosePath(SelectInputFile, showProcessError, (path) => runDispatch({ type: "fileChosen", path }));
 
   const onStartProcess = async ({ numberColumn, deduplicate, keepOriginalColumns }: ProcessOptions) => {
     const lang = language;
     const path = inputPath;
     const startedAt = new Date();
-    setProcessMessage("");
-    setProcessError("");
+    runDispatch({ type: "runStarted" });
     if (coreBlocked) {
-      setProcessError(inlineText(lang, "当前版本需要更新后才能开始识别。", "Update required before recognition."));
+      showProcessError(inlineText(lang, "当前版本需要更新后才能开始识别。", "Update required before recognition."));
       return;
     }
     if (!path) {
-      setProcessError(inlineText(lang, "请先选择 TXT 或 CSV 号码文件。", "Choose a TXT or CSV number file first."));
+      showProcessError(inlineText(lang, "请先选择 TXT 或 CSV 号码文件。", "Choose a TXT or CSV number file first."));
       return;
     }
-    setProcessing(true);
     let current = "import";
     const advance = (next: string) => {
       const done = current;
       current = next;
-      setProcessStages((stages) => markRunning(markDone(stages, done), next));
+      runDispatch({ type: "stageAdvanced", done, next });
     };
     try {
-      setProcessStages(markRunning(freshProcessStages(), current));
+      runDispatch({ type: "stagesBegun" });
       await delay(STAGE_STEP_MS);
       advance("clean");
       await delay(STAGE_STEP_MS);
@@ -239,12 +228,12 @@ export function useAppState() {
       advance("stats");
       await delay(STAGE_STEP_MS);
       advance("complete");
-      setProcessStages((stages) => markDone(stages, "complete"));
+      runDispatch({ type: "stageDone", id: "complete" });
 
       // Everything taken from the answer is worked out before any of it is shown,
       // so a malformed answer fails the run without leaving half a result.
       const { summary } = answer;
-      const chosen = (answer.region_stats ?? []).filter((stat) => stat.rows > 0).map((stat) => stat.code);
+      const chosen = regionsWithRows(answer);
       const message = inlineText(
         lang,
         `识别完成：成功 ${summary.success} 条，未识别 ${summary.unknown} 条，无效 ${summary.invalid} 条。`,
@@ -252,26 +241,19 @@ export function useAppState() {
       );
       const entry = createLogEntry(path, summary, startedAt, lang);
 
-      setProcessResult(answer);
-      setSelectedRegions(chosen);
+      runDispatch({ type: "answered", answer, selectedRegions: chosen, message });
       setVersionInfo((info) => ({ ...info, database_date: answer.database_date }));
-      setProcessMessage(message);
       setLogs((entries) => addLogEntry(entries, entry));
       setActivePage("results");
     } catch (failure) {
-      const failed = current;
-      setProcessStages((stages) => markFailed(stages, failed));
-      setProcessError(errorText(failure, lang));
+      runDispatch({ type: "stageFailed", id: current, error: errorText(failure, lang) });
     } finally {
-      setProcessing(false);
+      runDispatch({ type: "runEnded" });
     }
   };
 
   const onSelectOutputDirectory = () =>
-    choosePath(SelectOutputDirectory, setExportError, (dir) => {
-      setOutputDir(dir);
-      setExportStages(markDone(markRunning(freshExportStages(), "select_dir"), "select_dir"));
-    });
+    choosePath(SelectOutputDirectory, showExportError, (dir) => exportDispatch({ type: "folderChosen", dir }));
 
   /** The first check that refuses the export, or "" when it may go ahead. */
   const exportRefusal = (mode: ExportMode, format: ExportFormat, lang: typeof language): string => {
@@ -293,49 +275,39 @@ export function useAppState() {
 
   const onExport = async ({ mode, format }: ExportChoice) => {
     const lang = language;
-    setExportMessage("");
-    setExportError("");
-    setExportedFiles([]);
+    exportDispatch({ type: "exportStarted" });
     const refusal = exportRefusal(mode, format, lang);
     if (refusal) {
-      setExportError(refusal);
+      showExportError(refusal);
       return;
     }
     const request: ExportRequest = { output_dir: outputDir, mode, format, regions: [...selectedRegions] };
-    setExporting(true);
     let current = "select_dir";
     try {
-      setExportStages(markRunning(markDone(markRunning(freshExportStages(), current), current), "export"));
+      exportDispatch({ type: "stagesBegun" });
       current = "export";
       await delay(STAGE_STEP_MS);
 
       const answer = await ExportNumbers(request);
 
       current = "export_done";
-      setExportStages((stages) => markDone(markRunning(markDone(stages, "export"), "export_done"), "export_done"));
+      exportDispatch({ type: "stagesFinished" });
       const files = answer.files ?? [];
       const message = inlineText(
         lang,
         `导出完成：${answer.rows} 行，${files.length} 个文件。`,
         `Export complete: ${answer.rows} rows, ${files.length} files.`,
       );
-      setExportedFiles(files);
-      setExportMessage(message);
+      exportDispatch({ type: "answered", files, message });
       setLogs((entries) => markNewestExported(entries, lang));
     } catch (failure) {
-      const failed = current;
-      setExportStages((stages) => markFailed(stages, failed));
-      setExportError(errorText(failure, lang));
+      exportDispatch({ type: "stageFailed", id: current, error: errorText(failure, lang) });
     } finally {
-      setExporting(false);
+      exportDispatch({ type: "exportEnded" });
     }
   };
 
-  const onRegionToggle = (code: string) => {
-    setSelectedRegions((current) =>
-      current.includes(code) ? current.filter((selected) => selected !== code) : [...current, code],
-    );
-  };
+  const onRegionToggle = (code: string) => runDispatch({ type: "regionToggled", code });
 
   const confirmClearData = async () => {
     setClearDataConfirmOpen(false);
@@ -344,19 +316,8 @@ export function useAppState() {
     } catch {
       // The UI forgets the run all the same.
     }
-    setInputPath("");
-    setOutputDir("");
-    setProcessResult(null);
-    setSelectedRegions([]);
-    setProcessStages(freshProcessStages());
-    setExportStages(freshExportStages());
-    setProcessMessage("");
-    setProcessError("");
-    setExportMessage("");
-    setExportError("");
-    setExportedFiles([]);
-    setProcessing(false);
-    setExporting(false);
+    runDispatch({ type: "cleared" });
+    exportDispatch({ type: "cleared" });
   };
 
   const confirmClearLogs = () => {
@@ -376,20 +337,9 @@ export function useAppState() {
     themeId,
     versionInfo,
     serviceBaseUrl,
-    inputPath,
-    processing,
-    processStages,
-    processMessage,
-    processError,
-    processResult,
-    selectedRegions,
+    ...run,
     selectedInRegionOrder,
-    outputDir,
-    exporting,
-    exportStages,
-    exportMessage,
-    exportError,
-    exportedFiles,
+    ...exportState,
     logs,
     toast,
     helpOpen,

@@ -1,3 +1,4 @@
+// The version record before the update service answers, and the block it may demand.
 import type { VersionInfo } from "../types";
 import { DEFAULT_DATABASE_DATE } from "../update/version";
 

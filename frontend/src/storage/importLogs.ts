@@ -1,3 +1,4 @@
+// The import log in local storage, read back into clean entries whatever was stored.
 import type { ImportLogEntry } from "../types";
 import { IMPORT_LOGS_KEY } from "./keys";
 import { readItem, removeItem, writeItem } from "./store";

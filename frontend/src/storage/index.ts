@@ -1,3 +1,4 @@
+// The UI's local storage, from one import.
 export * from "./keys";
 export * from "./importLogs";
 export * from "./settings";

@@ -1,3 +1,4 @@
+// The local storage keys of this version and those of earlier ones.
 export const LANGUAGE_KEY = "quorvel-language";
 export const THEME_KEY = "quorvel-theme";
 export const SERVICE_URL_KEY = "quorvel-backend-url";

@@ -1,3 +1,4 @@
+// The stored theme and update service address, and the purge of what earlier versions kept.
 import type { ThemeId } from "../types";
 import { LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
 import { readImportLogs, writeImportLogs } from "./importLogs";

@@ -1,3 +1,4 @@
+// The one request to the outside update service and the reading of its answer.
 import { ApiError } from "../bridge/errors";
 import type { VersionInfo } from "../types";
 import { UI_VERSION } from "./version";

@@ -1,3 +1,4 @@
+// The UI's own version and how the manual check compares another with it.
 /** The UI's own version, sent to the update service and shown on the settings page. */
 export const UI_VERSION = '1.0.3';
 
