@@ -3,6 +3,7 @@ import { formatCount, regionLabel, useLanguage } from "../i18n";
 import type { ProcessResponse } from "../types";
 import { rowStatusText } from "./displayWords";
 import { regionRowsOf } from "./regionRows";
+import { RegionMapPanel } from "./RegionMapPanel";
 import { RegionTickRow } from "./RegionTickRow";
 import { PageHeading } from "./PageHeading";
 import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
@@ -145,6 +146,8 @@ export function ResultsPage({ processResult, selectedRegions, onRegionToggle, on
           </table>
         </ProgressiveTable>
       </section>
+
+      <RegionMapPanel processResult={processResult} selected={selected} onRegionToggle={onRegionToggle} />
 
       <section className="data-panel">
         <div className="panel-title-row">
