@@ -31,6 +31,7 @@ function regionCodeOf(event: SyntheticEvent): string | null {
 export function RegionMapPanel({ processResult, selected, onRegionToggle }: RegionMapPanelProps) {
   const { pick, language } = useLanguage();
   const titleId = useId();
+  const hatchId = `region-map-hatch${useId().replace(/[^\w-]/g, "")}`;
   const [active, setActive] = useState<string | null>(null);
 
   const rowsByCode = useMemo(() => {
@@ -88,8 +89,18 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
           onFocus={showFrom}
           onBlur={() => setActive(null)}
         >
-          <RegionMapShapes regions={regions} />
-          {activeRegion && <path className="region-map-highlight" d={activeRegion.shape.d} />}
+          <defs>
+            <pattern id={hatchId} width={7} height={7} patternUnits="userSpaceOnUse" patternTransform="rotate(45)">
+              <rect className="region-map-hatch" width={3.5} height={7} />
+            </pattern>
+          </defs>
+          <RegionMapShapes regions={regions} hatch={`url(#${hatchId})`} />
+          {activeRegion && (
+            <g className="region-map-highlight" aria-hidden="true">
+              <path className="region-map-halo" d={activeRegion.shape.d} />
+              <path d={activeRegion.shape.d} />
+            </g>
+          )}
         </svg>
         {activeRegion && (
           <div className="region-map-detail" aria-hidden="true">
@@ -135,10 +146,12 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
 
 interface RegionMapShapesProps {
   regions: MapRegion[];
+  /** Fill that stripes a region left out of the selection. */
+  hatch: string;
 }
 
 /** The outlines, apart from the panel so that hovering redraws only the highlight. */
-const RegionMapShapes = memo(function RegionMapShapes({ regions }: RegionMapShapesProps) {
+const RegionMapShapes = memo(function RegionMapShapes({ regions, hatch }: RegionMapShapesProps) {
   return (
     <>
       {INSET_BOXES.map((box) => (
@@ -165,6 +178,7 @@ const RegionMapShapes = memo(function RegionMapShapes({ regions }: RegionMapShap
             {/* An island territory is found by its whole frame, not only by its specks of land. */}
             {inset && <rect className="region-map-hit" x={inset.x} y={inset.y} width={inset.width} height={inset.height} />}
             <path d={shape.d} />
+            {!checked && <path className="region-map-unselected" d={shape.d} fill={hatch} />}
             {shape.dot && <circle cx={shape.dot[0]} cy={shape.dot[1]} r={5} />}
           </g>
         );
