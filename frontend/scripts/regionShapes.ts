@@ -92,9 +92,9 @@ function canadaRegions(): Region[] {
   return provinces.map(({ code, rings }) => ({ code, rings: rings.map((ring) => ring.map(toLonLat)) }));
 }
 
-/** The package's paths use only relative moves with implied lines and closes. */
-function svgRings(d: string): Ring[] {
-  const tokens = d.match(/[mMzZ]|-?\d*\.?\d+(?:e-?\d+)?/g) ?? [];
+/** Rings of an SVG path made of moves, lines and closes (the package's, and those made here). */
+export function svgRings(d: string): Ring[] {
+  const tokens = d.match(/[mMlLzZ]|-?\d*\.?\d+(?:e-?\d+)?/g) ?? [];
   const rings: Ring[] = [];
   let [x, y, startX, startY] = [0, 0, 0, 0];
   let relative = true;
@@ -107,8 +107,8 @@ function svgRings(d: string): Ring[] {
       continue;
     }
     const isMove = token === "m" || token === "M";
-    if (isMove) {
-      relative = token === "m";
+    if (isMove || token === "l" || token === "L") {
+      relative = token === token.toLowerCase();
       i += 1;
     }
     const [dx, dy] = [Number(tokens[i]), Number(tokens[i + 1])];
