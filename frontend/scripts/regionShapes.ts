@@ -198,8 +198,9 @@ export function buildRegionShapes(): { shapes: BuiltShape[]; insets: BuiltInset[
       ],
       { type: "MultiPoint", coordinates: mainPoints },
     );
-  // Dotted regions last, so that no neighbour is drawn over their dot.
-  main.sort((a, b) => Number(DOTTED.has(a.code)) - Number(DOTTED.has(b.code)));
+  // In the order of their codes, which is the order the keyboard goes through them; dotted
+  // regions last, so that no neighbour is drawn over their dot.
+  main.sort((a, b) => Number(DOTTED.has(a.code)) - Number(DOTTED.has(b.code)) || (a.code < b.code ? -1 : 1));
   const shapes: BuiltShape[] = main.map((r) => {
     const dot = DOTTED.has(r.code) ? projection(meanPoint(r.rings)) : null;
     return { code: r.code, d: regionPath(r, projection), ...(dot ? { dot: roundPoint(dot) } : {}) };
