@@ -126,11 +126,11 @@ export function svgRings(d: string): Ring[] {
 }
 
 /**
- * Points are kept on a grid of half a unit, finer than the panel ever draws the
- * picture; a point that rounds onto the last one is dropped, which thins the
- * shapes far more than it shows.
+ * Points are kept on a grid of whole units, about the pixels of the panel's picture; a point
+ * that rounds onto the last one is dropped, which halves the outlines' size and the web
+ * view's time to paint them without a change the eye can see.
  */
-const GRID = 2;
+const GRID = 1;
 
 /** One ring as relative SVG moves on the grid. */
 function ringPath(ring: Ring, projection: GeoProjection): string {
@@ -150,7 +150,7 @@ function ringPath(ring: Ring, projection: GeoProjection): string {
   return count > 2 ? `${out}z` : "";
 }
 
-/** Relative moves after the first point of a ring: "M" starts absolute, "l" switches to relative. */
+/** Every ring of a region in one path: each starts with an absolute move, then relative lines. */
 function regionPath(region: Region, projection: GeoProjection): string {
   return region.rings.map((ring) => ringPath(ring, projection)).join("");
 }

@@ -155,8 +155,23 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
         : requestAnimationFrame(wait);
       wait();`));
   }
+  // The map's picture alone taken out and put back: laid out and painted again.
+  const picture = [];
+  for (let i = 0; i < 3; i++) {
+    picture.push(await wd.executeAsync(`const done = arguments[0];
+      const painted = (then) => requestAnimationFrame(() => setTimeout(then, 0));
+      const svg = document.querySelector('.region-map-picture');
+      const [parent, next] = [svg.parentNode, svg.nextSibling];
+      svg.remove();
+      painted(() => {
+        const t0 = performance.now();
+        parent.insertBefore(svg, next);
+        svg.getBoundingClientRect();
+        painted(() => done(Math.round(performance.now() - t0)));
+      });`));
+  }
   const darkest = await wd.execute(`return [...document.querySelectorAll('.region-map-panel g.shade-5')].map((g) => g.getAttribute('data-code'));`);
-  console.log(`real window, ${EVERY_REGION.length} regions on the map: results page opened and painted in ${drawn.join(', ')} ms; darkest ${darkest.join(', ')}`);
+  console.log(`real window, ${EVERY_REGION.length} regions on the map: results page opened and painted in ${drawn.join(', ')} ms, the map's picture alone in ${picture.join(', ')} ms; darkest ${darkest.join(', ')}`);
   if (!darkest.includes('YT')) problems.push(`the region with the most rows is not darkest: ${darkest}`);
 
   // English: the brand block keeps its two lines.
