@@ -1,5 +1,7 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
+import { REGION_SHAPES_MODULE, regionShapesModule } from "./scripts/regionShapes";
 
 // The update service the UI asks at start whether this version must be updated.
 // Set VITE_UPDATE_SERVICE_URL when building to point the UI at a real service:
@@ -13,10 +15,20 @@ if (!process.env.VITE_UPDATE_SERVICE_URL?.trim()) {
   process.env.VITE_UPDATE_SERVICE_URL = DEFAULT_UPDATE_SERVICE_URL;
 }
 
+/** The region map's outlines, drawn from their npm packages while the UI is built. */
+function regionShapes(): Plugin {
+  const resolved = `\0${REGION_SHAPES_MODULE}`;
+  return {
+    name: "tessaly-region-shapes",
+    resolveId: (id) => (id === REGION_SHAPES_MODULE ? resolved : undefined),
+    load: (id) => (id === resolved ? regionShapesModule() : undefined),
+  };
+}
+
 export default defineConfig({
   // Relative asset addresses: the desktop shell serves dist/ under its own scheme.
   base: "./",
-  plugins: [react()],
+  plugins: [react(), regionShapes()],
   build: {
     outDir: "dist",
     assetsDir: "assets",

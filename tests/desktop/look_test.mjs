@@ -10,7 +10,7 @@ import { spawnSync } from 'node:child_process';
 import { eventually, runWithDriver } from './webdriver.mjs';
 import { decodePng, variety } from './png.mjs';
 import { exportThroughFolderDialog } from './dialogs.mjs';
-import { townBlocks } from '../e2e/lib/fixtures.mjs';
+import { EVERY_REGION, everyRegionBlocks, townBlocks } from '../e2e/lib/fixtures.mjs';
 
 const binary = process.env.TESSALY_BIN;
 const scratch = process.env.TESSALY_SCRATCH;
@@ -28,12 +28,15 @@ const outDir = path.join(process.env.HOME, 'out');
 fs.mkdirSync(path.join(work, 'data'), { recursive: true });
 fs.mkdirSync(outDir);
 const { rows: townRows, numbers: townNumbers } = townBlocks(TOWNS);
-const table = ['npa,nxx,state,city,carrier', '212,318,NY,New York,Metro Carrier', '415,237,CA,San Francisco,Bay Carrier', ...townRows];
+const every = everyRegionBlocks();
+const table = ['npa,nxx,state,city,carrier', '212,318,NY,New York,Metro Carrier', '415,237,CA,San Francisco,Bay Carrier', ...townRows, ...every.rows];
 fs.writeFileSync(path.join(work, 'data', 'api-interface-database-20260720.csv'), table.join('\n') + '\n');
 const small = path.join(scratch, 'five.csv');
 fs.writeFileSync(small, 'name,phone\nann,2123180100\nbob,(415) 237-0199\ncy,2012000001\ndee,9995550106\neve,123\n');
 const towns = path.join(scratch, 'towns.txt');
 fs.writeFileSync(towns, townNumbers.join('\n') + '\n');
+const everyRegion = path.join(scratch, 'every-region.txt');
+fs.writeFileSync(everyRegion, [...every.numbers, '9995550100', '123'].join('\n') + '\n');
 
 const frame = (wd) => wd.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
 
@@ -127,6 +130,49 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
       }
     }
   }
+
+  // The results page's map with rows in every region, in every theme: pictured, and timed
+  // from a click on the results entry to the frame after the page with its map is drawn.
+  await goTo(wd, 'new');
+  await runFile(wd, everyRegion);
+  await eventually('the map of every region', async () =>
+    (await wd.execute("return document.querySelectorAll('.region-map-panel g[role=checkbox]').length;")) === EVERY_REGION.length, 30000);
+  for (const theme of THEMES) {
+    await goTo(wd, 'settings');
+    await wd.click((await wd.findAll('.theme-card'))[THEMES.indexOf(theme)]);
+    await goTo(wd, 'results');
+    await wd.execute("document.querySelector('.region-map-panel').scrollIntoView({ block: 'center' });");
+    await saveShot(wd, `webkit-${theme}-results-map.png`);
+  }
+  const drawn = [];
+  for (let i = 0; i < 3; i++) {
+    await goTo(wd, 'logs');
+    drawn.push(await wd.executeAsync(`const done = arguments[0];
+      const t0 = performance.now();
+      document.querySelectorAll('.nav-item')[1].click();
+      const wait = () => document.querySelector('.region-map-picture')
+        ? requestAnimationFrame(() => setTimeout(() => done(Math.round(performance.now() - t0)), 0))
+        : requestAnimationFrame(wait);
+      wait();`));
+  }
+  // The map's picture alone taken out and put back: laid out and painted again.
+  const picture = [];
+  for (let i = 0; i < 3; i++) {
+    picture.push(await wd.executeAsync(`const done = arguments[0];
+      const painted = (then) => requestAnimationFrame(() => setTimeout(then, 0));
+      const svg = document.querySelector('.region-map-picture');
+      const [parent, next] = [svg.parentNode, svg.nextSibling];
+      svg.remove();
+      painted(() => {
+        const t0 = performance.now();
+        parent.insertBefore(svg, next);
+        svg.getBoundingClientRect();
+        painted(() => done(Math.round(performance.now() - t0)));
+      });`));
+  }
+  const darkest = await wd.execute(`return [...document.querySelectorAll('.region-map-panel g.shade-5')].map((g) => g.getAttribute('data-code'));`);
+  console.log(`real window, ${EVERY_REGION.length} regions on the map: results page opened and painted in ${drawn.join(', ')} ms, the map's picture alone in ${picture.join(', ')} ms; darkest ${darkest.join(', ')}`);
+  if (!darkest.includes('YT')) problems.push(`the region with the most rows is not darkest: ${darkest}`);
 
   // English: the brand block keeps its two lines.
   await wd.click((await wd.findAll('.language-switch .flag-button'))[2]);

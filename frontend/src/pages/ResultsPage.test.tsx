@@ -11,7 +11,7 @@ function props(parts: Partial<ResultsPageProps> = {}): ResultsPageProps {
 const CODES = ["AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO"];
 const manyRegions = (n: number) => CODES.slice(0, n).map((code, i) => regionStat(code, 100 - i));
 
-const panels = () => [...document.querySelectorAll<HTMLElement>(".data-panel")];
+const panels = () => [...document.querySelectorAll<HTMLElement>(".data-panel:not(.region-map-panel)")];
 const bodyRows = (panel: HTMLElement) => panel.querySelectorAll("tbody tr").length;
 const footer = (panel: HTMLElement) => panel.querySelector<HTMLElement>(".progressive-footer")!;
 

@@ -4,6 +4,7 @@ import type { ProcessResponse } from "../types";
 import { countryText } from "./country";
 import { rowStatusText } from "./displayWords";
 import { regionRowsOf } from "./regionRows";
+import { RegionMapPanel } from "./RegionMapPanel";
 import { RegionTickRow } from "./RegionTickRow";
 import { PageHeading } from "./PageHeading";
 import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
@@ -146,6 +147,8 @@ export function ResultsPage({ processResult, selectedRegions, onRegionToggle, on
           </table>
         </ProgressiveTable>
       </section>
+
+      <RegionMapPanel processResult={processResult} selected={selected} onRegionToggle={onRegionToggle} />
 
       <section className="data-panel">
         <div className="panel-title-row">

@@ -61,6 +61,15 @@ export function HelpDialog({ open, onClose }: HelpDialogProps) {
             )}
           </p>
         </section>
+        <section>
+          <h3>{pick("地图数据", "Map Data")}</h3>
+          <p>
+            {pick(
+              "美国各州、华盛顿特区及海外领地的轮廓来自美国人口普查局，经 us-atlas 整理（ISC 许可）；加拿大各省和地区的轮廓来自 MapSVG 的加拿大地图，经 @svg-maps/canada 整理（CC BY 4.0，https://creativecommons.org/licenses/by/4.0/），本程序已将其重新投影并简化。",
+              "Outlines of the US states, DC and the territories: U.S. Census Bureau, as packaged in us-atlas (ISC licence). Outlines of the Canadian provinces and territories: MapSVG's map of Canada, as packaged in @svg-maps/canada (CC BY 4.0, https://creativecommons.org/licenses/by/4.0/), reprojected and simplified here.",
+            )}
+          </p>
+        </section>
       </div>
     </Modal>
   );

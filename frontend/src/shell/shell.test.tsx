@@ -61,6 +61,7 @@ describe("AppShell and StatusBar", () => {
       "Field Guide",
       "Export Notes",
       "FAQ",
+      "Map Data",
     ]);
     act(() => screen.getByRole("button", { name: "繁體中文" }).click());
     expect(within(screen.getByRole("dialog")).getByText("快速開始")).toBeInTheDocument();

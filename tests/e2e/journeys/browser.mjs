@@ -284,7 +284,7 @@ export const journeys = [
       await helpButton.click();
       await help.waitFor({ state: 'visible' });
       assert.match(await textOf(help.locator('.modal-title-row')), /帮助中心/);
-      assert.deepEqual(await helpHeadings(), ['快速开始', '支持格式', '字段解释', '导出说明', '常见问题']);
+      assert.deepEqual(await helpHeadings(), ['快速开始', '支持格式', '字段解释', '导出说明', '常见问题', '地图数据']);
       // Only the dialog's own buttons close it.
       await page.keyboard.press('Escape');
       await page.mouse.click(5, 5);
@@ -299,7 +299,7 @@ export const journeys = [
       await help.waitFor({ state: 'visible' });
       await eventually('help dialog in English', async () => {
         assert.match(await textOf(help.locator('.modal-title-row')), /^Help/);
-        assert.deepEqual(await helpHeadings(), ['Quick Start', 'Formats', 'Field Guide', 'Export Notes', 'FAQ']);
+        assert.deepEqual(await helpHeadings(), ['Quick Start', 'Formats', 'Field Guide', 'Export Notes', 'FAQ', 'Map Data']);
         assert.ok((await textOf(help.locator('.help-content'))).includes('TXT and CSV are supported.'));
       });
       await help.locator('.modal-title-row .icon-button').click();
@@ -321,7 +321,7 @@ export const journeys = [
       await helpButton.click();
       await help.waitFor({ state: 'visible' });
       assert.match(await textOf(help.locator('.modal-title-row')), /幫助中心/);
-      assert.deepEqual(await helpHeadings(), ['快速開始', '支援格式', '欄位解釋', '导出说明', '常見問題']);
+      assert.deepEqual(await helpHeadings(), ['快速開始', '支援格式', '欄位解釋', '导出说明', '常見問題', '地图数据']);
       await help.locator('.modal-title-row .icon-button').click();
 
       // The choice survives a reload.

@@ -3,11 +3,11 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { startUiSession } from '../lib/session.mjs';
-import { assert, eventually } from '../lib/check.mjs';
-import { writeManyCities } from '../lib/fixtures.mjs';
+import { assert, eventually, textOf } from '../lib/check.mjs';
+import { EVERY_REGION, NUMBERS_REGIONS, writeEveryRegion, writeManyCities } from '../lib/fixtures.mjs';
 import { axeViolations, controlContrast, facesOf, horizontalOverflow, stickyOverlaps } from '../lib/look.mjs';
 import { decodePng } from '../../desktop/png.mjs';
-import { PAGES, chooseInputFile, exportButton, goToPage, pageSuccess, startRun, waitForResults } from '../lib/ui.mjs';
+import { PAGES, chooseInputFile, exportButton, goToPage, pageSuccess, regionRowByLabel, startRun, waitForResults } from '../lib/ui.mjs';
 
 const NEEDS = ['playwright', 'chromium', 'dist', 'bridge'];
 const THEMES = ['business-blue', 'night-dark', 'emerald-green'];
@@ -48,6 +48,86 @@ async function runAndExport({ page, ui, ws }, input, mode) {
   await page.locator('.export-action-panel .folder-field button').click();
   await exportButton(page).click();
   await eventually(`the ${mode} export`, async () => assert.equal(await pageSuccess(page).count(), 1), 60000);
+}
+
+
+// The map's region controls as drawn: code, checked, shade.
+function mapRegions(page) {
+  return page.locator('.region-map-panel g[role=checkbox]').evaluateAll((els) => els.map((el) => ({
+    code: el.getAttribute('data-code'),
+    checked: el.getAttribute('aria-checked') === 'true',
+    shade: Number(el.getAttribute('class').match(/shade-(\d)/)[1]),
+  })));
+}
+
+// A point of the window inside the region's outline (not merely inside its box) where the
+// region is the topmost thing drawn, for a real pointer click. The map is scrolled into view first.
+async function pointInRegion(page, code) {
+  await page.locator('.region-map-panel').scrollIntoViewIfNeeded();
+  return page.locator(`.region-map-panel g[data-code="${code}"]`).evaluate((g) => {
+    const path = g.querySelector('path');
+    const box = path.getBBox();
+    const ctm = path.getScreenCTM();
+    for (let i = 1; i < 20; i++) {
+      for (let j = 1; j < 20; j++) {
+        const p = new DOMPoint(box.x + (box.width * i) / 20, box.y + (box.height * j) / 20);
+        if (!path.isPointInFill(p)) continue;
+        const s = p.matrixTransform(ctm);
+        if (document.elementFromPoint(s.x, s.y)?.closest('[data-code]') === g) return { x: s.x, y: s.y };
+      }
+    }
+    return null;
+  });
+}
+
+// WCAG contrast of two CSS colours as the page computes them.
+function mapContrasts(page) {
+  return page.locator('.region-map-panel').evaluate((panel) => {
+    const probe = document.createElement('span');
+    panel.append(probe);
+    const rgb = (value) => {
+      probe.style.color = value;
+      const ctx = document.createElement('canvas').getContext('2d');
+      ctx.fillStyle = getComputedStyle(probe).color;
+      ctx.fillRect(0, 0, 1, 1);
+      return [...ctx.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+    };
+    const lum = ([r, g, b]) => {
+      const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+      return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+    };
+    const ratio = (a, b) => { const [x, y] = [lum(rgb(a)), lum(rgb(b))].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+    const out = {
+      strongestOnPanel: ratio('var(--map-shade-5)', 'var(--panel)'),
+      weakestOnEmpty: ratio('var(--map-shade-1)', 'var(--map-empty)'),
+      highlightOnPanel: ratio('var(--text)', 'var(--panel)'),
+      mutedText: ratio('var(--muted)', 'var(--panel)'),
+    };
+    probe.remove();
+    return out;
+  });
+}
+
+// The time from a click on the results entry to the frame after the page is drawn, map included,
+// and the time the map's picture alone takes to be laid out and painted again.
+function timeMapDraw(page) {
+  return page.evaluate(async () => {
+    const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const t0 = performance.now();
+    document.querySelectorAll('.sidebar .nav-item')[1].click();
+    while (!document.querySelector('.region-map-picture')) await new Promise((r) => requestAnimationFrame(r));
+    await painted();
+    const page = performance.now() - t0;
+    const svg = document.querySelector('.region-map-picture');
+    const [parent, next] = [svg.parentNode, svg.nextSibling];
+    svg.remove();
+    await painted();
+    const t1 = performance.now();
+    parent.insertBefore(svg, next);
+    svg.getBoundingClientRect();
+    await painted();
+    return { page, picture: performance.now() - t1 };
+  });
 }
 
 export const journeys = [
@@ -148,6 +228,91 @@ export const journeys = [
         assert.ok((await list.locator('li').allInnerTexts()).includes(last), `${last} not shown`);
       });
       await page.screenshot({ path: path.join(ctx.env.artifacts, 'look-big-export.png') });
+    },
+  },
+
+  {
+    name: 'look: the results page\'s map shades where the numbers are, passes axe in every theme, and selects with the tick boxes as one',
+    needs: NEEDS,
+    async run(ctx) {
+      let every;
+      const s = await startUiSession(ctx, { tag: 'map', prepare: (ws) => { every = writeEveryRegion(ws); } });
+      const { page, ui, ws } = s;
+      const problems = [];
+
+      // The journeys' own list: the regions with the most rows are the darkest.
+      await chooseInputFile(ui, ws.files.numbersCsv);
+      await startRun(page);
+      await waitForResults(page);
+      await eventually('the map of the list', async () => assert.equal((await mapRegions(page)).length, 4));
+      const shown = await mapRegions(page);
+      const most = Math.max(...shown.map((r) => NUMBERS_REGIONS[r.code]));
+      const darkest = shown.filter((r) => r.shade === 5).map((r) => r.code).sort();
+      assert.deepEqual(darkest, Object.keys(NUMBERS_REGIONS).filter((c) => NUMBERS_REGIONS[c] === most && shown.some((r) => r.code === c)).sort());
+      ctx.log(`the journeys' list: darkest ${darkest.join(', ')}; ${shown.map((r) => `${r.code} shade ${r.shade}`).join(', ')}`);
+      assert.equal(await textOf(page.locator('.region-map-off')), '1 条无效、1 条未识别，不在地图上');
+
+      // A run with rows in every region.
+      await goToPage(page, 'new');
+      await chooseInputFile(ui, every.input);
+      await startRun(page);
+      await eventually('the map of every region', async () => assert.equal((await mapRegions(page)).length, EVERY_REGION.length), 30000);
+      const regions = await mapRegions(page);
+      const top = regions.filter((r) => r.shade === 5).map((r) => r.code);
+      ctx.log(`every region: darkest ${top.join(', ')}; legend ${(await page.locator('.region-map-legend li').allInnerTexts()).map((t) => t.replace(/\s+/g, ' ')).join(' | ')}`);
+      assert.ok(top.includes('YT') && !top.includes('AL'), `darkest ${top}`);
+
+      const timings = [];
+      for (let i = 0; i < 3; i++) {
+        await goToPage(page, 'logs');
+        timings.push(await timeMapDraw(page));
+      }
+      const fmt = (k) => timings.map((t) => t[k].toFixed(0)).join(', ');
+      ctx.log(`${EVERY_REGION.length} regions: results page opened and painted in ${fmt('page')} ms; the map's picture alone laid out and painted in ${fmt('picture')} ms`);
+
+      // One selection: the map and the tick boxes move each other.
+      const table = page.locator('.result-region-table');
+      const box = (label) => regionRowByLabel(table, label).locator('input[type=checkbox]');
+      const control = (code) => page.locator(`.region-map-panel g[data-code="${code}"]`);
+      const at = await pointInRegion(page, 'CA');
+      assert.ok(at, 'no point of CA to click');
+      await page.mouse.click(at.x, at.y);
+      await eventually('CA unticked from the map', async () => {
+        assert.equal(await box('CA（加利福尼亚）').isChecked(), false);
+        assert.equal(await control('CA').getAttribute('aria-checked'), 'false');
+      });
+      await page.mouse.move(at.x, at.y + 1);
+      await eventually('the pointed region is told', async () => assert.match(await textOf(page.locator('.region-map-detail')), /^CA（加利福尼亚） [\d,]+ 条 · [\d.]+% 未选择$/));
+      await box('CA（加利福尼亚）').check();
+      await eventually('CA ticked on the map', async () => assert.equal(await control('CA').getAttribute('aria-checked'), 'true'));
+      await control('AB').focus();
+      await page.keyboard.press('Space');
+      await eventually('AB unticked by Space', async () => assert.equal(await box('AB').isChecked(), false));
+      await goToPage(page, 'export');
+      assert.equal(await regionRowByLabel(page.locator('.export-region-table'), 'AB').locator('input[type=checkbox]').isChecked(), false);
+
+      for (const theme of THEMES) {
+        await pickTheme(page, theme);
+        await goToPage(page, 'results');
+        const c = await mapContrasts(page);
+        ctx.log(`${theme}: strongest shade on the panel ${c.strongestOnPanel.toFixed(2)}:1, weakest shade on no rows ${c.weakestOnEmpty.toFixed(2)}:1, highlight ${c.highlightOnPanel.toFixed(2)}:1, legend ${c.mutedText.toFixed(2)}:1`);
+        if (c.strongestOnPanel < 3) problems.push(`${theme}: strongest shade ${c.strongestOnPanel.toFixed(2)}:1 on the panel`);
+        if (c.mutedText < 4.5) problems.push(`${theme}: legend counts ${c.mutedText.toFixed(2)}:1`);
+        for (const v of await axeViolations(page)) problems.push(`${theme}: axe ${v.impact} ${v.id} at ${v.nodes.join(', ')}`);
+        for (const size of SIZES) {
+          await page.setViewportSize(size);
+          for (const o of await horizontalOverflow(page)) problems.push(`${theme} ${size.width}: ${o}`);
+          const shape = await page.locator('.region-map-picture').boundingBox();
+          if (Math.abs(shape.width / shape.height - 1000 / 760) > 0.01) problems.push(`${theme} ${size.width}: map drawn ${shape.width}×${shape.height}`);
+        }
+        await page.setViewportSize(SIZES[0]);
+        const tx = await pointInRegion(page, 'TX');
+        await page.mouse.move(tx.x, tx.y);
+        await page.locator('.region-map-detail').waitFor();
+        await page.locator('.region-map-panel').screenshot({ path: path.join(ctx.env.artifacts, `look-map-${theme}.png`) });
+        await page.mouse.move(0, 0);
+      }
+      assert.deepEqual(problems, []);
     },
   },
 ];

@@ -97,3 +97,30 @@ export function writeManyCities(ws, cities) {
   fs.writeFileSync(input, numbers.join('\n') + '\n');
   return input;
 }
+
+// Every state, territory and province of the shipped table.
+export const EVERY_REGION = [
+  'AL', 'AK', 'AZ', 'AR', 'CA', 'CO', 'CT', 'DE', 'FL', 'GA', 'HI', 'ID', 'IL', 'IN', 'IA', 'KS', 'KY',
+  'LA', 'ME', 'MD', 'MA', 'MI', 'MN', 'MS', 'MO', 'MT', 'NE', 'NV', 'NH', 'NJ', 'NM', 'NY', 'NC', 'ND',
+  'OH', 'OK', 'OR', 'PA', 'RI', 'SC', 'SD', 'TN', 'TX', 'UT', 'VT', 'VA', 'WA', 'WV', 'WI', 'WY', 'DC',
+  'PR', 'AS', 'GU', 'MP', 'VI', 'AB', 'BC', 'MB', 'NB', 'NL', 'NS', 'NT', 'NU', 'ON', 'PE', 'QC', 'SK', 'YT',
+];
+
+// One reference block per region of EVERY_REGION and rows in every region: from 1 in the
+// first to `most` in the last, growing evenly on a log scale.
+export function everyRegionBlocks(most = 9653) {
+  const rows = EVERY_REGION.map((code, i) => `${220 + i},555,${code},Town ${code},Carrier ${code}`);
+  const counts = Object.fromEntries(EVERY_REGION.map((code, i) => [code, Math.round(most ** (i / (EVERY_REGION.length - 1)))]));
+  const numbers = EVERY_REGION.flatMap((code, i) => Array.from({ length: counts[code] }, (_, n) => `${220 + i}555${String(n).padStart(4, '0')}`));
+  return { rows, numbers, counts };
+}
+
+// The workspace's reference table with everyRegionBlocks added, and an input file of their
+// numbers with two unknown and two invalid rows. Gives the input and the counts.
+export function writeEveryRegion(ws, most) {
+  const { rows, numbers, counts } = everyRegionBlocks(most);
+  fs.appendFileSync(path.join(ws.dir, 'data', 'api-interface-database-20260720.csv'), rows.join('\n') + '\n');
+  const input = path.join(ws.dir, 'in', 'every-region.txt');
+  fs.writeFileSync(input, [...numbers, '9995550100', '9995550101', '123', '45'].join('\n') + '\n');
+  return { input, counts };
+}
