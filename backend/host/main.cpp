@@ -1,10 +1,12 @@
 // tessaly-bridge: drives the backend without a window, one JSON request per line on
 // standard input, one JSON answer per line on standard output (see README).
 #include <cstdio>
+#include <initializer_list>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -21,20 +23,19 @@ using tessaly::dumpJson;
 // Answers come from many threads; each is written and flushed whole under this lock.
 std::mutex outputMu;
 
-void writeLine(const std::string& line) {
+// The line is written in pieces: an answer can hold hundreds of megabytes (the preview of
+// one huge cell), and joining them would hold its text twice more.
+void writeLine(std::initializer_list<std::string_view> pieces) {
   std::lock_guard lock(outputMu);
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  for (std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void answer(const json& id, const tessaly::CallOutcome& outcome) {
-  std::string line = "{\"id\":" + dumpJson(id);
-  if (outcome.ok)
-    line += ",\"result\":" + dumpJson(outcome.result) + "}";
-  else
-    line += ",\"error\":" + dumpJson(json(outcome.error)) + "}";
-  writeLine(line);
+  const std::string head = "{\"id\":" + dumpJson(id) + (outcome.ok ? ",\"result\":" : ",\"error\":");
+  const std::string body = outcome.ok ? dumpJson(outcome.result) : dumpJson(json(outcome.error));
+  writeLine({head, body, "}"});
 }
 
 void refuse(const json& id, const std::string& text) {

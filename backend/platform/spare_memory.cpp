@@ -11,6 +11,7 @@ SpareMemory::~SpareMemory() {
 }
 
 SpareMemory::Range SpareMemory::take(size_t bytes) {
+  std::vector<Range> released;
   {
     std::lock_guard<std::mutex> lock(mu_);
     size_t best = kept_.size();
@@ -25,7 +26,17 @@ SpareMemory::Range SpareMemory::take(size_t bytes) {
       kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
       return range;
     }
+    // Kept pages still count as the process's own until the system takes them, so fresh
+    // pages would come on top of them: as many kept bytes go back first, the oldest first.
+    size_t freed = 0;
+    while (!kept_.empty() && freed < bytes) {
+      released.push_back(kept_.front().range);
+      freed += kept_.front().touched;
+      keptTouched_ -= kept_.front().touched;
+      kept_.erase(kept_.begin());
+    }
   }
+  for (const Range& r : released) platform::releaseMemory(r.base, r.bytes);
   return Range{platform::reserveMemory(bytes), bytes, 0, true};
 }
 

@@ -26,7 +26,8 @@ class SpareMemory {
   SpareMemory& operator=(const SpareMemory&) = delete;
 
   // The smallest kept range of at least `bytes`, or a new reservation (base null when the
-  // system has no address space left). Its contents are undefined.
+  // system has no address space left), for which kept ranges holding at least `bytes`
+  // touched bytes, the oldest first, are given back to the system. Its contents are undefined.
   Range take(size_t bytes);
   // Takes the range back; `touched` bytes from its start may be resident.
   void give(Range range, size_t touched);

@@ -19,16 +19,34 @@ TEST(SpareMemoryTest, ARangeGivenBackServesTheNextRequestThatFits) {
   spare.give({first.base, first.bytes, first.bytes, false}, 4 * kMiB);
   EXPECT_EQ(spare.keptBytes(), 4 * kMiB);
 
-  const SpareMemory::Range larger = spare.take(16 * kMiB);  // does not fit: a new range
-  EXPECT_NE(larger.base, first.base);
-  EXPECT_TRUE(larger.fresh);
   const SpareMemory::Range again = spare.take(2 * kMiB);
   EXPECT_EQ(again.base, first.base);
   EXPECT_FALSE(again.fresh);
   EXPECT_EQ(again.bytes, first.bytes);
   EXPECT_EQ(spare.keptBytes(), 0u);
+  spare.give({again.base, again.bytes, again.bytes, false}, 4 * kMiB);
+
+  // Does not fit: a new range, and the kept one goes back to the system to make room.
+  const SpareMemory::Range larger = spare.take(16 * kMiB);
+  EXPECT_TRUE(larger.fresh);
+  EXPECT_EQ(spare.keptBytes(), 0u);
   spare.give({larger.base, larger.bytes, larger.bytes, false}, 0);
-  spare.give({again.base, again.bytes, again.bytes, false}, 0);
+}
+
+TEST(SpareMemoryTest, ANewRangeGivesBackAsManyKeptBytesAsItAsksForOldestFirst) {
+  SpareMemory spare(64 * kMiB);
+  SpareMemory::Range ranges[3];
+  for (auto& r : ranges) r = spare.take(4 * kMiB);
+  for (const auto& r : ranges) spare.give({r.base, r.bytes, r.bytes, false}, 4 * kMiB);
+  ASSERT_EQ(spare.keptBytes(), 12 * kMiB);
+
+  const SpareMemory::Range big = spare.take(6 * kMiB);  // two kept ranges cover its size
+  EXPECT_TRUE(big.fresh);
+  EXPECT_EQ(spare.keptBytes(), 4 * kMiB);
+  const SpareMemory::Range left = spare.take(4 * kMiB);
+  EXPECT_EQ(left.base, ranges[2].base);  // the newest stayed
+  spare.give({left.base, left.bytes, left.bytes, false}, 0);
+  spare.give({big.base, big.bytes, big.bytes, false}, 0);
 }
 
 TEST(SpareMemoryTest, KeepsNoMoreTouchedBytesThanItMay) {
@@ -42,10 +60,12 @@ TEST(SpareMemoryTest, KeepsNoMoreTouchedBytesThanItMay) {
   EXPECT_NE(again.base, ranges[0].base);
   spare.give({again.base, again.bytes, again.bytes, false}, 4 * kMiB);
 
-  // A range with more touched bytes than may be kept at all is given back to the system.
+  // A range with more touched bytes than may be kept at all is given back to the system
+  // (taking it gave back the two kept ones).
   const SpareMemory::Range big = spare.take(16 * kMiB);
+  EXPECT_EQ(spare.keptBytes(), 0u);
   spare.give({big.base, big.bytes, big.bytes, false}, 12 * kMiB);
-  EXPECT_EQ(spare.keptBytes(), 8 * kMiB);
+  EXPECT_EQ(spare.keptBytes(), 0u);
   const SpareMemory::Range next = spare.take(16 * kMiB);
   EXPECT_TRUE(next.fresh);  // a new reservation, not the one given back
   spare.give({next.base, next.bytes, next.bytes, false}, 0);

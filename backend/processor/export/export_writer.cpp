@@ -120,23 +120,25 @@ class MiddleFields {
                                          statusOf(row)};
       size_t room = 0;
       for (std::string_view f : fields) room += fieldRoom(f) + 1;
-      s.begin = text_.size();
-      text_.resize(s.begin + room);
-      char* p = text_.data() + s.begin;
+      const size_t begin = text_.size();
+      text_.resize(begin + room);
+      char* p = text_.data() + begin;
       for (std::string_view f : fields) {
         p = putField(p, f);
         *p++ = ',';
       }
-      s.length = static_cast<size_t>(p - (text_.data() + s.begin));
-      text_.resize(s.begin + s.length);
+      s.begin = static_cast<uint32_t>(begin);
+      s.length = static_cast<uint32_t>(p - (text_.data() + begin));
+      text_.resize(begin + s.length);
     }
     return std::string_view(text_).substr(s.begin, s.length);
   }
 
  private:
+  // One for every reference entry, so kept small; a table's texts are far below 4 GiB.
   struct Slot {
-    size_t begin = 0;
-    size_t length = 0;  // at least the four commas once encoded
+    uint32_t begin = 0;
+    uint32_t length = 0;  // at least the four commas once encoded
   };
   const RetainedResults& results_;
   std::vector<Slot> slots_;

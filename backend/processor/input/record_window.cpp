@@ -14,6 +14,7 @@ RecordWindow::RecordWindow(const InputFile& file, std::string path, char delimit
       delimiter_(delimiter),
       spare_(std::move(spare)),
       windowBytes_(std::max<size_t>(windowBytes, 1)),
+      firstWindowBytes_(windowBytes_),
       reader_({}, delimiter),
       size_(file.data().size()) {}
 
@@ -28,7 +29,12 @@ void RecordWindow::seek(size_t offset, int64_t line, size_t limit) {
 bool RecordWindow::load() {
   for (;;) {
     const size_t n = std::min(windowBytes_, size_ - base_);
-    if (buffer_.size() < n) buffer_.assignZeros(std::max(n, std::min(windowBytes_, size_)), spare_);
+    if (buffer_.size() < n) {
+      // A window grown for one long record goes back to the system when done with, not to
+      // the spare pages: kept, each doubling would stay resident on top of the next.
+      const bool grown = windowBytes_ > firstWindowBytes_;
+      buffer_.assignZeros(std::max(n, std::min(windowBytes_, size_)), grown ? nullptr : spare_);
+    }
     auto got = file_.readAt(base_, buffer_.data(), n);
     if (!got) {
       error_ = "read " + path_ + ": " + got.error;

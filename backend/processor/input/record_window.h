@@ -44,6 +44,7 @@ class RecordWindow {
   char delimiter_;
   std::shared_ptr<SpareMemory> spare_;
   size_t windowBytes_;
+  const size_t firstWindowBytes_;
   ReservedArray<char> buffer_;
   CsvReader reader_;
   size_t size_;                // of the file when opened

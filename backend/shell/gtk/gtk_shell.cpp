@@ -115,6 +115,7 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
                                  GtkSelectionData* data, guint info, guint time, gpointer self);
 
   bool automation_;
+  bool gpu_ = true;
   ShellOptions options_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -143,22 +144,23 @@ GdkRGBA opaqueRgba(const Colour& c) { return GdkRGBA{c.red / 255.0, c.green / 25
 // Without a GPU render node WebKit's DMA-BUF renderer paints nothing (virtual machines,
 // containers, Xvfb); its shared-memory path then serves. GTK's own GL is then a software
 // one that nothing here draws with, and setting it up took a fifth of a second of gtk_init.
-// An explicit setting wins.
-void chooseRenderer() {
+// An explicit setting wins. Answers whether a GPU is there to draw with.
+bool chooseRenderer() {
   bool renderNode = false;
   if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
     while (const char* name = g_dir_read_name(dri))
       if (g_str_has_prefix(name, "renderD")) renderNode = true;
     g_dir_close(dri);
   }
-  if (renderNode) return;
+  if (renderNode) return true;
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_setenv("GDK_GL", "disable", FALSE);
+  return false;
 }
 
 MaybeError GtkShell::run(const ShellOptions& options) {
   options_ = options;
-  chooseRenderer();
+  gpu_ = chooseRenderer();
   // No command-line option reaches GTK: the program reads none.
   if (!gtk_init_check(nullptr, nullptr))
     return displayFailureReason(g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY"));
@@ -168,6 +170,8 @@ MaybeError GtkShell::run(const ShellOptions& options) {
   createWindow();
   createWebView();
   gtk_widget_show_all(window_);
+  // The web process starts and the page loads while the window is being mapped; started
+  // before, it held the window back by a tenth of a second.
   webkit_web_view_load_uri(view_, startPage(kGtkSite).c_str());
 
   // The start-up callback gets its context on a thread of its own; nothing waits for it.
@@ -277,6 +281,9 @@ void GtkShell::createWebView() {
       "javascript-can-open-windows-automatically", FALSE, "enable-fullscreen", FALSE,
       "enable-html5-database", FALSE, "enable-html5-local-storage", TRUE, "enable-page-cache", FALSE,
       "zoom-text-only", FALSE, nullptr);
+  // Without a GPU, accelerated compositing would only add a software GL compositor in the
+  // web process to what plain drawing does.
+  if (!gpu_) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
                                        content, "settings", settings, "is-controlled-by-automation",
