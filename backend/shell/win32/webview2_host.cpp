@@ -129,6 +129,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   ComPtr<IDropTarget> dropTarget;
   HWND standIn = nullptr;
   bool retried = false;
+  bool browserExitReported = false;
 
   void fail(std::string error) {
     if (options.onFailed) options.onFailed(std::move(error));
@@ -138,6 +139,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   HRESULT controllerCreated(HRESULT result, ICoreWebView2Controller* created);
   void applySettings();
   void watchPage();
+  void watchBrowserExit();
+  void reportLost(LostProcess process, LostReason reason);
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
   void receive(ICoreWebView2WebMessageReceivedEventArgs* args);
   void dispatch(const std::string& message);
@@ -241,6 +244,7 @@ HRESULT WebViewHost::State::environmentCreated(HRESULT result, ICoreWebView2Envi
     return S_OK;
   }
   environment = created;
+  watchBrowserExit();
   auto controllerDone = whileAlive<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
       [](State& alive, HRESULT done, ICoreWebView2Controller* made) { return alive.controllerCreated(done, made); });
@@ -466,22 +470,61 @@ void WebViewHost::State::watchPage() {
           [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
             COREWEBVIEW2_PROCESS_FAILED_KIND kind;
             if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-            // A lost GPU or utility process is restarted by WebView2 itself; these are not.
-            if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED &&
-                kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
-              return S_OK;
-            // Runtimes before the reason was known (1.0.1185) say only that the process is gone.
-            bool terminated = false;
+            // A lost GPU, utility or frame process is restarted by WebView2 itself.
+            const LostProcess process = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ? LostProcess::Browser
+                                        : kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ? LostProcess::Page
+                                                                                                          : LostProcess::Other;
+            // Runtimes before 1.0.1185 give no reason.
+            LostReason lostReason = LostReason::Unknown;
             COREWEBVIEW2_PROCESS_FAILED_REASON reason;
-            if (auto args2 = query<ICoreWebView2ProcessFailedEventArgs2>(args, IID_ICoreWebView2ProcessFailedEventArgs2))
-              terminated = SUCCEEDED(args2->get_Reason(&reason)) && reason == COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED;
-            // The crash box is a nested message loop: not inside WebView2's handler.
-            if (options.onProcessFailed)
-              mailbox->post([failed = options.onProcessFailed, terminated] { failed(terminated); });
+            if (auto args2 = query<ICoreWebView2ProcessFailedEventArgs2>(args, IID_ICoreWebView2ProcessFailedEventArgs2);
+                args2 && SUCCEEDED(args2->get_Reason(&reason))) {
+              switch (reason) {
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE: lostReason = LostReason::Unresponsive; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED: lostReason = LostReason::Terminated; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED: lostReason = LostReason::Crashed; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED: lostReason = LostReason::LaunchFailed; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY: lostReason = LostReason::OutOfMemory; break;
+                default: lostReason = LostReason::Unexpected; break;
+              }
+            }
+            reportLost(process, lostReason);
             return S_OK;
           })
           .Get(),
       &token);
+}
+
+// The environment tells how the browser process ended (normally, as when the session or the
+// Restart Manager closes it, or failed), which the process-failed event's reason never does.
+void WebViewHost::State::watchBrowserExit() {
+  auto environment5 = query<ICoreWebView2Environment5>(environment.Get(), IID_ICoreWebView2Environment5);
+  if (!environment5) return;
+  EventRegistrationToken token;
+  HRESULT added = environment5->add_BrowserProcessExited(
+      whileAlive<ICoreWebView2BrowserProcessExitedEventHandler>(
+          IID_ICoreWebView2BrowserProcessExitedEventHandler,
+          [](State& alive, ICoreWebView2Environment* sender, ICoreWebView2BrowserProcessExitedEventArgs* args) {
+            // An environment given up for a retry ends its browser too: that is not ours to report.
+            if (!alive.controller || sender != alive.environment.Get()) return S_OK;
+            COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED;
+            if (args) args->get_BrowserProcessExitKind(&kind);
+            alive.reportLost(kind == COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL ? LostProcess::BrowserEndedNormally
+                                                                                   : LostProcess::BrowserEndedFailed,
+                             LostReason::Unknown);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  browserExitReported = SUCCEEDED(added);
+}
+
+void WebViewHost::State::reportLost(LostProcess process, LostReason reason) {
+  // The crash box is a nested message loop: not inside WebView2's handler.
+  if (options.onProcessLost)
+    mailbox->post([lost = options.onProcessLost, process, reason, reported = browserExitReported] {
+      lost(process, reason, reported);
+    });
 }
 
 void WebViewHost::State::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "process_failure.h"
 #include "result.h"
 #include "shell.h"
 #include "shell_core.h"
@@ -26,9 +27,10 @@ struct WebViewOptions {
   // Exactly one of the two is called, on the UI thread, when creation has ended.
   std::function<void()> onReady;                    // the UI is loading
   std::function<void(std::string error)> onFailed;  // no web view could be made
-  // The browser process or the page's process is gone; `terminated`: it was ended from outside
-  // (as at the session's end), not crashed. Called after WebView2's own handler has returned.
-  std::function<void(bool terminated)> onProcessFailed;
+  // A process of the web view is gone, with the runtime's reason where it gives one;
+  // `browserExitReported`: the environment reports the browser's end with its exit kind as
+  // well. Called after WebView2's own handler has returned.
+  std::function<void(LostProcess process, LostReason reason, bool browserExitReported)> onProcessLost;
   // When set, no web view is made: start() puts a child window of its own over the client area
   // instead, holding a drop target that refuses every drag as WebView2's does, reports ready
   // and hands every script meant for the page here. The window's tests use it, as no runtime

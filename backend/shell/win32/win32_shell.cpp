@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -213,9 +214,9 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
 
   // Opens http(s) addresses with a host in the user's default browser; others are refused.
   bool openInBrowser(const std::string& url);
-  // The web view's browser or page process is gone: the crash box, then the process ends
-  // with status -1; at the session's end the program closes quietly instead.
-  void processFailed(bool terminated);
+  // A process of the web view is gone: the crash box, then the process ends with status -1;
+  // at the session's end the program closes quietly instead (onLostProcess decides).
+  void processLost(LostProcess process, LostReason reason, bool browserExitReported);
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -224,8 +225,9 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   void onUiThread(const std::function<void()>& work);
   // Runs (or, once the window is gone, only answers) the work onUiThread has queued.
   void runUiTasks(bool run);
+  void decideLost(bool graceOver);
   [[noreturn]] void crashed();
-  bool sessionEnding() const;
+  SessionState sessionState() const;
   // A failure of the shell after the runtime check: the user sees it as well as scripts do.
   MaybeError failVisibly(std::string error);
   Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
@@ -242,7 +244,14 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   std::mutex uiTasksMu_;
   bool open_ = false;  // under uiTasksMu_
   std::deque<std::shared_ptr<UiTask>> uiTasks_;
-  bool sessionEnding_ = false;
+  SessionState session_ = SessionState::Running;
+  struct Lost {
+    LostProcess process;
+    LostReason reason;
+    bool browserExitReported;
+  };
+  std::optional<Lost> lost_;  // a lost process whose outcome waits for the session or the grace time
+  bool boxShown_ = false;
   std::thread startupThread_;
   std::unique_ptr<WebViewHost> webView_;
   MaybeError webViewFailure_;
@@ -319,7 +328,9 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     webViewFailure_ = std::move(error);
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
   };
-  web.onProcessFailed = [this](bool terminated) { processFailed(terminated); };
+  web.onProcessLost = [this](LostProcess process, LostReason reason, bool browserExitReported) {
+    processLost(process, reason, browserExitReported);
+  };
   // No web view runtime can run under Wine: the window's tests ask for the window without it
   // and read what would have run in the page from standard output, a script a line.
   if (std::getenv("TESSALY_WINDOW_WITHOUT_WEBVIEW")) {
@@ -416,16 +427,23 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     // At sign-out and shutdown Windows ends the web view's browser process too: that is no crash.
     case WM_QUERYENDSESSION:
-      sessionEnding_ = true;
+      if (session_ == SessionState::Running) session_ = SessionState::Asked;
       return TRUE;
     case WM_ENDSESSION:
-      sessionEnding_ = wparam != FALSE;
+      if (wparam) {
+        // The session ends (or the Restart Manager closes us): the window closes, as after a click.
+        session_ = SessionState::Ending;
+        ::DestroyWindow(window_);
+      } else {
+        // Cancelled: a process lost meanwhile is a crash after all.
+        session_ = SessionState::Running;
+        if (lost_) decideLost(true);
+      }
       return 0;
     case WM_TIMER:
       if (wparam == kCrashTimer) {
         ::KillTimer(window_, kCrashTimer);
-        if (sessionEnding()) ::DestroyWindow(window_);
-        else crashed();
+        if (lost_) decideLost(true);
       }
       return 0;
     case WM_DESTROY:
@@ -522,22 +540,47 @@ bool Win32Shell::openInBrowser(const std::string& url) {
   return result > 32;
 }
 
-bool Win32Shell::sessionEnding() const { return sessionEnding_ || ::GetSystemMetrics(SM_SHUTTINGDOWN); }
+SessionState Win32Shell::sessionState() const {
+  return ::GetSystemMetrics(SM_SHUTTINGDOWN) ? SessionState::Ending : session_;
+}
 
-void Win32Shell::processFailed(bool terminated) {
-  if (sessionEnding()) {
-    ::DestroyWindow(window_);
+void Win32Shell::processLost(LostProcess process, LostReason reason, bool browserExitReported) {
+  const Lost report{process, reason, browserExitReported};
+  if (onLostProcess({process, reason, sessionState(), false, boxShown_, browserExitReported}) == OnLostProcess::Ignore)
     return;
+  // A later loss replaces one still waiting: it is the newer news of the same web view.
+  const bool waiting = lost_.has_value();
+  lost_ = report;
+  if (!waiting) ::SetTimer(window_, kCrashTimer, kSessionEndGraceMs, nullptr);
+  decideLost(false);
+}
+
+void Win32Shell::decideLost(bool graceOver) {
+  if (!lost_) return;
+  const LostProcessCase lost{lost_->process, lost_->reason, sessionState(), graceOver, boxShown_,
+                             lost_->browserExitReported};
+  switch (onLostProcess(lost)) {
+    case OnLostProcess::Wait:
+      return;  // the timer or the session's answer decides again
+    case OnLostProcess::Ignore:
+      break;
+    case OnLostProcess::ExitQuietly:
+      lost_.reset();
+      ::KillTimer(window_, kCrashTimer);
+      ::DestroyWindow(window_);
+      return;
+    case OnLostProcess::ShowCrashBox:
+      lost_.reset();
+      ::KillTimer(window_, kCrashTimer);
+      crashed();
   }
-  // Ended from outside: perhaps the session's end, announced to us after the browser heard it.
-  if (terminated) {
-    ::SetTimer(window_, kCrashTimer, kSessionEndGraceMs, nullptr);
-    return;
-  }
-  crashed();
+  lost_.reset();
+  ::KillTimer(window_, kCrashTimer);
 }
 
 void Win32Shell::crashed() {
+  // The box runs a message loop of its own, in which more losses may be reported: one box only.
+  boxShown_ = true;
   messageBox(window_, kCrashText, "Error", MB_OK | MB_ICONERROR);
   ::ExitProcess(static_cast<UINT>(-1));
 }
