@@ -252,6 +252,21 @@ TEST(NumberedMessages, TheIdFindsTheAnswerAndAnythingElseIsRefused) {
   EXPECT_EQ(numberedAnswer(17, R"({"ok":true,"result":null})"), R"(17 {"ok":true,"result":null})");
 }
 
+TEST(PageDropNotes, StartAndDropPointsAreReadAndAnythingElseIsNot) {
+  auto started = parsePageDropNote(R"({"kind":"pageDrops"})");
+  ASSERT_TRUE(started);
+  EXPECT_FALSE(started->drop);
+  auto dropped = parsePageDropNote(R"({"kind":"drop","x":120,"y":-4})");
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(dropped->drop);
+  EXPECT_EQ(dropped->x, 120);
+  EXPECT_EQ(dropped->y, -4);
+  for (const char* bad : {"", "pageDrops", "[]", R"({"kind":"call","method":"X"})", R"({"kind":"drop","x":1})",
+                          R"({"kind":"drop","x":1.5,"y":2})", R"({"kind":"drop","x":"1","y":2})",
+                          R"({"kind":"drop","x":1,"y":4294967296})", R"({"x":1,"y":2})", R"(17 {"kind":"pageDrops"})"})
+    EXPECT_FALSE(parsePageDropNote(bad)) << bad;
+}
+
 TEST(DragScripts, PathsReachThePageAsOneJsonListWhateverTheyHoldIn) {
   EXPECT_EQ(dragOverScript(12, -3), "window.__tessalyShellDrag && window.__tessalyShellDrag.over(12,-3)");
   EXPECT_EQ(dragLeaveScript(), "window.__tessalyShellDrag && window.__tessalyShellDrag.leave()");

@@ -130,6 +130,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   HWND standIn = nullptr;
   bool retried = false;
   bool browserExitReported = false;
+  // How file drops reach us; undecided until the page's first message tells.
+  enum class Drops { Undecided, FromPage, ChildWindows } drops = Drops::Undecided;
 
   void fail(std::string error) {
     if (options.onFailed) options.onFailed(std::move(error));
@@ -146,6 +148,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   void dispatch(const std::string& message);
   void runPostedWork();
   void coverChildWindows();
+  void useChildWindowDrops();
+  bool pageDropNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args);
   MaybeError openStandIn();
   POINT cssPoint(POINT client) const;
   void runScript(const std::string& script);
@@ -180,7 +184,8 @@ WebViewHost::~WebViewHost() {
   }
   if (mailboxWindow) DestroyWindow(mailboxWindow);
   // Our drop target leaves the child windows with the web view (the registration holds it).
-  if (state_->dropTarget) forOwnChildWindows(state_->options.window, [](HWND child) { RevokeDragDrop(child); });
+  if (state_->dropTarget && state_->drops == State::Drops::ChildWindows)
+    forOwnChildWindows(state_->options.window, [](HWND child) { RevokeDragDrop(child); });
   if (state_->controller) state_->controller->Close();
   state_->webview.Reset();
   state_->controller.Reset();
@@ -283,7 +288,6 @@ HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Contr
   GetClientRect(options.window, &bounds);
   controller->put_Bounds(bounds);
   controller->put_IsVisible(IsIconic(options.window) ? FALSE : TRUE);
-  coverChildWindows();
   // The window was activated before the web view existed: give it the keys now.
   if (GetActiveWindow() == options.window) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 
@@ -310,13 +314,66 @@ HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Contr
 }
 
 // Our drop target replaces the one on every child window of this process under the main
-// window (WebView2's Chrome_WidgetWin_0 is one).
+// window (WebView2's Chrome_WidgetWin_0 is one). Nothing documents that this reaches the
+// runtime's window: it is the way for runtimes without the page's File objects only.
 void WebViewHost::State::coverChildWindows() {
-  if (!dropTarget) return;
+  if (!dropTarget || drops != Drops::ChildWindows) return;
   forOwnChildWindows(options.window, [target = dropTarget.Get()](HWND child) {
-    RevokeDragDrop(child);
+    const HRESULT revoked = RevokeDragDrop(child);
+    // A window whose target cannot be taken off keeps it: a second registration would fail.
+    if (revoked != S_OK && revoked != DRAGDROP_E_NOTREGISTERED) return;
+    // Should ours be refused, the window is left without a target, and OLE hands its drags
+    // to the main window's, which is ours as well.
     RegisterDragDrop(child, target);
   });
+}
+
+void WebViewHost::State::useChildWindowDrops() {
+  drops = Drops::ChildWindows;
+  // The runtime's own handling of a file drop (opening it) is off where the runtime can say so
+  // (1.0.1185 on); before that our targets alone keep files from the page.
+  if (auto controller4 = query<ICoreWebView2Controller4>(controller.Get(), IID_ICoreWebView2Controller4))
+    controller4->put_AllowExternalDrop(FALSE);
+  coverChildWindows();
+}
+
+std::vector<std::string> droppedFilePaths(ICoreWebView2ObjectCollectionView* objects) {
+  std::vector<std::string> paths;
+  UINT32 count = 0;
+  if (!objects || FAILED(objects->get_Count(&count))) return paths;
+  for (UINT32 i = 0; i < count; ++i) {
+    ComPtr<IUnknown> object;
+    if (FAILED(objects->GetValueAtIndex(i, &object)) || !object) continue;
+    auto file = query<ICoreWebView2File>(object.Get(), IID_ICoreWebView2File);
+    if (!file) continue;
+    TaskText path;
+    if (SUCCEEDED(file->get_Path(path.out())) && !path.utf8().empty()) paths.push_back(path.utf8());
+  }
+  return paths;
+}
+
+// The page's notes about drops; true when the message was one.
+bool WebViewHost::State::pageDropNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  std::optional<PageDropNote> note = parsePageDropNote(message);
+  if (!note) return false;
+  // Asked of the message itself: a runtime that can hand over the page's File objects.
+  auto args2 = query<ICoreWebView2WebMessageReceivedEventArgs2>(args, IID_ICoreWebView2WebMessageReceivedEventArgs2);
+  if (!note->drop) {
+    if (drops == Drops::Undecided) {
+      if (args2) drops = Drops::FromPage;
+      else useChildWindowDrops();
+    }
+    return true;
+  }
+  if (!args2 || drops != Drops::FromPage) return true;
+  ComPtr<ICoreWebView2ObjectCollectionView> objects;
+  if (FAILED(args2->get_AdditionalObjects(&objects))) return true;
+  std::vector<std::string> paths = droppedFilePaths(objects.Get());
+  // Through the same rules as every drop; after WebView2's handler has returned.
+  mailbox->post([weak = weak_from_this(), script = dropScript(note->x, note->y, paths)] {
+    if (auto alive = weak.lock()) alive->runScript(script);
+  });
+  return true;
 }
 
 namespace {
@@ -359,7 +416,10 @@ MaybeError WebViewHost::State::openStandIn() {
   if (!standIn) return failureText("the web view's stand-in could not be made", HRESULT_FROM_WIN32(GetLastError()));
   ComPtr<IDropTarget> refuse;
   refuse.Attach(new RefuseDrops());
-  RegisterDragDrop(standIn, refuse.Get());
+  if (HRESULT registered = RegisterDragDrop(standIn, refuse.Get()); FAILED(registered))
+    return failureText("the web view's stand-in takes no drops", registered);
+  // A stand-in page has no File objects to post: drops come the older runtimes' way.
+  drops = Drops::ChildWindows;
   coverChildWindows();
   return std::nullopt;
 }
@@ -381,9 +441,8 @@ void WebViewHost::State::applySettings() {
   }
   if (auto controller2 = query<ICoreWebView2Controller2>(controller.Get(), IID_ICoreWebView2Controller2))
     controller2->put_DefaultBackgroundColor(opaque(options.background));
-  // Files dropped on the page reach it through the window's own drop target, never as a navigation.
-  if (auto controller4 = query<ICoreWebView2Controller4>(controller.Get(), IID_ICoreWebView2Controller4))
-    controller4->put_AllowExternalDrop(FALSE);
+  // External drops stay allowed until the page says how it takes them: its own handlers keep
+  // every file drop from opening the file, and NavigationStarting refuses file addresses.
 }
 
 void WebViewHost::State::watchPage() {
@@ -551,8 +610,10 @@ void WebViewHost::State::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
     return;
   TaskText text;
   if (FAILED(args->TryGetWebMessageAsString(text.out()))) return;
+  std::string message = text.utf8();
+  if (pageDropNote(message, args)) return;
   // Handled after WebView2's handler has returned: a call may open the browser.
-  mailbox->post([weak = weak_from_this(), message = text.utf8()] {
+  mailbox->post([weak = weak_from_this(), message = std::move(message)] {
     if (auto alive = weak.lock()) alive->dispatch(message);
   });
 }

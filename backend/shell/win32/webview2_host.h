@@ -16,6 +16,8 @@
 #include "shell.h"
 #include "shell_core.h"
 
+struct ICoreWebView2ObjectCollectionView;  // WebView2.h
+
 namespace tessaly::shell {
 
 struct WebViewOptions {
@@ -44,6 +46,10 @@ struct WebViewOptions {
 // follow the number) and returns true, or false when the loader cannot tell.
 bool availableRuntimeVersion(std::optional<std::string>& version);
 
+// The paths of the files among the objects a page message carried, in their order; other
+// objects (and empty entries) are skipped.
+std::vector<std::string> droppedFilePaths(ICoreWebView2ObjectCollectionView* objects);
+
 class WebViewHost {
  public:
   // On the UI thread, which must go on pumping messages: creation and every answer to the
@@ -56,9 +62,11 @@ class WebViewHost {
   // Starts creating the web view; an error when it cannot even begin.
   MaybeError start();
 
-  // File drags over the web view go to `target`: WebView2 gives its child window a drop target
-  // of its own, which OLE asks before the window's, and which refuses files while the web
-  // view's own handling of them is off. Set before start().
+  // For runtimes that cannot hand the page's File objects to the host (before 1.0.1774):
+  // file drags over the web view go to `target`, put on WebView2's child windows in place of
+  // the runtime's own, which refuses files while the web view's handling of them is off.
+  // Newer runtimes keep their own: the page takes the drop and posts the files. Set before
+  // start().
   void takeDrops(IDropTarget* target);
 
   void fitToWindow();  // after WM_SIZE and WM_DPICHANGED

@@ -341,6 +341,9 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   }
   webView_ = std::make_unique<WebViewHost>(std::move(web));
 
+  // Our target serves runtimes whose page cannot post dropped files: on the web view's child
+  // windows, and on the window itself for whatever they do not hold. Should the window refuse
+  // it, the child windows still take it.
   auto* drops = new DropTarget(window_, *webView_);
   ::RegisterDragDrop(window_, drops);
   webView_->takeDrops(drops);
