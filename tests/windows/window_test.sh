@@ -36,7 +36,7 @@ set_runtime() {  # set_runtime [DLL]
   cp "$1" "$folder/EBWebView/x64/EmbeddedBrowserWebView.dll"
   export WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="C:\\$(basename "$folder")"
 }
-trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work" "$WINEPREFIX"/drive_c/tessaly-runtime-$$-*' EXIT
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work" "$WINEPREFIX"/drive_c/tessaly-runtime-$$-* "$WINEPREFIX"/drive_c/tessaly-lone-$$' EXIT
 
 # No runtime, then one too old: the box asks; Cancel gives the start-up failure line and status 0.
 for case in missing:"" too-old:"$TESSALY_RUNTIME_OLD"; do
@@ -53,6 +53,25 @@ for case in missing:"" too-old:"$TESSALY_RUNTIME_OLD"; do
   expect "$name: question" "$question Press Ok to download and install. Note: The installer will download silently so please wait." \
     "$(fact text "$work/$name.box")"
 done
+
+# Only the program, copied out of its folder without WebView2Loader.dll: our own start-up failure
+# (the box, the line, status 0), not Windows' loader refusing to start it.
+lone="$WINEPREFIX/drive_c/tessaly-lone-$$"
+mkdir -p "$lone"
+cp "$TESSALY_EXE" "$lone/tessaly.exe"
+set_runtime
+timeout 120 wine "$lone/tessaly.exe" >"$work/lone.out" 2>/dev/null </dev/null &
+program=$!
+timeout 60 wine "$TESSALY_PROBE" box Tessaly >"$work/lone.box" 2>&1
+wait $program
+expect "without WebView2Loader.dll: exit status" 0 $?
+line=$(tr -d '\r' <"$work/lone.out")
+case "$line" in
+  "启动失败: WebView2Loader.dll could not be loaded from beside the program ("*"\\tessaly-lone-$$\\WebView2Loader.dll): "?*) ok=yes ;;
+  *) ok="no: $line" ;;
+esac
+expect "without WebView2Loader.dll: output" yes "$ok"
+expect "without WebView2Loader.dll: the box says it too" "$line" "$(fact text "$work/lone.box")"
 
 # A runtime the check takes that then fails to start (none can run under Wine): the reason is
 # shown in a box as well as on standard output, where the status stays 0.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "com_object.h"
+#include "platform.h"
 #include "windows/windows_text.h"
 
 namespace tessaly::shell {
@@ -193,10 +194,57 @@ WebViewHost::~WebViewHost() {
   if (state_->comStarted) CoUninitialize();
 }
 
+namespace {
+
+// WebView2Loader.dll, loaded from the program's own folder on first use rather than by Windows'
+// loader: a tessaly.exe copied out without it then fails in its own words.
+struct Loader {
+  HMODULE module = nullptr;
+  decltype(&CreateCoreWebView2EnvironmentWithOptions) createEnvironment = nullptr;
+  decltype(&GetAvailableCoreWebView2BrowserVersionString) availableVersion = nullptr;
+  std::string error;
+};
+
+template <class Function>
+Function entryPoint(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+const Loader& loader() {
+  static const Loader loaded = [] {
+    Loader made;
+    std::string folder = platform::executablePath();
+    folder.erase(folder.find_last_of("\\/") == std::string::npos ? 0 : folder.find_last_of("\\/") + 1);
+    const std::string path = folder + "WebView2Loader.dll";
+    // By its full path: a DLL of that name elsewhere on the search path is never taken.
+    made.module = LoadLibraryExW(wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!made.module) {
+      made.error = "WebView2Loader.dll could not be loaded from beside the program (" + path +
+                   "): " + platform::lastErrorMessage();
+      return made;
+    }
+    made.createEnvironment = entryPoint<decltype(made.createEnvironment)>(made.module, "CreateCoreWebView2EnvironmentWithOptions");
+    made.availableVersion =
+        entryPoint<decltype(made.availableVersion)>(made.module, "GetAvailableCoreWebView2BrowserVersionString");
+    if (!made.createEnvironment || !made.availableVersion)
+      made.error = "WebView2Loader.dll (" + path + ") lacks the functions the program uses";
+    return made;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+MaybeError loadWebViewLoader() {
+  if (!loader().error.empty()) return loader().error;
+  return std::nullopt;
+}
+
 bool availableRuntimeVersion(std::optional<std::string>& version) {
-  LPWSTR found = nullptr;
-  HRESULT result = GetAvailableCoreWebView2BrowserVersionString(nullptr, &found);
   version.reset();
+  if (loadWebViewLoader()) return false;
+  LPWSTR found = nullptr;
+  HRESULT result = loader().availableVersion(nullptr, &found);
   if (SUCCEEDED(result) && found && *found) version = narrow(found);
   CoTaskMemFree(found);
   return SUCCEEDED(result) || result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
@@ -237,8 +285,9 @@ MaybeError WebViewHost::State::createEnvironment() {
       [](State& alive, HRESULT result, ICoreWebView2Environment* environment) {
         return alive.environmentCreated(result, environment);
       });
+  if (MaybeError missing = loadWebViewLoader()) return missing;
   HRESULT result =
-      CreateCoreWebView2EnvironmentWithOptions(nullptr, wide(options.userDataFolder).c_str(), nullptr, created.Get());
+      loader().createEnvironment(nullptr, wide(options.userDataFolder).c_str(), nullptr, created.Get());
   if (FAILED(result)) return failureText("the web view could not be started", result);
   return std::nullopt;
 }

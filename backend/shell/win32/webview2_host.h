@@ -40,10 +40,14 @@ struct WebViewOptions {
   std::function<void(const std::string& script)> pageStandIn;
 };
 
+// Loads WebView2Loader.dll from the program's folder (once); the reason when it is missing or
+// lacks what the program calls.
+MaybeError loadWebViewLoader();
+
 // Asks the SDK's loader for the runtime WebView2 would start here; it honours
 // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER and the browser-folder and channel policies, which the
 // registry alone does not show. Sets `version` (empty when there is none; a channel name may
-// follow the number) and returns true, or false when the loader cannot tell.
+// follow the number) and returns true, or false when the loader cannot tell or is missing.
 bool availableRuntimeVersion(std::optional<std::string>& version);
 
 // The paths of the files among the objects a page message carried, in their order; other

@@ -266,6 +266,8 @@ SIZE Win32Shell::scaled(int width, int height) const {
 
 MaybeError Win32Shell::run(const ShellOptions& options) {
   options_ = &options;
+  // Without the loader nothing of the web view can be asked, not even whether a runtime is there.
+  if (MaybeError missing = loadWebViewLoader()) return failVisibly(std::move(*missing));
   if (MaybeError error = ensureWebViewRuntime()) return error;
 
   const HRESULT ole = ::OleInitialize(nullptr);  // drag and drop and the dialogs need a single-threaded apartment
