@@ -36,6 +36,10 @@ namespace tessaly::shell {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"TessalyWindow";
+// Held while the program runs: the installer and the uninstaller look for it (tessaly.nsi names
+// it the same) and ask for the program to be closed before they touch its files. Every copy
+// holds it; it goes with the last.
+constexpr const wchar_t* kRunningMutex = L"Local\\Tessaly.Running";
 constexpr UINT kRunOnUiThread = WM_APP + 1;
 // How long a browser process ended from outside waits for the session's end to be announced.
 constexpr UINT_PTR kCrashTimer = 1;
@@ -206,6 +210,7 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
  public:
   ~Win32Shell() override {
     if (startupThread_.joinable()) startupThread_.join();
+    if (running_) ::CloseHandle(running_);
   }
 
   MaybeError run(const ShellOptions& options) override;
@@ -234,6 +239,7 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   SIZE scaled(int width, int height) const;
 
   const ShellOptions* options_ = nullptr;
+  HANDLE running_ = nullptr;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
   std::vector<HICON> icons_;
@@ -266,6 +272,8 @@ SIZE Win32Shell::scaled(int width, int height) const {
 
 MaybeError Win32Shell::run(const ShellOptions& options) {
   options_ = &options;
+  // From the first moment, the runtime's boxes included: an installer must not replace us then.
+  running_ = ::CreateMutexW(nullptr, FALSE, kRunningMutex);
   // Without the loader nothing of the web view can be asked, not even whether a runtime is there.
   if (MaybeError missing = loadWebViewLoader()) return failVisibly(std::move(*missing));
   if (MaybeError error = ensureWebViewRuntime()) return error;
