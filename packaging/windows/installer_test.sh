@@ -49,9 +49,19 @@ before_menu=$(listing "$start_menu")
 before_roaming=$(ls -A "$roaming")
 
 check "silent install exits 0" wine "$setup" /S
-for file in tessaly.exe tessaly-cli.exe WebView2Loader.dll WebView2Loader-LICENSE.txt uninstall.exe \
+for file in tessaly.exe tessaly-cli.exe WebView2Loader.dll WebView2Loader-LICENSE.txt NOTICES.txt uninstall.exe \
     data/api-interface-database-sample.csv; do
   check "$file installed" test -s "$install/$file"
+done
+# The notices: the .deb's copyright file whole (the table's sources and licences, the UI bundle),
+# the statically linked libraries, and the Apache licence in full (the geocoding data's).
+notices=$(tr -d '\r' <"$install/NOTICES.txt")
+deb_copyright=$(dirname "$0")/../debian/copyright
+check "NOTICES.txt begins with the .deb's copyright file" \
+  cmp -s "$deb_copyright" <(tr -d '\r' <"$install/NOTICES.txt" | head -c "$(wc -c <"$deb_copyright")")
+for credit in 'Licensed under the Apache License, Version 2.0' 'TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION' \
+    libphonenumber 'utf8proc' 'abseil' 'MinGW-w64' 'GCC RUNTIME LIBRARY EXCEPTION' 'react' 'lucide'; do
+  check "NOTICES.txt names $credit" grep -qi -- "$credit" <<<"$notices"
 done
 check "the loader is the SDK's x64 DLL" cmp -s "$install/WebView2Loader.dll" "$(dirname "$bridge")/WebView2Loader.dll"
 check "Start-menu entry" test -s "$start_menu/Tessaly.lnk"
