@@ -4,11 +4,13 @@
 #define UNICODE
 #endif
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <urlmon.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -103,6 +105,68 @@ std::optional<std::string> installedRuntimeVersion() {
   return readRuntimeVersion();
 }
 
+// How long a runtime install that the bootstrapper reported done may take to show up.
+constexpr auto kRuntimeInstallWait = std::chrono::minutes(3);
+
+// The bootstrapper's "/silent /install" may return before the install is complete (known to
+// WebView2's feedback, #1349, #1487): wait for the runtime to appear, with a box that says so
+// and can be cancelled. True once the runtime will do.
+bool waitForRuntime() {
+  if (webViewRuntimeState(installedRuntimeVersion()) == RuntimeState::Ready) return true;
+  struct Wait {
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kRuntimeInstallWait;
+    std::chrono::steady_clock::time_point nextLook = std::chrono::steady_clock::now();
+    bool ready = false;
+  } wait;
+  // The task dialog is comctl32 6's (the manifest asks for it); looked up, as the tests'
+  // programs run without that manifest.
+  using TaskDialogIndirectFunction = HRESULT WINAPI(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  auto* taskDialog = controls ? reinterpret_cast<TaskDialogIndirectFunction*>(
+                                    reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect")))
+                              : nullptr;
+  const auto look = [&wait] {
+    if (std::chrono::steady_clock::now() < wait.nextLook) return;
+    wait.nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    wait.ready = webViewRuntimeState(installedRuntimeVersion()) == RuntimeState::Ready;
+  };
+  if (taskDialog) {
+    // Asked about once a second, from the dialog's own timer; the dialog closes when the runtime
+    // is there or the wait is over (Cancel closes it sooner).
+    std::function<void(HWND)> tick = [&](HWND dialog) {
+      look();
+      if (wait.ready || std::chrono::steady_clock::now() >= wait.until)
+        ::SendMessageW(dialog, TDM_CLICK_BUTTON, IDCANCEL, 0);
+    };
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.dwFlags = TDF_SHOW_MARQUEE_PROGRESS_BAR | TDF_CALLBACK_TIMER;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Missing Requirements";
+    config.pszMainInstruction = L"Installing the WebView2 runtime";
+    config.pszContent = L"The installer is finishing in the background. Please wait.";
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&tick);
+    config.pfCallback = [](HWND dialog, UINT note, WPARAM, LPARAM, LONG_PTR data) -> HRESULT {
+      if (note == TDN_CREATED) ::SendMessageW(dialog, TDM_SET_PROGRESS_BAR_MARQUEE, TRUE, 0);
+      if (note == TDN_TIMER) (*reinterpret_cast<const std::function<void(HWND)>*>(data))(dialog);
+      return S_OK;
+    };
+    int button = 0;
+    if (FAILED(taskDialog(&config, &button, nullptr, nullptr))) taskDialog = nullptr;
+  }
+  if (!taskDialog) {
+    // No dialog to be had: the wait is shown by the cursor alone.
+    HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    while (!wait.ready && std::chrono::steady_clock::now() < wait.until) {
+      ::Sleep(250);
+      look();
+    }
+    ::SetCursor(before);
+  }
+  if (controls) ::FreeLibrary(controls);
+  return wait.ready;
+}
+
 // Downloads the bootstrapper into the temporary folder, runs it, waits and deletes it.
 MaybeError installRuntime() {
   wchar_t folder[MAX_PATH + 1];
@@ -112,6 +176,14 @@ MaybeError installRuntime() {
   const HRESULT hr = ::URLDownloadToFileW(nullptr, kBootstrapperUrl, installer.c_str(), 0, nullptr);
   if (FAILED(hr)) return "Downloading the WebView2 installer failed: " + systemMessage(hr);
 
+  // ShellExecuteEx may hand the start to a shell extension, which needs COM on this thread.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  struct ComScope {
+    bool started;
+    ~ComScope() {
+      if (started) ::CoUninitialize();
+    }
+  } comScope{SUCCEEDED(com)};
   // Not elevated: the bootstrapper then installs for this user, and a user without
   // administrator rights meets no prompt to cancel.
   SHELLEXECUTEINFOW run{};
@@ -130,9 +202,8 @@ MaybeError installRuntime() {
   ::GetExitCodeProcess(run.hProcess, &status);
   ::CloseHandle(run.hProcess);
   ::DeleteFileW(installer.c_str());
-  // Status 0 is not yet a runtime that will do: ask again.
-  if (status != 0 || webViewRuntimeState(installedRuntimeVersion()) != RuntimeState::Ready)
-    return std::string("The runtime failed to install correctly. Please try again.");
+  // Status 0 is not yet a runtime that will do: look until it is there, for a while.
+  if (status != 0 || !waitForRuntime()) return std::string("The runtime failed to install correctly. Please try again.");
   return std::nullopt;
 }
 
