@@ -279,12 +279,17 @@ std::string numberedAnswer(std::uint64_t id, std::string_view answerJson) {
   return std::to_string(id) + " " + std::string(answerJson);
 }
 
-std::optional<PageDropNote> parsePageDropNote(std::string_view text) {
+std::optional<PageNote> parsePageNote(std::string_view text) {
   nlohmann::json parsed;
   if (parseJson(text, parsed) != JsonParse::Ok || !parsed.is_object()) return std::nullopt;
   auto kind = parsed.find("kind");
   if (kind == parsed.end() || !kind->is_string()) return std::nullopt;
-  if (*kind == "pageDrops") return PageDropNote{};
+  if (*kind == "pageDrops") return PageNote{};
+  if (*kind == "titleBar") {
+    auto dark = parsed.find("dark");
+    if (dark == parsed.end() || !dark->is_boolean()) return std::nullopt;
+    return PageNote{PageNote::Kind::TitleBar, 0, 0, dark->get<bool>()};
+  }
   if (*kind != "drop") return std::nullopt;
   auto x = parsed.find("x");
   auto y = parsed.find("y");
@@ -293,7 +298,7 @@ std::optional<PageDropNote> parsePageDropNote(std::string_view text) {
            *at <= std::numeric_limits<int>::max();
   };
   if (!fits(x) || !fits(y)) return std::nullopt;
-  return PageDropNote{true, x->get<int>(), y->get<int>()};
+  return PageNote{PageNote::Kind::Drop, x->get<int>(), y->get<int>(), false};
 }
 
 std::string dragOverScript(int x, int y) {

@@ -98,6 +98,6 @@ const bridge = Object.freeze({
 
 Object.defineProperty(window, "tessaly", { value: bridge, enumerable: false, configurable: false, writable: false });
 // A transport whose page takes drops itself hands them to the same rules.
-if (typeof transport.watchPageDrops === "function") transport.watchPageDrops(drag);
+if (typeof transport.watchPage === "function") transport.watchPage(drag);
 
 Object.defineProperty(window, "__tessalyShellDrag", { value: drag, enumerable: false, configurable: false, writable: false });

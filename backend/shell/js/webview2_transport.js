@@ -38,12 +38,34 @@ const transport = (() => {
     Boolean(event.dataTransfer) && Array.prototype.includes.call(event.dataTransfer.types || [], "Files");
   return {
     // Tells the host that the page is up (it asks the message whether the documented drop
-    // path is there) and, where the web view offers it, takes file drops in the page.
-    watchPageDrops(drag) {
-      try {
-        post(JSON.stringify({ kind: "pageDrops" }));
-      } catch {
-        // A web view that takes no message takes no call either; the calls say so.
+    // path is there) and whether the page shows a dark colour scheme (for the title bar), and,
+    // where the web view offers it, takes file drops in the page.
+    watchPage(drag) {
+      const note = (message) => {
+        try {
+          post(JSON.stringify(message));
+        } catch {
+          // A web view that takes no message takes no call either; the calls say so.
+        }
+      };
+      note({ kind: "pageDrops" });
+      let dark = null;
+      const lookAtScheme = () => {
+        const root = document.documentElement;
+        if (!root) return;
+        // "dark" alone; "light dark" leaves the choice to the system, whose frame is its own.
+        const scheme = getComputedStyle(root).colorScheme || "";
+        const now = /\bdark\b/.test(scheme) && !/\blight\b/.test(scheme);
+        if (now === dark) return;
+        dark = now;
+        note({ kind: "titleBar", dark });
+      };
+      if (typeof MutationObserver === "function") {
+        document.addEventListener("DOMContentLoaded", () => {
+          lookAtScheme();
+          // The page switches themes on the root element's attributes.
+          new MutationObserver(lookAtScheme).observe(document.documentElement, { attributes: true });
+        });
       }
       if (!postWithObjects) return;
       const hover = (event) => {

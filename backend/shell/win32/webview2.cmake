@@ -45,7 +45,7 @@ set_target_properties(webview2_headers PROPERTIES
 add_library(tessaly_webview2_host STATIC ${CMAKE_CURRENT_LIST_DIR}/webview2_host.cpp)
 target_include_directories(tessaly_webview2_host PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tessaly_webview2_host PUBLIC tessaly_shell_core PRIVATE webview2_headers tessaly_platform
-  shlwapi ole32 uuid user32 gdi32)
+  shlwapi ole32 uuid user32 gdi32 dwmapi)
 add_dependencies(tessaly_webview2_host webview2_loader_dll)
 # Its licence asks to travel with the DLL: the packages carry it.
 set(TESSALY_WEBVIEW2_LICENSE ${TESSALY_WEBVIEW2_SDK}/LICENSE.txt)

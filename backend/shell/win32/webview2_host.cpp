@@ -2,6 +2,7 @@
 // (what is served, what may load, what a message means) are shell_core's.
 #include "webview2_host.h"
 
+#include <dwmapi.h>
 #include <shlwapi.h>
 #include <wrl/client.h>
 
@@ -94,6 +95,14 @@ void forOwnChildWindows(HWND parent, const std::function<void(HWND)>& each) {
       reinterpret_cast<LPARAM>(&each));
 }
 
+// The title bar follows the page's dark scheme: DWMWA_USE_IMMERSIVE_DARK_MODE, 20 from
+// Windows 10 20H1, 19 before it; older systems refuse both and keep their frame.
+void darkTitleBar(HWND window, bool dark) {
+  const BOOL value = dark ? TRUE : FALSE;
+  if (FAILED(DwmSetWindowAttribute(window, 20, &value, sizeof value)))
+    DwmSetWindowAttribute(window, 19, &value, sizeof value);
+}
+
 constexpr UINT kRunPostedWork = WM_APP + 1;
 constexpr const wchar_t* kMailboxClass = L"TessalyWebViewMailbox";
 
@@ -150,7 +159,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   void runPostedWork();
   void coverChildWindows();
   void useChildWindowDrops();
-  bool pageDropNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args);
+  bool pageNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args);
   MaybeError openStandIn();
   POINT cssPoint(POINT client) const;
   void runScript(const std::string& script);
@@ -401,13 +410,17 @@ std::vector<std::string> droppedFilePaths(ICoreWebView2ObjectCollectionView* obj
   return paths;
 }
 
-// The page's notes about drops; true when the message was one.
-bool WebViewHost::State::pageDropNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args) {
-  std::optional<PageDropNote> note = parsePageDropNote(message);
+// The page's notes to the host; true when the message was one.
+bool WebViewHost::State::pageNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  std::optional<PageNote> note = parsePageNote(message);
   if (!note) return false;
+  if (note->kind == PageNote::Kind::TitleBar) {
+    darkTitleBar(options.window, note->dark);
+    return true;
+  }
   // Asked of the message itself: a runtime that can hand over the page's File objects.
   auto args2 = query<ICoreWebView2WebMessageReceivedEventArgs2>(args, IID_ICoreWebView2WebMessageReceivedEventArgs2);
-  if (!note->drop) {
+  if (note->kind == PageNote::Kind::Started) {
     if (drops == Drops::Undecided) {
       if (args2) drops = Drops::FromPage;
       else useChildWindowDrops();
@@ -660,7 +673,7 @@ void WebViewHost::State::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
   TaskText text;
   if (FAILED(args->TryGetWebMessageAsString(text.out()))) return;
   std::string message = text.utf8();
-  if (pageDropNote(message, args)) return;
+  if (pageNote(message, args)) return;
   // Handled after WebView2's handler has returned: a call may open the browser.
   mailbox->post([weak = weak_from_this(), message = std::move(message)] {
     if (auto alive = weak.lock()) alive->dispatch(message);

@@ -276,7 +276,8 @@ export const journeys = [
       const dropped3 = [ws.files.notesDocx, ws.files.secondTxt, ws.files.thirdCsv];
       const names = Object.fromEntries(dropped3.map((file) => [path.basename(file), file]));
       await page.evaluate((known) => { window.__tessalyE2EFilePaths = known; }, names);
-      const notes = () => page.evaluate(() => window.__tessalyWebView2Notes.slice());
+      const allNotes = () => page.evaluate(() => window.__tessalyWebView2Notes.slice());
+      const notes = async () => (await allNotes()).filter((n) => n.message.kind !== 'titleBar');
       assert.deepEqual((await notes()).map((n) => n.message), [{ kind: 'pageDrops' }], 'the page announced itself once');
 
       // A drag event as the web view gives it: files (or text) at a point of the page.
@@ -327,6 +328,14 @@ export const journeys = [
         assert.ok(t.includes('已选择文件') && t.includes(ws.files.secondTxt), t);
       });
       assert.equal(page.url().startsWith('http://127.0.0.1'), true, 'the page did not navigate away');
+
+      // The title bar follows the page's colour scheme: told once at start, then on each change.
+      const bars = async () => (await allNotes()).filter((n) => n.message.kind === 'titleBar').map((n) => n.message.dark);
+      assert.deepEqual(await bars(), [false], 'the light default theme');
+      await page.evaluate(() => document.documentElement.setAttribute('data-theme', 'night-dark'));
+      await eventually('dark title bar asked for', async () => assert.deepEqual(await bars(), [false, true]));
+      await page.evaluate(() => document.documentElement.setAttribute('data-theme', 'emerald-green'));
+      await eventually('light title bar asked for', async () => assert.deepEqual(await bars(), [false, true, false]));
       checkNoStrayTraffic(ui);
     },
   },
