@@ -93,8 +93,9 @@ sums() { (cd "$install" && find . -type f | LC_ALL=C sort | xargs -d '\n' md5sum
 before_running=$(sums)
 wine "$install/tessaly.exe" >/dev/null 2>&1 </dev/null &
 running=$!
+# Wine's tasklist lists nothing; its debugger lists the processes.
 for _ in $(seq 60); do
-  wine tasklist 2>/dev/null | grep -qi '^tessaly\.exe' && break
+  winedbg --command "info proc" 2>/dev/null | grep -qi "'tessaly\.exe'" && break
   sleep 0.5
 done
 sleep 1
