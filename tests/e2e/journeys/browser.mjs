@@ -285,6 +285,8 @@ export const journeys = [
         const data = new DataTransfer();
         for (const name of files) data.items.add(new File(['x'], name));
         if (text !== undefined) data.setData('text/plain', text);
+        // A DataTransfer made by a script keeps no drop effect; the web view's does.
+        Object.defineProperty(data, 'dropEffect', { value: 'none', writable: true });
         const event = new DragEvent(type, { dataTransfer: data, clientX: x, clientY: y, bubbles: true, cancelable: true });
         (document.elementFromPoint(x, y) ?? document.body).dispatchEvent(event);
         return { prevented: event.defaultPrevented, effect: data.dropEffect, active: document.querySelectorAll('.tessaly-drop-target-active').length };
@@ -307,10 +309,13 @@ export const journeys = [
       });
       assert.equal(left, 0, 'leaving the window clears the mark');
 
-      // Text dragged inside the page is the page's own: not taken, not marked.
-      const textDrag = await fire('dragover', ...onZone, { text: 'hello' });
-      assert.deepEqual(textDrag, { prevented: false, effect: 'none', active: 0 }, 'a text drag');
-      assert.equal((await fire('drop', ...onZone, { text: 'hello' })).prevented, false, 'a text drop');
+      // Text dragged inside the page is the page's own: the glue neither takes it (what the
+      // page's elements do with it is theirs) nor marks a drop target for it.
+      assert.deepEqual(await fire('dragover', ...beside, { text: 'hello' }), { prevented: false, effect: 'none', active: 0 },
+        'a text drag beside the zone');
+      assert.equal((await fire('dragover', ...onZone, { text: 'hello' })).active, 0, 'a text drag over the zone marks nothing');
+      assert.equal((await fire('drop', ...beside, { text: 'hello' })).prevented, false, 'a text drop');
+      assert.equal((await notes()).length, 1, 'nothing posted for text');
 
       // A drop beside the zone is taken (no navigation) but not handed on.
       assert.equal((await fire('drop', ...beside, { files: [three[2]] })).prevented, true);
