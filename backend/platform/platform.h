@@ -35,8 +35,9 @@ int removeFile(const std::string& path);
 // The text of an errno value, worded as Linux words it.
 std::string errorText(int errnum);
 
-// A file created or truncated for writing. A symlink (a reparse point on Windows) under the
-// name is refused with ELOOP, not followed: it would send the bytes outside the chosen folder.
+// A file created or truncated for writing. A symlink (on Windows a reparse point that
+// redirects the name: link, junction, mount point) under the name is refused with ELOOP, not
+// followed: it would send the bytes outside the chosen folder.
 class OutputFile {
  public:
   OutputFile() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -276,6 +277,28 @@ std::optional<NumberedMessage> splitNumberedMessage(std::string_view text) {
 
 std::string numberedAnswer(std::uint64_t id, std::string_view answerJson) {
   return std::to_string(id) + " " + std::string(answerJson);
+}
+
+std::optional<PageNote> parsePageNote(std::string_view text) {
+  nlohmann::json parsed;
+  if (parseJson(text, parsed) != JsonParse::Ok || !parsed.is_object()) return std::nullopt;
+  auto kind = parsed.find("kind");
+  if (kind == parsed.end() || !kind->is_string()) return std::nullopt;
+  if (*kind == "pageDrops") return PageNote{};
+  if (*kind == "titleBar") {
+    auto dark = parsed.find("dark");
+    if (dark == parsed.end() || !dark->is_boolean()) return std::nullopt;
+    return PageNote{PageNote::Kind::TitleBar, 0, 0, dark->get<bool>()};
+  }
+  if (*kind != "drop") return std::nullopt;
+  auto x = parsed.find("x");
+  auto y = parsed.find("y");
+  const auto fits = [&](nlohmann::json::const_iterator at) {
+    return at != parsed.end() && at->is_number_integer() && *at >= std::numeric_limits<int>::min() &&
+           *at <= std::numeric_limits<int>::max();
+  };
+  if (!fits(x) || !fits(y)) return std::nullopt;
+  return PageNote{PageNote::Kind::Drop, x->get<int>(), y->get<int>(), false};
 }
 
 std::string dragOverScript(int x, int y) {

@@ -84,6 +84,18 @@ struct NumberedMessage {
 std::optional<NumberedMessage> splitNumberedMessage(std::string_view text);
 std::string numberedAnswer(std::uint64_t id, std::string_view answerJson);
 
+// The page's un-numbered notes to a WebView2 host: "pageDrops" once a page has started (the
+// host asks that message whether files can come with messages), "drop" with the point of a drop
+// on a drop target, whose files come with the message, and "titleBar" with whether the page
+// shows a dark colour scheme.
+struct PageNote {
+  enum class Kind { Started, Drop, TitleBar } kind = Kind::Started;
+  int x = 0;
+  int y = 0;
+  bool dark = false;
+};
+std::optional<PageNote> parsePageNote(std::string_view text);
+
 // What the shell runs in the page while files are dragged over the window (x, y in CSS pixels).
 std::string dragOverScript(int x, int y);
 std::string dragLeaveScript();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine: a silent per-user install puts the program, the loader
 # DLL, data/, the Start-menu entry and the uninstall entry in place; the program installed
-# there finds its reference table in data/ beside it; a silent uninstall takes all of it away,
-# the web view's data folder too, and leaves the rest as it was.
+# there finds its reference table in data/ beside it; with the program running, install and
+# uninstall fail and change nothing; a silent uninstall takes all of it away, the web view's
+# data folder too, and leaves the rest as it was.
 #   installer_test.sh SETUP.exe BRIDGE.exe
 # BRIDGE.exe is tessaly-bridge.exe of the same build: it looks for data/ as tessaly.exe does,
 # without a window. Runs in $WINEPREFIX (a fresh one when unset).
@@ -48,9 +49,19 @@ before_menu=$(listing "$start_menu")
 before_roaming=$(ls -A "$roaming")
 
 check "silent install exits 0" wine "$setup" /S
-for file in tessaly.exe tessaly-cli.exe WebView2Loader.dll WebView2Loader-LICENSE.txt uninstall.exe \
+for file in tessaly.exe tessaly-cli.exe WebView2Loader.dll WebView2Loader-LICENSE.txt NOTICES.txt uninstall.exe \
     data/api-interface-database-sample.csv; do
   check "$file installed" test -s "$install/$file"
+done
+# The notices: the .deb's copyright file whole (the table's sources and licences, the UI bundle),
+# the statically linked libraries, and the Apache licence in full (the geocoding data's).
+notices=$(tr -d '\r' <"$install/NOTICES.txt")
+deb_copyright=$(dirname "$0")/../debian/copyright
+check "NOTICES.txt begins with the .deb's copyright file" \
+  cmp -s "$deb_copyright" <(tr -d '\r' <"$install/NOTICES.txt" | head -c "$(wc -c <"$deb_copyright")")
+for credit in 'Licensed under the Apache License, Version 2.0' 'TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION' \
+    libphonenumber 'utf8proc' 'abseil' 'MinGW-w64' 'GCC RUNTIME LIBRARY EXCEPTION' 'react' 'lucide'; do
+  check "NOTICES.txt names $credit" grep -qi -- "$credit" <<<"$notices"
 done
 check "the loader is the SDK's x64 DLL" cmp -s "$install/WebView2Loader.dll" "$(dirname "$bridge")/WebView2Loader.dll"
 check "Start-menu entry" test -s "$start_menu/Tessaly.lnk"
@@ -74,6 +85,31 @@ check "the installed program reads data/ beside it (answer: $answer)" node -e '
   } catch { process.exit(1); }
 ' "$answer"
 rm "$install/tessaly-bridge.exe"
+
+# Over a running program: the installed tessaly.exe, started (no runtime runs under Wine, so it
+# waits in the runtime's box), holds the program's mutex. A silent install and a silent
+# uninstall then fail with status 2 and leave every file and the uninstall entry as they were.
+sums() { (cd "$install" && find . -type f | LC_ALL=C sort | xargs -d '\n' md5sum); }
+before_running=$(sums)
+wine "$install/tessaly.exe" >/dev/null 2>&1 </dev/null &
+running=$!
+# Wine's tasklist lists nothing; its debugger lists the processes.
+for _ in $(seq 60); do
+  winedbg --command "info proc" 2>/dev/null | grep -qi "'tessaly\.exe'" && break
+  sleep 0.5
+done
+sleep 1
+status=0
+wine "$setup" /S || status=$?
+check "install over the running program fails with status 2 (got $status)" test "$status" -eq 2
+# In place (_?=), so that its own status comes back rather than its launcher's.
+status=0
+wine "$install/uninstall.exe" /S "_?=$(winepath -w "$install")" || status=$?
+check "uninstall under the running program fails with status 2 (got $status)" test "$status" -eq 2
+check "the running program's files stay as they were" test "$(sums)" = "$before_running"
+check "the uninstall entry stays while the files do" bash -c "wine reg query '$uninstall_key' >/dev/null 2>&1"
+wine taskkill /f /im tessaly.exe >/dev/null 2>&1 || true
+wait "$running" 2>/dev/null || true
 
 # As if the program had run: the web view's data folder, named after the executable.
 mkdir -p "$roaming/tessaly.exe/EBWebView/Default"

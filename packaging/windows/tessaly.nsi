@@ -12,6 +12,10 @@ SetCompressor /SOLID lzma
 !define NAME "Tessaly"
 !define EXE "tessaly.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly"
+; Held by every running tessaly.exe (backend/shell/win32/win32_shell.cpp names it the same).
+!define RUNNING_MUTEX "Local\Tessaly.Running"
+; SYNCHRONIZE: enough to open a mutex only to see that it exists.
+!define SYNCHRONIZE 0x00100000
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
@@ -38,20 +42,51 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Tessaly developers"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
 
+LangString RUNNING ${LANG_SIMPCHINESE} "Tessaly 正在运行。请先关闭 Tessaly 的窗口，再点“重试”；点“取消”则不做任何改动。"
+LangString RUNNING ${LANG_ENGLISH} "Tessaly is running. Close its window, then press Retry; Cancel changes nothing."
+LangString LEFT_BEHIND ${LANG_SIMPCHINESE} "有些文件删不掉（Tessaly 可能又在运行）。请关闭 Tessaly 后再卸载一次。"
+LangString LEFT_BEHIND ${LANG_ENGLISH} "Some files could not be removed (Tessaly may be running again). Close Tessaly and uninstall again."
+
+; Files in use cannot be replaced or removed: while tessaly.exe runs, ask the user to close it
+; (retry or cancel); a silent run fails with status 2 instead, changing nothing.
+!macro WAIT_UNTIL_CLOSED UN
+Function ${UN}waitUntilClosed
+  retry:
+  System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MUTEX}") p .r0'
+  StrCmp $0 0 closed
+  System::Call 'kernel32::CloseHandle(p r0)'
+  IfSilent 0 ask
+  SetErrorLevel 2
+  Quit
+  ask:
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(RUNNING)" /SD IDCANCEL IDRETRY retry
+  SetErrorLevel 2
+  Quit
+  closed:
+FunctionEnd
+!macroend
+!insertmacro WAIT_UNTIL_CLOSED ""
+!insertmacro WAIT_UNTIL_CLOSED "un."
+
 Function .onInit
   SetShellVarContext current
+  Call waitUntilClosed
 FunctionEnd
 
 Function un.onInit
   SetShellVarContext current
+  Call un.waitUntilClosed
 FunctionEnd
 
 Section "Tessaly"
+  ; The program may have been started while the pages were shown.
+  Call waitUntilClosed
   SetOutPath "$INSTDIR"
   File "${STAGE}\${EXE}"
   File "${STAGE}\tessaly-cli.exe"
   File "${STAGE}\WebView2Loader.dll"
   File "${STAGE}\WebView2Loader-LICENSE.txt"
+  File "${STAGE}\NOTICES.txt"
   SetOutPath "$INSTDIR\data"
   File /r "${STAGE}\data\*"
   SetOutPath "$INSTDIR"
@@ -71,13 +106,26 @@ Section "Tessaly"
 SectionEnd
 
 Section "Uninstall"
+  Call un.waitUntilClosed
   Delete "$SMPROGRAMS\${NAME}.lnk"
   ; Only what the installer put there: a folder the user chose may hold other things.
+  ClearErrors
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\tessaly-cli.exe"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\WebView2Loader-LICENSE.txt"
+  Delete "$INSTDIR\NOTICES.txt"
   RMDir /r "$INSTDIR\data"
+  ; The uninstall entry goes only with the files: otherwise it is the way to try again.
+  IfErrors 0 removed
+  IfFileExists "$INSTDIR\${EXE}" left_behind
+  IfFileExists "$INSTDIR\WebView2Loader.dll" left_behind
+  IfFileExists "$INSTDIR\tessaly-cli.exe" left_behind removed
+  left_behind:
+  MessageBox MB_OK|MB_ICONEXCLAMATION "$(LEFT_BEHIND)" /SD IDOK
+  SetErrorLevel 2
+  Quit
+  removed:
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; The web view's data (the UI's stored language, theme and import log), named after the program.

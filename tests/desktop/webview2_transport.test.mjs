@@ -10,23 +10,27 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const js = (name) => fs.readFileSync(path.join(here, '../../backend/shell/js', name), 'utf8');
 const injected = `(() => {\n"use strict";\n${js('webview2_transport.js')}\n${js('bridge.js')}\n})();\n`;
 
-function load({ postThrows = false } = {}) {
+function load({ postThrows = false, withObjects = false } = {}) {
   const posted = [];
+  const notes = [];  // un-numbered: what the page tells the host about drops
   const listeners = [];
+  const documentListeners = [];
   const webview = {
     postMessage(message) {
       if (postThrows) throw new Error('the web view is gone');
-      posted.push(message);
+      (/^[0-9]+ /.test(message) ? posted : notes).push(message);
     },
     addEventListener(type, listener) {
       if (type === 'message') listeners.push(listener);
     },
   };
+  if (withObjects) webview.postMessageWithAdditionalObjects = (message, objects) => notes.push([message, objects]);
   const window = { chrome: { webview } };
-  new Function('window', 'document', 'getComputedStyle', injected)(window, {}, () => ({ getPropertyValue: () => '' }));
+  const document = { addEventListener: (type) => documentListeners.push(type) };
+  new Function('window', 'document', 'getComputedStyle', injected)(window, document, () => ({ getPropertyValue: () => '' }));
   // The host's answer, as PostWebMessageAsString delivers it.
   const answer = (data) => listeners.forEach((listener) => listener({ data }));
-  return { window, posted, answer, listeners };
+  return { window, posted, notes, answer, listeners, documentListeners };
 }
 
 const numbered = (text) => {
@@ -91,4 +95,13 @@ test('the transport keeps its own hold on the web view: a page that replaces it 
   const call = window.tessaly.App.SelectInputFile();
   answer(`${numbered(posted[0]).id} {"ok":true,"result":""}`);
   assert.equal(await call, '');
+});
+
+test('the page announces itself to the host, and takes drops itself only where the web view can post files', () => {
+  const old = load();
+  assert.deepEqual(old.notes.map((n) => JSON.parse(n)), [{ kind: 'pageDrops' }]);
+  assert.deepEqual(old.documentListeners, [], 'an older runtime: drops are the host\'s');
+  const current = load({ withObjects: true });
+  assert.deepEqual(current.notes.map((n) => JSON.parse(n)), [{ kind: 'pageDrops' }]);
+  assert.deepEqual(current.documentListeners.sort(), ['dragenter', 'dragleave', 'dragover', 'drop']);
 });

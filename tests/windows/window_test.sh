@@ -36,7 +36,7 @@ set_runtime() {  # set_runtime [DLL]
   cp "$1" "$folder/EBWebView/x64/EmbeddedBrowserWebView.dll"
   export WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="C:\\$(basename "$folder")"
 }
-trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work" "$WINEPREFIX"/drive_c/tessaly-runtime-$$-*' EXIT
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work" "$WINEPREFIX"/drive_c/tessaly-runtime-$$-* "$WINEPREFIX"/drive_c/tessaly-lone-$$' EXIT
 
 # No runtime, then one too old: the box asks; Cancel gives the start-up failure line and status 0.
 for case in missing:"" too-old:"$TESSALY_RUNTIME_OLD"; do
@@ -54,18 +54,32 @@ for case in missing:"" too-old:"$TESSALY_RUNTIME_OLD"; do
     "$(fact text "$work/$name.box")"
 done
 
-# A runtime the check takes that then fails to start (none can run under Wine): the reason is
-# shown in a box as well as on standard output, where the status stays 0.
+# A start that fails after the runtime check: the reason in our box titled Tessaly and as the
+# start-up failure line on standard output, whose text begins with PREFIX; the status stays 0.
+failed_start() {  # failed_start NAME EXE PREFIX
+  timeout 120 wine "$2" >"$work/$1.out" 2>/dev/null </dev/null &
+  local program=$! line ok
+  timeout 60 wine "$TESSALY_PROBE" box Tessaly >"$work/$1.box" 2>&1
+  wait $program
+  expect "$1: exit status" 0 $?
+  line=$(tr -d '\r' <"$work/$1.out")
+  case "$line" in "启动失败: $3"?*) ok=yes ;; *) ok="no: $line" ;; esac
+  expect "$1: output" yes "$ok"
+  expect "$1: the box says it too" "$line" "$(fact text "$work/$1.box")"
+}
+
+# Only the program, copied out of its folder without WebView2Loader.dll: our own start-up failure,
+# not Windows' loader refusing to start it.
+lone="$WINEPREFIX/drive_c/tessaly-lone-$$"
+mkdir -p "$lone"
+cp "$TESSALY_EXE" "$lone/tessaly.exe"
+set_runtime
+failed_start "without WebView2Loader.dll" "$lone/tessaly.exe" \
+  "WebView2Loader.dll could not be loaded from beside the program (C:\\tessaly-lone-$$\\WebView2Loader.dll): "
+
+# A runtime the check takes that then fails to start (none can run under Wine).
 set_runtime "$TESSALY_RUNTIME_READY"
-timeout 120 wine "$TESSALY_EXE" >"$work/broken.out" 2>/dev/null </dev/null &
-program=$!
-timeout 60 wine "$TESSALY_PROBE" box Tessaly >"$work/broken.box" 2>&1
-wait $program
-expect "runtime fails after the check: exit status" 0 $?
-line=$(tr -d '\r' <"$work/broken.out")
-case "$line" in "启动失败: the web view could not be started: "?*) ok=yes ;; *) ok="no: $line" ;; esac
-expect "runtime fails after the check: output" yes "$ok"
-expect "runtime fails after the check: the box says it too" "$line" "$(fact text "$work/broken.box")"
+failed_start "runtime fails after the check" "$TESSALY_EXE" "the web view could not be started: "
 
 # From here on the window is asked for without its web view: a child window stands in for it.
 export TESSALY_WINDOW_WITHOUT_WEBVIEW=1

@@ -188,10 +188,45 @@ std::string errorText(int errnum) {
   return std::strerror(errnum);
 }
 
+namespace {
+
+struct NameLook {
+  bool exists = false;
+  bool refused = false;
+  BY_HANDLE_FILE_INFORMATION identity{};
+};
+
+// What the name itself is, links not followed: read without opening it for data, so a cloud
+// placeholder is not fetched here.
+NameLook lookAtName(const std::wstring& name) {
+  NameLook look;
+  HANDLE probe = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return look;
+  look.exists = true;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (::GetFileInformationByHandleEx(probe, FileAttributeTagInfo, &tag, sizeof tag))
+    look.refused = refusesOutput(tag.FileAttributes, tag.ReparseTag);
+  if (!::GetFileInformationByHandle(probe, &look.identity)) look.exists = false;
+  ::CloseHandle(probe);
+  return look;
+}
+
+bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
 int OutputFile::open(const std::string& path) {
-  // The name itself is opened, not what a link there points to; only a plain file is truncated.
-  HANDLE file = ::CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const std::wstring name = systemPath(path);
+  const NameLook before = lookAtName(name);
+  if (before.refused) return ELOOP;
+  // Opened as a plain file, so that a cloud or deduplication filter serves it; the name is
+  // looked at again below, in case a link took its place in between.
+  HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     // Windows says "access denied" for a folder and "path not found" under a file; name them as POSIX does.
@@ -204,9 +239,10 @@ int OutputFile::open(const std::string& path) {
     return errnoFromSystem(code);
   }
   handle_ = reinterpret_cast<intptr_t>(file);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file, &info)) return errnoFromSystem(::GetLastError());
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
+  BY_HANDLE_FILE_INFORMATION opened;
+  if (!::GetFileInformationByHandle(file, &opened)) return errnoFromSystem(::GetLastError());
+  const NameLook after = before.exists ? before : lookAtName(name);
+  if (after.refused || !after.exists || !sameFile(after.identity, opened)) return ELOOP;
   return ::SetEndOfFile(file) ? 0 : errnoFromSystem(::GetLastError());
 }
 

@@ -36,4 +36,12 @@ int errnoFromSystem(DWORD code);
 std::string systemMessage(HRESULT result);
 inline std::string lastErrorMessage() { return systemMessage(HRESULT_FROM_WIN32(::GetLastError())); }
 
+// Whether an existing file with these attributes and reparse tag may take an export. Only a
+// reparse point that sends the name elsewhere (symbolic link, junction, mount point) is
+// refused; cloud placeholders (OneDrive), deduplicated and compressed files are plain files
+// behind a filter and are opened as such.
+inline bool refusesOutput(DWORD attributes, DWORD reparseTag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(reparseTag);
+}
+
 }  // namespace tessaly::platform

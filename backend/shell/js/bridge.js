@@ -63,8 +63,11 @@ function setActive(elements) {
 }
 
 const drag = Object.freeze({
+  // Whether the point is on a drop target.
   over(x, y) {
-    setActive(dropTargetsAt(x, y));
+    const targets = dropTargetsAt(x, y);
+    setActive(targets);
+    return targets.length > 0;
   },
   leave() {
     setActive([]);
@@ -94,4 +97,7 @@ const bridge = Object.freeze({
 });
 
 Object.defineProperty(window, "tessaly", { value: bridge, enumerable: false, configurable: false, writable: false });
+// A transport whose page takes drops itself hands them to the same rules.
+if (typeof transport.watchPage === "function") transport.watchPage(drag);
+
 Object.defineProperty(window, "__tessalyShellDrag", { value: drag, enumerable: false, configurable: false, writable: false });

@@ -252,6 +252,28 @@ TEST(NumberedMessages, TheIdFindsTheAnswerAndAnythingElseIsRefused) {
   EXPECT_EQ(numberedAnswer(17, R"({"ok":true,"result":null})"), R"(17 {"ok":true,"result":null})");
 }
 
+TEST(PageNotes, StartDropPointsAndTitleBarAreReadAndAnythingElseIsNot) {
+  auto started = parsePageNote(R"({"kind":"pageDrops"})");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->kind, PageNote::Kind::Started);
+  auto dropped = parsePageNote(R"({"kind":"drop","x":120,"y":-4})");
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->kind, PageNote::Kind::Drop);
+  EXPECT_EQ(dropped->x, 120);
+  EXPECT_EQ(dropped->y, -4);
+  for (bool dark : {true, false}) {
+    auto bar = parsePageNote(std::string(R"({"kind":"titleBar","dark":)") + (dark ? "true" : "false") + "}");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->kind, PageNote::Kind::TitleBar);
+    EXPECT_EQ(bar->dark, dark);
+  }
+  for (const char* bad : {"", "pageDrops", "[]", R"({"kind":"call","method":"X"})", R"({"kind":"drop","x":1})",
+                          R"({"kind":"drop","x":1.5,"y":2})", R"({"kind":"drop","x":"1","y":2})",
+                          R"({"kind":"drop","x":1,"y":4294967296})", R"({"x":1,"y":2})", R"(17 {"kind":"pageDrops"})",
+                          R"({"kind":"titleBar"})", R"({"kind":"titleBar","dark":1})"})
+    EXPECT_FALSE(parsePageNote(bad)) << bad;
+}
+
 TEST(DragScripts, PathsReachThePageAsOneJsonListWhateverTheyHoldIn) {
   EXPECT_EQ(dragOverScript(12, -3), "window.__tessalyShellDrag && window.__tessalyShellDrag.over(12,-3)");
   EXPECT_EQ(dragLeaveScript(), "window.__tessalyShellDrag && window.__tessalyShellDrag.leave()");

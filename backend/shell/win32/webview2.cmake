@@ -1,6 +1,7 @@
 # The WebView2 host (tessaly_webview2_host), built against the WebView2 SDK: the NuGet
 # package that tools/webview2-sdk/restore keeps in a cache outside the clone. MinGW links
-# the loader DLL through its import library; the DLL goes beside every program built here.
+# the loader DLL through its import library where a test calls it directly; the programs load it
+# at run time. The DLL goes beside every program built here.
 # (The SDK's static loader is built for MSVC's runtime and does not link with MinGW.)
 set(TESSALY_WEBVIEW2_SDK "" CACHE PATH "The restored Microsoft.Web.WebView2 package (empty: restore it now)")
 if(NOT TESSALY_WEBVIEW2_SDK)
@@ -35,10 +36,16 @@ add_custom_command(OUTPUT ${TESSALY_WEBVIEW2_LOADER_DLL}
   COMMENT "WebView2Loader.dll beside the programs")
 add_custom_target(webview2_loader_dll ALL DEPENDS ${TESSALY_WEBVIEW2_LOADER_DLL})
 
+# The SDK's headers alone: the host loads WebView2Loader.dll at run time (LoadLibrary), so that a
+# program copied without it can say so instead of Windows' loader refusing to start it.
+add_library(webview2_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(webview2_headers PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${TESSALY_WEBVIEW2_NATIVE}/include;${TESSALY_WEBVIEW2_COMPAT}")
+
 add_library(tessaly_webview2_host STATIC ${CMAKE_CURRENT_LIST_DIR}/webview2_host.cpp)
 target_include_directories(tessaly_webview2_host PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tessaly_webview2_host PUBLIC tessaly_shell_core PRIVATE webview2_loader shlwapi ole32 uuid
-  user32 gdi32)
+target_link_libraries(tessaly_webview2_host PUBLIC tessaly_shell_core PRIVATE webview2_headers tessaly_platform
+  shlwapi ole32 uuid user32 gdi32 dwmapi)
 add_dependencies(tessaly_webview2_host webview2_loader_dll)
 # Its licence asks to travel with the DLL: the packages carry it.
 set(TESSALY_WEBVIEW2_LICENSE ${TESSALY_WEBVIEW2_SDK}/LICENSE.txt)

@@ -2,6 +2,7 @@
 // (what is served, what may load, what a message means) are shell_core's.
 #include "webview2_host.h"
 
+#include <dwmapi.h>
 #include <shlwapi.h>
 #include <wrl/client.h>
 
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "com_object.h"
+#include "platform.h"
 #include "windows/windows_text.h"
 
 namespace tessaly::shell {
@@ -93,6 +95,14 @@ void forOwnChildWindows(HWND parent, const std::function<void(HWND)>& each) {
       reinterpret_cast<LPARAM>(&each));
 }
 
+// The title bar follows the page's dark scheme: DWMWA_USE_IMMERSIVE_DARK_MODE, 20 from
+// Windows 10 20H1, 19 before it; older systems refuse both and keep their frame.
+void darkTitleBar(HWND window, bool dark) {
+  const BOOL value = dark ? TRUE : FALSE;
+  if (FAILED(DwmSetWindowAttribute(window, 20, &value, sizeof value)))
+    DwmSetWindowAttribute(window, 19, &value, sizeof value);
+}
+
 constexpr UINT kRunPostedWork = WM_APP + 1;
 constexpr const wchar_t* kMailboxClass = L"TessalyWebViewMailbox";
 
@@ -129,6 +139,9 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   ComPtr<IDropTarget> dropTarget;
   HWND standIn = nullptr;
   bool retried = false;
+  bool browserExitReported = false;
+  // How file drops reach us; undecided until the page's first message tells.
+  enum class Drops { Undecided, FromPage, ChildWindows } drops = Drops::Undecided;
 
   void fail(std::string error) {
     if (options.onFailed) options.onFailed(std::move(error));
@@ -138,11 +151,15 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   HRESULT controllerCreated(HRESULT result, ICoreWebView2Controller* created);
   void applySettings();
   void watchPage();
+  void watchBrowserExit();
+  void reportLost(LostProcess process, LostReason reason);
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
   void receive(ICoreWebView2WebMessageReceivedEventArgs* args);
   void dispatch(const std::string& message);
   void runPostedWork();
   void coverChildWindows();
+  void useChildWindowDrops();
+  bool pageNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args);
   MaybeError openStandIn();
   POINT cssPoint(POINT client) const;
   void runScript(const std::string& script);
@@ -177,7 +194,8 @@ WebViewHost::~WebViewHost() {
   }
   if (mailboxWindow) DestroyWindow(mailboxWindow);
   // Our drop target leaves the child windows with the web view (the registration holds it).
-  if (state_->dropTarget) forOwnChildWindows(state_->options.window, [](HWND child) { RevokeDragDrop(child); });
+  if (state_->dropTarget && state_->drops == State::Drops::ChildWindows)
+    forOwnChildWindows(state_->options.window, [](HWND child) { RevokeDragDrop(child); });
   if (state_->controller) state_->controller->Close();
   state_->webview.Reset();
   state_->controller.Reset();
@@ -185,10 +203,57 @@ WebViewHost::~WebViewHost() {
   if (state_->comStarted) CoUninitialize();
 }
 
+namespace {
+
+// WebView2Loader.dll, loaded from the program's own folder on first use rather than by Windows'
+// loader: a tessaly.exe copied out without it then fails in its own words.
+struct Loader {
+  HMODULE module = nullptr;
+  decltype(&CreateCoreWebView2EnvironmentWithOptions) createEnvironment = nullptr;
+  decltype(&GetAvailableCoreWebView2BrowserVersionString) availableVersion = nullptr;
+  std::string error;
+};
+
+template <class Function>
+Function entryPoint(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+const Loader& loader() {
+  static const Loader loaded = [] {
+    Loader made;
+    std::string folder = platform::executablePath();
+    folder.erase(folder.find_last_of("\\/") == std::string::npos ? 0 : folder.find_last_of("\\/") + 1);
+    const std::string path = folder + "WebView2Loader.dll";
+    // By its full path: a DLL of that name elsewhere on the search path is never taken.
+    made.module = LoadLibraryExW(wide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!made.module) {
+      made.error = "WebView2Loader.dll could not be loaded from beside the program (" + path +
+                   "): " + platform::lastErrorMessage();
+      return made;
+    }
+    made.createEnvironment = entryPoint<decltype(made.createEnvironment)>(made.module, "CreateCoreWebView2EnvironmentWithOptions");
+    made.availableVersion =
+        entryPoint<decltype(made.availableVersion)>(made.module, "GetAvailableCoreWebView2BrowserVersionString");
+    if (!made.createEnvironment || !made.availableVersion)
+      made.error = "WebView2Loader.dll (" + path + ") lacks the functions the program uses";
+    return made;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+MaybeError loadWebViewLoader() {
+  if (!loader().error.empty()) return loader().error;
+  return std::nullopt;
+}
+
 bool availableRuntimeVersion(std::optional<std::string>& version) {
-  LPWSTR found = nullptr;
-  HRESULT result = GetAvailableCoreWebView2BrowserVersionString(nullptr, &found);
   version.reset();
+  if (loadWebViewLoader()) return false;
+  LPWSTR found = nullptr;
+  HRESULT result = loader().availableVersion(nullptr, &found);
   if (SUCCEEDED(result) && found && *found) version = narrow(found);
   CoTaskMemFree(found);
   return SUCCEEDED(result) || result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
@@ -229,8 +294,9 @@ MaybeError WebViewHost::State::createEnvironment() {
       [](State& alive, HRESULT result, ICoreWebView2Environment* environment) {
         return alive.environmentCreated(result, environment);
       });
+  if (MaybeError missing = loadWebViewLoader()) return missing;
   HRESULT result =
-      CreateCoreWebView2EnvironmentWithOptions(nullptr, wide(options.userDataFolder).c_str(), nullptr, created.Get());
+      loader().createEnvironment(nullptr, wide(options.userDataFolder).c_str(), nullptr, created.Get());
   if (FAILED(result)) return failureText("the web view could not be started", result);
   return std::nullopt;
 }
@@ -241,6 +307,7 @@ HRESULT WebViewHost::State::environmentCreated(HRESULT result, ICoreWebView2Envi
     return S_OK;
   }
   environment = created;
+  watchBrowserExit();
   auto controllerDone = whileAlive<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
       [](State& alive, HRESULT done, ICoreWebView2Controller* made) { return alive.controllerCreated(done, made); });
@@ -279,7 +346,6 @@ HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Contr
   GetClientRect(options.window, &bounds);
   controller->put_Bounds(bounds);
   controller->put_IsVisible(IsIconic(options.window) ? FALSE : TRUE);
-  coverChildWindows();
   // The window was activated before the web view existed: give it the keys now.
   if (GetActiveWindow() == options.window) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 
@@ -306,13 +372,70 @@ HRESULT WebViewHost::State::controllerCreated(HRESULT result, ICoreWebView2Contr
 }
 
 // Our drop target replaces the one on every child window of this process under the main
-// window (WebView2's Chrome_WidgetWin_0 is one).
+// window (WebView2's Chrome_WidgetWin_0 is one). Nothing documents that this reaches the
+// runtime's window: it is the way for runtimes without the page's File objects only.
 void WebViewHost::State::coverChildWindows() {
-  if (!dropTarget) return;
+  if (!dropTarget || drops != Drops::ChildWindows) return;
   forOwnChildWindows(options.window, [target = dropTarget.Get()](HWND child) {
-    RevokeDragDrop(child);
+    const HRESULT revoked = RevokeDragDrop(child);
+    // A window whose target cannot be taken off keeps it: a second registration would fail.
+    if (revoked != S_OK && revoked != DRAGDROP_E_NOTREGISTERED) return;
+    // Should ours be refused, the window is left without a target, and OLE hands its drags
+    // to the main window's, which is ours as well.
     RegisterDragDrop(child, target);
   });
+}
+
+void WebViewHost::State::useChildWindowDrops() {
+  drops = Drops::ChildWindows;
+  // The runtime's own handling of a file drop (opening it) is off where the runtime can say so
+  // (1.0.1185 on); before that our targets alone keep files from the page.
+  if (auto controller4 = query<ICoreWebView2Controller4>(controller.Get(), IID_ICoreWebView2Controller4))
+    controller4->put_AllowExternalDrop(FALSE);
+  coverChildWindows();
+}
+
+std::vector<std::string> droppedFilePaths(ICoreWebView2ObjectCollectionView* objects) {
+  std::vector<std::string> paths;
+  UINT32 count = 0;
+  if (!objects || FAILED(objects->get_Count(&count))) return paths;
+  for (UINT32 i = 0; i < count; ++i) {
+    ComPtr<IUnknown> object;
+    if (FAILED(objects->GetValueAtIndex(i, &object)) || !object) continue;
+    auto file = query<ICoreWebView2File>(object.Get(), IID_ICoreWebView2File);
+    if (!file) continue;
+    TaskText path;
+    if (SUCCEEDED(file->get_Path(path.out())) && !path.utf8().empty()) paths.push_back(path.utf8());
+  }
+  return paths;
+}
+
+// The page's notes to the host; true when the message was one.
+bool WebViewHost::State::pageNote(const std::string& message, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  std::optional<PageNote> note = parsePageNote(message);
+  if (!note) return false;
+  if (note->kind == PageNote::Kind::TitleBar) {
+    darkTitleBar(options.window, note->dark);
+    return true;
+  }
+  // Asked of the message itself: a runtime that can hand over the page's File objects.
+  auto args2 = query<ICoreWebView2WebMessageReceivedEventArgs2>(args, IID_ICoreWebView2WebMessageReceivedEventArgs2);
+  if (note->kind == PageNote::Kind::Started) {
+    if (drops == Drops::Undecided) {
+      if (args2) drops = Drops::FromPage;
+      else useChildWindowDrops();
+    }
+    return true;
+  }
+  if (!args2 || drops != Drops::FromPage) return true;
+  ComPtr<ICoreWebView2ObjectCollectionView> objects;
+  if (FAILED(args2->get_AdditionalObjects(&objects))) return true;
+  std::vector<std::string> paths = droppedFilePaths(objects.Get());
+  // Through the same rules as every drop; after WebView2's handler has returned.
+  mailbox->post([weak = weak_from_this(), script = dropScript(note->x, note->y, paths)] {
+    if (auto alive = weak.lock()) alive->runScript(script);
+  });
+  return true;
 }
 
 namespace {
@@ -355,7 +478,10 @@ MaybeError WebViewHost::State::openStandIn() {
   if (!standIn) return failureText("the web view's stand-in could not be made", HRESULT_FROM_WIN32(GetLastError()));
   ComPtr<IDropTarget> refuse;
   refuse.Attach(new RefuseDrops());
-  RegisterDragDrop(standIn, refuse.Get());
+  if (HRESULT registered = RegisterDragDrop(standIn, refuse.Get()); FAILED(registered))
+    return failureText("the web view's stand-in takes no drops", registered);
+  // A stand-in page has no File objects to post: drops come the older runtimes' way.
+  drops = Drops::ChildWindows;
   coverChildWindows();
   return std::nullopt;
 }
@@ -377,9 +503,8 @@ void WebViewHost::State::applySettings() {
   }
   if (auto controller2 = query<ICoreWebView2Controller2>(controller.Get(), IID_ICoreWebView2Controller2))
     controller2->put_DefaultBackgroundColor(opaque(options.background));
-  // Files dropped on the page reach it through the window's own drop target, never as a navigation.
-  if (auto controller4 = query<ICoreWebView2Controller4>(controller.Get(), IID_ICoreWebView2Controller4))
-    controller4->put_AllowExternalDrop(FALSE);
+  // External drops stay allowed until the page says how it takes them: its own handlers keep
+  // every file drop from opening the file, and NavigationStarting refuses file addresses.
 }
 
 void WebViewHost::State::watchPage() {
@@ -466,22 +591,61 @@ void WebViewHost::State::watchPage() {
           [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
             COREWEBVIEW2_PROCESS_FAILED_KIND kind;
             if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-            // A lost GPU or utility process is restarted by WebView2 itself; these are not.
-            if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED &&
-                kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
-              return S_OK;
-            // Runtimes before the reason was known (1.0.1185) say only that the process is gone.
-            bool terminated = false;
+            // A lost GPU, utility or frame process is restarted by WebView2 itself.
+            const LostProcess process = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ? LostProcess::Browser
+                                        : kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ? LostProcess::Page
+                                                                                                          : LostProcess::Other;
+            // Runtimes before 1.0.1185 give no reason.
+            LostReason lostReason = LostReason::Unknown;
             COREWEBVIEW2_PROCESS_FAILED_REASON reason;
-            if (auto args2 = query<ICoreWebView2ProcessFailedEventArgs2>(args, IID_ICoreWebView2ProcessFailedEventArgs2))
-              terminated = SUCCEEDED(args2->get_Reason(&reason)) && reason == COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED;
-            // The crash box is a nested message loop: not inside WebView2's handler.
-            if (options.onProcessFailed)
-              mailbox->post([failed = options.onProcessFailed, terminated] { failed(terminated); });
+            if (auto args2 = query<ICoreWebView2ProcessFailedEventArgs2>(args, IID_ICoreWebView2ProcessFailedEventArgs2);
+                args2 && SUCCEEDED(args2->get_Reason(&reason))) {
+              switch (reason) {
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE: lostReason = LostReason::Unresponsive; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED: lostReason = LostReason::Terminated; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED: lostReason = LostReason::Crashed; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED: lostReason = LostReason::LaunchFailed; break;
+                case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY: lostReason = LostReason::OutOfMemory; break;
+                default: lostReason = LostReason::Unexpected; break;
+              }
+            }
+            reportLost(process, lostReason);
             return S_OK;
           })
           .Get(),
       &token);
+}
+
+// The environment tells how the browser process ended (normally, as when the session or the
+// Restart Manager closes it, or failed), which the process-failed event's reason never does.
+void WebViewHost::State::watchBrowserExit() {
+  auto environment5 = query<ICoreWebView2Environment5>(environment.Get(), IID_ICoreWebView2Environment5);
+  if (!environment5) return;
+  EventRegistrationToken token;
+  HRESULT added = environment5->add_BrowserProcessExited(
+      whileAlive<ICoreWebView2BrowserProcessExitedEventHandler>(
+          IID_ICoreWebView2BrowserProcessExitedEventHandler,
+          [](State& alive, ICoreWebView2Environment* sender, ICoreWebView2BrowserProcessExitedEventArgs* args) {
+            // An environment given up for a retry ends its browser too: that is not ours to report.
+            if (!alive.controller || sender != alive.environment.Get()) return S_OK;
+            COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED;
+            if (args) args->get_BrowserProcessExitKind(&kind);
+            alive.reportLost(kind == COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL ? LostProcess::BrowserEndedNormally
+                                                                                   : LostProcess::BrowserEndedFailed,
+                             LostReason::Unknown);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  browserExitReported = SUCCEEDED(added);
+}
+
+void WebViewHost::State::reportLost(LostProcess process, LostReason reason) {
+  // The crash box is a nested message loop: not inside WebView2's handler.
+  if (options.onProcessLost)
+    mailbox->post([lost = options.onProcessLost, process, reason, reported = browserExitReported] {
+      lost(process, reason, reported);
+    });
 }
 
 void WebViewHost::State::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -508,8 +672,10 @@ void WebViewHost::State::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
     return;
   TaskText text;
   if (FAILED(args->TryGetWebMessageAsString(text.out()))) return;
+  std::string message = text.utf8();
+  if (pageNote(message, args)) return;
   // Handled after WebView2's handler has returned: a call may open the browser.
-  mailbox->post([weak = weak_from_this(), message = text.utf8()] {
+  mailbox->post([weak = weak_from_this(), message = std::move(message)] {
     if (auto alive = weak.lock()) alive->dispatch(message);
   });
 }

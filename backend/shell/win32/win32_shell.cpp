@@ -4,17 +4,20 @@
 #define UNICODE
 #endif
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <urlmon.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +38,10 @@ namespace tessaly::shell {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"TessalyWindow";
+// Held while the program runs: the installer and the uninstaller look for it (tessaly.nsi names
+// it the same) and ask for the program to be closed before they touch its files. Every copy
+// holds it; it goes with the last.
+constexpr const wchar_t* kRunningMutex = L"Local\\Tessaly.Running";
 constexpr UINT kRunOnUiThread = WM_APP + 1;
 // How long a browser process ended from outside waits for the session's end to be announced.
 constexpr UINT_PTR kCrashTimer = 1;
@@ -98,6 +105,68 @@ std::optional<std::string> installedRuntimeVersion() {
   return readRuntimeVersion();
 }
 
+// How long a runtime install that the bootstrapper reported done may take to show up.
+constexpr auto kRuntimeInstallWait = std::chrono::minutes(3);
+
+// The bootstrapper's "/silent /install" may return before the install is complete (known to
+// WebView2's feedback, #1349, #1487): wait for the runtime to appear, with a box that says so
+// and can be cancelled. True once the runtime will do.
+bool waitForRuntime() {
+  if (webViewRuntimeState(installedRuntimeVersion()) == RuntimeState::Ready) return true;
+  struct Wait {
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kRuntimeInstallWait;
+    std::chrono::steady_clock::time_point nextLook = std::chrono::steady_clock::now();
+    bool ready = false;
+  } wait;
+  // The task dialog is comctl32 6's (the manifest asks for it); looked up, as the tests'
+  // programs run without that manifest.
+  using TaskDialogIndirectFunction = HRESULT WINAPI(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  auto* taskDialog = controls ? reinterpret_cast<TaskDialogIndirectFunction*>(
+                                    reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect")))
+                              : nullptr;
+  const auto look = [&wait] {
+    if (std::chrono::steady_clock::now() < wait.nextLook) return;
+    wait.nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    wait.ready = webViewRuntimeState(installedRuntimeVersion()) == RuntimeState::Ready;
+  };
+  if (taskDialog) {
+    // Asked about once a second, from the dialog's own timer; the dialog closes when the runtime
+    // is there or the wait is over (Cancel closes it sooner).
+    std::function<void(HWND)> tick = [&](HWND dialog) {
+      look();
+      if (wait.ready || std::chrono::steady_clock::now() >= wait.until)
+        ::SendMessageW(dialog, TDM_CLICK_BUTTON, IDCANCEL, 0);
+    };
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.dwFlags = TDF_SHOW_MARQUEE_PROGRESS_BAR | TDF_CALLBACK_TIMER;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Missing Requirements";
+    config.pszMainInstruction = L"Installing the WebView2 runtime";
+    config.pszContent = L"The installer is finishing in the background. Please wait.";
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&tick);
+    config.pfCallback = [](HWND dialog, UINT note, WPARAM, LPARAM, LONG_PTR data) -> HRESULT {
+      if (note == TDN_CREATED) ::SendMessageW(dialog, TDM_SET_PROGRESS_BAR_MARQUEE, TRUE, 0);
+      if (note == TDN_TIMER) (*reinterpret_cast<const std::function<void(HWND)>*>(data))(dialog);
+      return S_OK;
+    };
+    int button = 0;
+    if (FAILED(taskDialog(&config, &button, nullptr, nullptr))) taskDialog = nullptr;
+  }
+  if (!taskDialog) {
+    // No dialog to be had: the wait is shown by the cursor alone.
+    HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    while (!wait.ready && std::chrono::steady_clock::now() < wait.until) {
+      ::Sleep(250);
+      look();
+    }
+    ::SetCursor(before);
+  }
+  if (controls) ::FreeLibrary(controls);
+  return wait.ready;
+}
+
 // Downloads the bootstrapper into the temporary folder, runs it, waits and deletes it.
 MaybeError installRuntime() {
   wchar_t folder[MAX_PATH + 1];
@@ -107,6 +176,14 @@ MaybeError installRuntime() {
   const HRESULT hr = ::URLDownloadToFileW(nullptr, kBootstrapperUrl, installer.c_str(), 0, nullptr);
   if (FAILED(hr)) return "Downloading the WebView2 installer failed: " + systemMessage(hr);
 
+  // ShellExecuteEx may hand the start to a shell extension, which needs COM on this thread.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  struct ComScope {
+    bool started;
+    ~ComScope() {
+      if (started) ::CoUninitialize();
+    }
+  } comScope{SUCCEEDED(com)};
   // Not elevated: the bootstrapper then installs for this user, and a user without
   // administrator rights meets no prompt to cancel.
   SHELLEXECUTEINFOW run{};
@@ -125,9 +202,8 @@ MaybeError installRuntime() {
   ::GetExitCodeProcess(run.hProcess, &status);
   ::CloseHandle(run.hProcess);
   ::DeleteFileW(installer.c_str());
-  // Status 0 is not yet a runtime that will do: ask again.
-  if (status != 0 || webViewRuntimeState(installedRuntimeVersion()) != RuntimeState::Ready)
-    return std::string("The runtime failed to install correctly. Please try again.");
+  // Status 0 is not yet a runtime that will do: look until it is there, for a while.
+  if (status != 0 || !waitForRuntime()) return std::string("The runtime failed to install correctly. Please try again.");
   return std::nullopt;
 }
 
@@ -205,6 +281,7 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
  public:
   ~Win32Shell() override {
     if (startupThread_.joinable()) startupThread_.join();
+    if (running_) ::CloseHandle(running_);
   }
 
   MaybeError run(const ShellOptions& options) override;
@@ -213,9 +290,9 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
 
   // Opens http(s) addresses with a host in the user's default browser; others are refused.
   bool openInBrowser(const std::string& url);
-  // The web view's browser or page process is gone: the crash box, then the process ends
-  // with status -1; at the session's end the program closes quietly instead.
-  void processFailed(bool terminated);
+  // A process of the web view is gone: the crash box, then the process ends with status -1;
+  // at the session's end the program closes quietly instead (onLostProcess decides).
+  void processLost(LostProcess process, LostReason reason, bool browserExitReported);
 
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -224,14 +301,16 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   void onUiThread(const std::function<void()>& work);
   // Runs (or, once the window is gone, only answers) the work onUiThread has queued.
   void runUiTasks(bool run);
+  void decideLost(bool graceOver);
   [[noreturn]] void crashed();
-  bool sessionEnding() const;
+  SessionState sessionState() const;
   // A failure of the shell after the runtime check: the user sees it as well as scripts do.
   MaybeError failVisibly(std::string error);
   Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
   SIZE scaled(int width, int height) const;
 
   const ShellOptions* options_ = nullptr;
+  HANDLE running_ = nullptr;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
   std::vector<HICON> icons_;
@@ -242,7 +321,14 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   std::mutex uiTasksMu_;
   bool open_ = false;  // under uiTasksMu_
   std::deque<std::shared_ptr<UiTask>> uiTasks_;
-  bool sessionEnding_ = false;
+  SessionState session_ = SessionState::Running;
+  struct Lost {
+    LostProcess process;
+    LostReason reason;
+    bool browserExitReported;
+  };
+  std::optional<Lost> lost_;  // a lost process whose outcome waits for the session or the grace time
+  bool boxShown_ = false;
   std::thread startupThread_;
   std::unique_ptr<WebViewHost> webView_;
   MaybeError webViewFailure_;
@@ -257,6 +343,10 @@ SIZE Win32Shell::scaled(int width, int height) const {
 
 MaybeError Win32Shell::run(const ShellOptions& options) {
   options_ = &options;
+  // From the first moment, the runtime's boxes included: an installer must not replace us then.
+  running_ = ::CreateMutexW(nullptr, FALSE, kRunningMutex);
+  // Without the loader nothing of the web view can be asked, not even whether a runtime is there.
+  if (MaybeError missing = loadWebViewLoader()) return failVisibly(std::move(*missing));
   if (MaybeError error = ensureWebViewRuntime()) return error;
 
   const HRESULT ole = ::OleInitialize(nullptr);  // drag and drop and the dialogs need a single-threaded apartment
@@ -319,7 +409,9 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     webViewFailure_ = std::move(error);
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
   };
-  web.onProcessFailed = [this](bool terminated) { processFailed(terminated); };
+  web.onProcessLost = [this](LostProcess process, LostReason reason, bool browserExitReported) {
+    processLost(process, reason, browserExitReported);
+  };
   // No web view runtime can run under Wine: the window's tests ask for the window without it
   // and read what would have run in the page from standard output, a script a line.
   if (std::getenv("TESSALY_WINDOW_WITHOUT_WEBVIEW")) {
@@ -330,6 +422,9 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   }
   webView_ = std::make_unique<WebViewHost>(std::move(web));
 
+  // Our target serves runtimes whose page cannot post dropped files: on the web view's child
+  // windows, and on the window itself for whatever they do not hold. Should the window refuse
+  // it, the child windows still take it.
   auto* drops = new DropTarget(window_, *webView_);
   ::RegisterDragDrop(window_, drops);
   webView_->takeDrops(drops);
@@ -416,16 +511,23 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     // At sign-out and shutdown Windows ends the web view's browser process too: that is no crash.
     case WM_QUERYENDSESSION:
-      sessionEnding_ = true;
+      if (session_ == SessionState::Running) session_ = SessionState::Asked;
       return TRUE;
     case WM_ENDSESSION:
-      sessionEnding_ = wparam != FALSE;
+      if (wparam) {
+        // The session ends (or the Restart Manager closes us): the window closes, as after a click.
+        session_ = SessionState::Ending;
+        ::DestroyWindow(window_);
+      } else {
+        // Cancelled: a process lost meanwhile is a crash after all.
+        session_ = SessionState::Running;
+        if (lost_) decideLost(true);
+      }
       return 0;
     case WM_TIMER:
       if (wparam == kCrashTimer) {
         ::KillTimer(window_, kCrashTimer);
-        if (sessionEnding()) ::DestroyWindow(window_);
-        else crashed();
+        if (lost_) decideLost(true);
       }
       return 0;
     case WM_DESTROY:
@@ -522,22 +624,47 @@ bool Win32Shell::openInBrowser(const std::string& url) {
   return result > 32;
 }
 
-bool Win32Shell::sessionEnding() const { return sessionEnding_ || ::GetSystemMetrics(SM_SHUTTINGDOWN); }
+SessionState Win32Shell::sessionState() const {
+  return ::GetSystemMetrics(SM_SHUTTINGDOWN) ? SessionState::Ending : session_;
+}
 
-void Win32Shell::processFailed(bool terminated) {
-  if (sessionEnding()) {
-    ::DestroyWindow(window_);
+void Win32Shell::processLost(LostProcess process, LostReason reason, bool browserExitReported) {
+  const Lost report{process, reason, browserExitReported};
+  if (onLostProcess({process, reason, sessionState(), false, boxShown_, browserExitReported}) == OnLostProcess::Ignore)
     return;
+  // A later loss replaces one still waiting: it is the newer news of the same web view.
+  const bool waiting = lost_.has_value();
+  lost_ = report;
+  if (!waiting) ::SetTimer(window_, kCrashTimer, kSessionEndGraceMs, nullptr);
+  decideLost(false);
+}
+
+void Win32Shell::decideLost(bool graceOver) {
+  if (!lost_) return;
+  const LostProcessCase lost{lost_->process, lost_->reason, sessionState(), graceOver, boxShown_,
+                             lost_->browserExitReported};
+  switch (onLostProcess(lost)) {
+    case OnLostProcess::Wait:
+      return;  // the timer or the session's answer decides again
+    case OnLostProcess::Ignore:
+      break;
+    case OnLostProcess::ExitQuietly:
+      lost_.reset();
+      ::KillTimer(window_, kCrashTimer);
+      ::DestroyWindow(window_);
+      return;
+    case OnLostProcess::ShowCrashBox:
+      lost_.reset();
+      ::KillTimer(window_, kCrashTimer);
+      crashed();
   }
-  // Ended from outside: perhaps the session's end, announced to us after the browser heard it.
-  if (terminated) {
-    ::SetTimer(window_, kCrashTimer, kSessionEndGraceMs, nullptr);
-    return;
-  }
-  crashed();
+  lost_.reset();
+  ::KillTimer(window_, kCrashTimer);
 }
 
 void Win32Shell::crashed() {
+  // The box runs a message loop of its own, in which more losses may be reported: one box only.
+  boxShown_ = true;
   messageBox(window_, kCrashText, "Error", MB_OK | MB_ICONERROR);
   ::ExitProcess(static_cast<UINT>(-1));
 }

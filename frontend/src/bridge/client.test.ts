@@ -76,6 +76,28 @@ describe("with the desktop shell", () => {
     await expect(ClearCurrentData()).rejects.toThrow("busy");
   });
 
+  it("a dialog asked for again while it is open opens once and answers both; a later ask opens again", async () => {
+    const bridge = install();
+    let answer: (path: string) => void = () => undefined;
+    bridge.App.SelectInputFile.mockImplementationOnce(() => new Promise<string>((resolve) => (answer = resolve)));
+    const first = SelectInputFile();
+    const second = SelectInputFile();
+    const folder = SelectOutputDirectory();
+    expect(bridge.App.SelectInputFile).toHaveBeenCalledTimes(1);
+    expect(bridge.App.SelectOutputDirectory).toHaveBeenCalledTimes(1);
+    answer("C:\\数据\\a.csv");
+    await expect(first).resolves.toBe("C:\\数据\\a.csv");
+    await expect(second).resolves.toBe("C:\\数据\\a.csv");
+    await expect(folder).resolves.toBe("");
+    await expect(SelectInputFile()).resolves.toBe("C:\\in.csv");
+    expect(bridge.App.SelectInputFile).toHaveBeenCalledTimes(2);
+
+    // A failed ask is not kept either.
+    bridge.App.SelectInputFile.mockRejectedValueOnce(new Error("file dialog: no"));
+    await expect(SelectInputFile()).rejects.toThrow("file dialog: no");
+    await expect(SelectInputFile()).resolves.toBe("C:\\in.csv");
+  });
+
   it("subscribes to drops on drop targets only and unsubscribes", () => {
     const bridge = install();
     const callback = vi.fn();

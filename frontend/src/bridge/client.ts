@@ -26,12 +26,25 @@ async function call<K extends keyof TessalyApp>(
   return (await operation.apply(app, args)) as Awaited<ReturnType<TessalyApp[K]>>;
 }
 
+/**
+ * A dialog already open answers a second ask too: a double click on the drop zone asks twice,
+ * and the shell would otherwise open a second dialog after the first.
+ */
+const openDialogs = new Map<"SelectInputFile" | "SelectOutputDirectory", Promise<string>>();
+function askOnce(name: "SelectInputFile" | "SelectOutputDirectory"): Promise<string> {
+  const open = openDialogs.get(name);
+  if (open) return open;
+  const asked = call(name).finally(() => openDialogs.delete(name));
+  openDialogs.set(name, asked);
+  return asked;
+}
+
 export function SelectInputFile(): Promise<string> {
-  return call("SelectInputFile");
+  return askOnce("SelectInputFile");
 }
 
 export function SelectOutputDirectory(): Promise<string> {
-  return call("SelectOutputDirectory");
+  return askOnce("SelectOutputDirectory");
 }
 
 export function ProcessNumbers(request: ProcessRequest): Promise<ProcessResponse> {

@@ -266,6 +266,86 @@ export const journeys = [
   },
 
   {
+    name: 'browser: drops through the WebView2 page: files posted with their objects, only from the drop zone, text drags left alone',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'drop-webview2', shell: 'webview2' });
+      const { page, ui, ws } = s;
+      const zone = dropZone(page);
+      await zone.waitFor();
+      const dropped3 = [ws.files.notesDocx, ws.files.secondTxt, ws.files.thirdCsv];
+      const names = Object.fromEntries(dropped3.map((file) => [path.basename(file), file]));
+      await page.evaluate((known) => { window.__tessalyE2EFilePaths = known; }, names);
+      const allNotes = () => page.evaluate(() => window.__tessalyWebView2Notes.slice());
+      const notes = async () => (await allNotes()).filter((n) => n.message.kind !== 'titleBar');
+      assert.deepEqual((await notes()).map((n) => n.message), [{ kind: 'pageDrops' }], 'the page announced itself once');
+
+      // A drag event as the web view gives it: files (or text) at a point of the page.
+      const fire = (type, x, y, { files = [], text } = {}) => page.evaluate(([type, x, y, files, text]) => {
+        const data = new DataTransfer();
+        for (const name of files) data.items.add(new File(['x'], name));
+        if (text !== undefined) data.setData('text/plain', text);
+        // A DataTransfer made by a script keeps no drop effect; the web view's does.
+        Object.defineProperty(data, 'dropEffect', { value: 'none', writable: true });
+        const event = new DragEvent(type, { dataTransfer: data, clientX: x, clientY: y, bubbles: true, cancelable: true });
+        (document.elementFromPoint(x, y) ?? document.body).dispatchEvent(event);
+        return { prevented: event.defaultPrevented, effect: data.dropEffect, active: document.querySelectorAll('.tessaly-drop-target-active').length };
+      }, [type, x, y, files, text]);
+      const zoneBox = await zone.boundingBox();
+      const onZone = [Math.round(zoneBox.x + zoneBox.width / 2), Math.round(zoneBox.y + zoneBox.height / 2)];
+      const headingBox = await page.locator('.section-heading').boundingBox();
+      const beside = [Math.round(headingBox.x + 10), Math.round(headingBox.y + headingBox.height / 2)];
+      const three = dropped3.map((file) => path.basename(file));
+
+      // Files hovering: taken everywhere (never opened by the web view), marked only on the zone.
+      const over = await fire('dragover', ...onZone, { files: three });
+      assert.ok(over.prevented && over.effect === 'copy' && over.active > 0, `over the zone: ${JSON.stringify(over)}`);
+      const aside = await fire('dragover', ...beside, { files: three });
+      assert.deepEqual(aside, { prevented: true, effect: 'none', active: 0 }, 'beside the zone');
+      await fire('dragover', ...onZone, { files: three });
+      const left = await page.evaluate(() => {
+        document.dispatchEvent(new DragEvent('dragleave', { dataTransfer: (() => { const d = new DataTransfer(); d.items.add(new File(['x'], 'a.csv')); return d; })(), bubbles: true }));
+        return document.querySelectorAll('.tessaly-drop-target-active').length;
+      });
+      assert.equal(left, 0, 'leaving the window clears the mark');
+
+      // Text dragged inside the page is the page's own: the glue neither takes it (what the
+      // page's elements do with it is theirs) nor marks a drop target for it.
+      assert.deepEqual(await fire('dragover', ...beside, { text: 'hello' }), { prevented: false, effect: 'none', active: 0 },
+        'a text drag beside the zone');
+      assert.equal((await fire('dragover', ...onZone, { text: 'hello' })).active, 0, 'a text drag over the zone marks nothing');
+      assert.equal((await fire('drop', ...beside, { text: 'hello' })).prevented, false, 'a text drop');
+      assert.equal((await notes()).length, 1, 'nothing posted for text');
+
+      // A drop beside the zone is taken (no navigation) but not handed on.
+      assert.equal((await fire('drop', ...beside, { files: [three[2]] })).prevented, true);
+      await page.waitForTimeout(200);
+      assert.equal((await notes()).length, 1, 'nothing posted for a drop beside the zone');
+
+      // On the zone: one message with the point and every file, in order; the host's answer
+      // goes through the shell's drop rules and the page picks the first TXT or CSV.
+      const dropped = await fire('drop', ...onZone, { files: three });
+      assert.deepEqual(dropped, { prevented: true, effect: 'none', active: 0 }, 'the drop on the zone');
+      const posted = (await notes()).slice(1);
+      assert.deepEqual(posted, [{ message: { kind: 'drop', x: onZone[0], y: onZone[1] }, objects: three.map((file) => ({ file })) }]);
+      await eventually('drop zone shows the dropped TXT', async () => {
+        const t = await textOf(zone);
+        assert.ok(t.includes('已选择文件') && t.includes(ws.files.secondTxt), t);
+      });
+      assert.equal(page.url().startsWith('http://127.0.0.1'), true, 'the page did not navigate away');
+
+      // The title bar follows the page's colour scheme: told once at start, then on each change.
+      const bars = async () => (await allNotes()).filter((n) => n.message.kind === 'titleBar').map((n) => n.message.dark);
+      assert.deepEqual(await bars(), [false], 'the light default theme');
+      await page.evaluate(() => document.documentElement.setAttribute('data-theme', 'night-dark'));
+      await eventually('dark title bar asked for', async () => assert.deepEqual(await bars(), [false, true]));
+      await page.evaluate(() => document.documentElement.setAttribute('data-theme', 'emerald-green'));
+      await eventually('light title bar asked for', async () => assert.deepEqual(await bars(), [false, true, false]));
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
     name: 'browser: the language switch redraws the shell, the help dialog and the stage words',
     needs: NEEDS,
     async run(ctx) {

@@ -138,6 +138,8 @@ const webView2Script = () => `(() => {\n"use strict";\n${fs.readFileSync(new URL
 async function installWebView2Bridge(context, answerCall) {
   await context.exposeBinding('__tessalyWebView2Post', async ({ page }, text) => {
     const space = text.indexOf(' ');
+    // Un-numbered messages are the page's notes to the host (drops), not calls.
+    if (!/^[0-9]+ /.test(text)) return;
     const id = text.slice(0, space);
     let answer;
     try {
@@ -152,9 +154,27 @@ async function installWebView2Bridge(context, answerCall) {
   });
   await context.addInitScript(() => {
     const listeners = [];
+    // What the page told the host without a number, and the objects that came with it: the
+    // drop journeys read them. The host reads a dropped File's path (ICoreWebView2File); here
+    // the journey names the path of each file name in __tessalyE2EFilePaths.
+    const notes = [];
+    window.__tessalyWebView2Notes = notes;
     window.chrome = window.chrome || {};
     window.chrome.webview = {
-      postMessage: (text) => { window.__tessalyWebView2Post(text); },
+      postMessage: (text) => {
+        if (!/^[0-9]+ /.test(text)) notes.push({ message: JSON.parse(text), objects: [] });
+        window.__tessalyWebView2Post(text);
+      },
+      postMessageWithAdditionalObjects: (text, objects) => {
+        const list = Array.from(objects);
+        const message = JSON.parse(text);
+        notes.push({ message, objects: list.map((o) => (o instanceof File ? { file: o.name } : { other: String(o) })) });
+        if (message.kind !== 'drop') return;
+        const known = window.__tessalyE2EFilePaths || {};
+        const paths = list.filter((o) => o instanceof File).map((f) => known[f.name] ?? f.name);
+        // As the host answers: after its handler, through the shell's drop.
+        setTimeout(() => window.__tessalyShellDrag.drop(message.x, message.y, paths), 0);
+      },
       addEventListener: (type, listener) => { if (type === 'message') listeners.push(listener); },
     };
     window.__tessalyWebView2Deliver = (data) => listeners.forEach((listener) => listener({ data }));

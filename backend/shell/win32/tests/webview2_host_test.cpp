@@ -8,9 +8,13 @@
 #include <WebView2.h>
 
 #include <chrono>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "com_object.h"
 #include "webview2_host.h"
 
 namespace tessaly::shell {
@@ -57,6 +61,65 @@ TEST(WebView2Host, WithoutTheRuntimeStartingFailsWithASentence) {
     EXPECT_NE(text.find("(0x8"), std::string::npos) << text;
   }
   DestroyWindow(window);
+}
+
+// Stand-ins for what a page's message carries: its File objects, and anything else.
+class StandInFile final : public ComObject<ICoreWebView2File> {
+ public:
+  explicit StandInFile(const wchar_t* path) : ComObject(IID_ICoreWebView2File), path_(path) {}
+  HRESULT STDMETHODCALLTYPE get_Path(LPWSTR* value) override {
+    if (!path_) return E_FAIL;
+    const size_t bytes = (std::wcslen(path_) + 1) * sizeof(wchar_t);
+    *value = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    std::memcpy(*value, path_, bytes);
+    return S_OK;
+  }
+
+ private:
+  const wchar_t* path_;  // null: the path cannot be read
+};
+
+class StandInObject final : public ComObject<IUnknown> {
+ public:
+  StandInObject() : ComObject(IID_IUnknown) {}
+};
+
+class StandInCollection final : public ComObject<ICoreWebView2ObjectCollectionView> {
+ public:
+  explicit StandInCollection(std::vector<IUnknown*> objects)
+      : ComObject(IID_ICoreWebView2ObjectCollectionView), objects_(std::move(objects)) {}
+  ~StandInCollection() override {
+    for (IUnknown* object : objects_)
+      if (object) object->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* value) override {
+    *value = static_cast<UINT32>(objects_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** value) override {
+    if (index >= objects_.size()) return E_INVALIDARG;
+    *value = objects_[index];
+    if (*value) (*value)->AddRef();
+    return S_OK;
+  }
+
+ private:
+  std::vector<IUnknown*> objects_;
+};
+
+TEST(DroppedFiles, PathsOfTheFileObjectsInTheirOrder) {
+  auto* objects = new StandInCollection({
+      new StandInFile(L"C:\\数据 2026\\numbers.csv"),
+      new StandInObject(),  // not a file
+      nullptr,              // null or undefined in the page's list
+      new StandInFile(nullptr),
+      new StandInFile(L"\\\\server\\share\\b.TXT"),
+      new StandInFile(L"D:\\a.xlsx"),
+  });
+  EXPECT_EQ(droppedFilePaths(objects),
+            (std::vector<std::string>{"C:\\数据 2026\\numbers.csv", "\\\\server\\share\\b.TXT", "D:\\a.xlsx"}));
+  objects->Release();
+  EXPECT_TRUE(droppedFilePaths(nullptr).empty());
 }
 
 }  // namespace
