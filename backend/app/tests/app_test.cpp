@@ -163,7 +163,8 @@ TEST_F(AppTest, ReferenceTableSaysWhichTableWasRead) {
     const auto info = app().referenceTable();
     ASSERT_EQ(info.has_value(), c.expected.has_value());
     if (!info) continue;
-    EXPECT_EQ(info->path, c.expected->path);
+    // Compared as paths: Windows names the table found with its own separator.
+    EXPECT_EQ(fs::path(info->path), fs::path(c.expected->path));
     EXPECT_EQ(info->entries, c.expected->entries);
     EXPECT_EQ(info->builtInSample, c.expected->builtInSample);
   }
