@@ -530,7 +530,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
     cells = cellsOfRows(setup, dataStart, dataLine, previewSources);
   for (size_t i = 0; i < previewSources.size(); ++i) {
     ProcessedRow row = toProcessedRow(*results, results->row(i));
-    if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, cells[i], true);
+    if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, std::move(cells[i]), true);
     out.preview.push_back(std::move(row));
   }
   if (file.truncatedWhileRead()) return R::fail(truncatedWhileReadError(request.InputPath));
