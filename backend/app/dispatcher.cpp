@@ -37,7 +37,7 @@ CallOutcome failure(std::string text) {
 template <class T>
 CallOutcome fromResult(Result<T> r) {
   if (!r) return failure(std::move(r.error));
-  return success(toJson(*r.value));
+  return success(toJson(std::move(*r.value)));
 }
 
 CallOutcome fromText(Result<std::string> r) {

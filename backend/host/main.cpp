@@ -1,12 +1,10 @@
 // tessaly-bridge: drives the backend without a window, one JSON request per line on
 // standard input, one JSON answer per line on standard output (see README).
 #include <cstdio>
-#include <initializer_list>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -23,19 +21,18 @@ using tessaly::dumpJson;
 // Answers come from many threads; each is written and flushed whole under this lock.
 std::mutex outputMu;
 
-// The line is written in pieces: an answer can hold hundreds of megabytes (the preview of
-// one huge cell), and joining them would hold its text twice more.
-void writeLine(std::initializer_list<std::string_view> pieces) {
-  std::lock_guard lock(outputMu);
-  for (std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
+// The result is printed straight to the output: an answer can hold hundreds of megabytes
+// (the preview of one huge cell), and its text held whole would cost as much again.
 void answer(const json& id, const tessaly::CallOutcome& outcome) {
   const std::string head = "{\"id\":" + dumpJson(id) + (outcome.ok ? ",\"result\":" : ",\"error\":");
-  const std::string body = outcome.ok ? dumpJson(outcome.result) : dumpJson(json(outcome.error));
-  writeLine({head, body, "}"});
+  std::lock_guard lock(outputMu);
+  std::fwrite(head.data(), 1, head.size(), stdout);
+  if (outcome.ok)
+    tessaly::writeJson(outcome.result, stdout);
+  else
+    tessaly::writeJson(json(outcome.error), stdout);
+  std::fputs("}\n", stdout);
+  std::fflush(stdout);
 }
 
 void refuse(const json& id, const std::string& text) {

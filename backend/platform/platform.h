@@ -72,6 +72,10 @@ void releaseMemory(void* base, size_t bytes);
 // Tells the system that the first `bytes` of a committed range hold nothing of value: it may
 // take their pages back, while the range stays usable and a written page stays ours.
 void discardMemory(void* base, size_t bytes);
+// Gives the pages of [base, base + bytes), whole pages of a committed range, back to the
+// system now; they read as zero when touched again. Answers false when the range is left
+// uncommitted and must be committed again before use.
+bool returnPages(void* base, size_t bytes);
 // A hint that a large, long-lived range should sit in huge pages where the system has them.
 void adviseHugePages(const void* data, size_t bytes);
 

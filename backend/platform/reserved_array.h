@@ -83,12 +83,22 @@ class ReservedArray {
     if (n) std::memcpy(data_ + size_, values, n * sizeof(T));
     size_ += n;
   }
-  // Only shrinks.
+  // Only shrinks. The whole pages past the new end go back to the system at once: a run
+  // that drops many duplicate rows would otherwise hold them for as long as its rows.
   void resize(size_t n) {
-    if (n < size_) {
-      written_ = std::max(written_, size_);
-      size_ = n;
+    if (n >= size_) return;
+    const size_t page = platform::pageSize();
+    const size_t keep = (n * sizeof(T) + page - 1) / page * page;
+    const size_t touched = (std::max(written_, size_) * sizeof(T) + page - 1) / page * page;
+    const size_t end = std::min(committedBytes_, touched);
+    written_ = std::max(written_, size_);
+    size_ = n;
+    if (end <= keep) return;
+    if (!platform::returnPages(reinterpret_cast<char*>(data_) + keep, end - keep)) {
+      committedBytes_ = keep;
+      usable_ = std::min(committedBytes_ / sizeof(T), capacity_);
     }
+    written_ = n;
   }
 
  private:

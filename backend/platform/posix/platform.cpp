@@ -92,6 +92,11 @@ void discardMemory(void* base, size_t bytes) {
   ::madvise(base, bytes, MADV_DONTNEED);
 }
 
+bool returnPages(void* base, size_t bytes) {
+  ::madvise(base, bytes, MADV_DONTNEED);
+  return true;
+}
+
 void adviseHugePages(const void* data, size_t bytes) {
   constexpr uintptr_t kHuge = uintptr_t{2} << 20;
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "reserved_array.h"
 
@@ -108,6 +113,34 @@ TEST(SpareMemoryTest, ArraysOnReusedRangesHoldOnlyTheirOwnValues) {
       },
       std::bad_alloc);
   EXPECT_EQ(filled.size(), n);
+}
+
+TEST(ReservedArrayTest, ShrinkingKeepsTheValuesBeforeTheNewEndAndGivesBackThePagesAfterIt) {
+  const size_t n = 4 * kMiB;
+  ReservedArray<uint32_t> values(n);
+  for (size_t i = 0; i < n; ++i) values.push_back(static_cast<uint32_t>(i));
+  const size_t kept = n / 4 + 3;  // ends inside a page
+  values.resize(kept);
+  ASSERT_EQ(values.size(), kept);
+  size_t wrong = 0;
+  for (size_t i = 0; i < kept; ++i) wrong += values[i] != i;
+  EXPECT_EQ(wrong, 0u);
+#ifdef __linux__
+  const size_t page = platform::pageSize();
+  char* const base = reinterpret_cast<char*>(values.data());
+  char* const tail = base + (kept * sizeof(uint32_t) + page - 1) / page * page;
+  const size_t tailBytes = static_cast<size_t>(base + n * sizeof(uint32_t) - tail);
+  std::vector<unsigned char> pages(tailBytes / page);
+  ASSERT_EQ(::mincore(tail, tailBytes, pages.data()), 0);
+  size_t resident = 0;
+  for (unsigned char p : pages) resident += p & 1;
+  EXPECT_EQ(resident, 0u);
+#endif
+  // The pages given back are written again as the array grows.
+  for (size_t i = kept; i < n; ++i) values.push_back(7);
+  EXPECT_EQ(values[kept - 1], kept - 1);
+  EXPECT_EQ(values[kept], 7u);
+  EXPECT_EQ(values[n - 1], 7u);
 }
 
 }  // namespace

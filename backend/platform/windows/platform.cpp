@@ -298,6 +298,11 @@ void discardMemory(void* base, size_t bytes) {
   if (bytes) ::VirtualAlloc(base, bytes, MEM_RESET, PAGE_READWRITE);
 }
 
+// Decommitted pages leave the working set at once; committed again, they read as zero.
+bool returnPages(void* base, size_t bytes) {
+  return ::VirtualFree(base, bytes, MEM_DECOMMIT) && ::VirtualAlloc(base, bytes, MEM_COMMIT, PAGE_READWRITE);
+}
+
 // Large pages need a privilege ordinary users lack.
 void adviseHugePages(const void*, size_t) {}
 

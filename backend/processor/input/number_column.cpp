@@ -24,13 +24,13 @@ int resolveNumberColumn(const std::vector<std::string>& header, std::string_view
 }
 
 std::map<std::string, std::string> mapOriginalColumns(const std::vector<std::string>& header,
-                                                      const std::vector<std::string>& row, bool keep) {
+                                                      std::vector<std::string> row, bool keep) {
   std::map<std::string, std::string> out;
   if (!keep) return out;
   for (size_t i = 0; i < row.size(); ++i) {
     std::string name = i < header.size() && !trimSpace(header[i]).empty() ? header[i]
                                                                           : "column_" + std::to_string(i + 1);
-    out[std::move(name)] = row[i];
+    out[std::move(name)] = std::move(row[i]);
   }
   return out;
 }

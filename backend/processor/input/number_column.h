@@ -31,7 +31,7 @@ std::string pickPhoneCandidate(const Cells& row, int position) {
 // The cells by column name (a header cell, or "column_N" where the header has no name);
 // empty when `keep` is false.
 std::map<std::string, std::string> mapOriginalColumns(const std::vector<std::string>& header,
-                                                      const std::vector<std::string>& row, bool keep);
+                                                      std::vector<std::string> row, bool keep);
 
 template <class Cells>
 PhoneCandidate pickPhone(const Cells& row, int position) {

@@ -1,6 +1,8 @@
 #include "records.h"
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "unicode_text.h"
 
@@ -10,6 +12,7 @@ namespace {
 using nlohmann::json;
 
 json text(const std::string& value) { return isValidUtf8(value) ? json(value) : json(toValidUtf8(value)); }
+json text(std::string&& value) { return isValidUtf8(value) ? json(std::move(value)) : json(toValidUtf8(value)); }
 
 json textList(const std::vector<std::string>& values) {
   json out = json::array();
@@ -87,24 +90,29 @@ json toJson(const GroupStat& s) {
   return json{{"region", text(s.Region)}, {"code", text(s.Code)}, {"name", text(s.Name)}, {"rows", s.Rows}};
 }
 
-json toJson(const ProcessedRow& r) {
-  json out{{"raw", text(r.Raw)},         {"standard", text(r.Standard)}, {"region", text(r.Region)},
-           {"city", text(r.City)},       {"carrier", text(r.Carrier)},   {"status", text(r.Status)},
-           {"npa_nxx", text(r.NPANXX)}};
+// The texts are moved into the JSON value, not copied: a preview's cell can be hundreds of
+// megabytes.
+json toJson(ProcessedRow&& r) {
+  json out{{"raw", text(std::move(r.Raw))},         {"standard", text(std::move(r.Standard))},
+           {"region", text(std::move(r.Region))},   {"city", text(std::move(r.City))},
+           {"carrier", text(std::move(r.Carrier))}, {"status", text(std::move(r.Status))},
+           {"npa_nxx", text(std::move(r.NPANXX))}};
   if (!r.OriginalColumns.empty()) {
     json columns = json::object();
-    for (const auto& [name, value] : r.OriginalColumns) columns[text(name).get<std::string>()] = text(value);
+    for (auto& [name, value] : r.OriginalColumns) columns[text(name).get<std::string>()] = text(std::move(value));
     out["original_columns"] = std::move(columns);
   }
   return out;
 }
 
-json toJson(const ProcessResponse& r) {
+json toJson(const ProcessedRow& r) { return toJson(ProcessedRow(r)); }
+
+json toJson(ProcessResponse&& r) {
   json regions = json::array(), cities = json::array(), carriers = json::array(), preview = json::array();
   for (const auto& s : r.RegionStats) regions.push_back(toJson(s));
   for (const auto& s : r.CityStats) cities.push_back(toJson(s));
   for (const auto& s : r.CarrierStats) carriers.push_back(toJson(s));
-  for (const auto& row : r.Preview) preview.push_back(toJson(row));
+  for (auto& row : r.Preview) preview.push_back(toJson(std::move(row)));
   return json{{"summary", toJson(r.Summary)},
               {"region_stats", std::move(regions)},
               {"city_stats", std::move(cities)},
@@ -113,6 +121,8 @@ json toJson(const ProcessResponse& r) {
               {"database_date", text(r.DatabaseDate)},
               {"input_path", text(r.InputPath)}};
 }
+
+json toJson(const ProcessResponse& r) { return toJson(ProcessResponse(r)); }
 
 json toJson(const ExportRequest& r) {
   return json{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
@@ -219,10 +229,36 @@ JsonParse parseJson(std::string_view text, json& out) {
   return JsonParse::Ok;
 }
 
-std::string dumpJson(const json& value) {
+namespace {
+
+// The library's own compact printer (as json::dump), writing to `out` as it goes.
+void serialize(const json& value, nlohmann::detail::output_adapter_t<char> out) {
+  nlohmann::detail::serializer<json> printer(std::move(out), ' ', json::error_handler_t::replace);
   // Texts made by toJson are already valid; values built elsewhere are repaired the same way.
-  if (holdsInvalidText(value)) return repaired(value).dump();
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (holdsInvalidText(value))
+    printer.dump(repaired(value), false, false, 0);
+  else
+    printer.dump(value, false, false, 0);
 }
+
+class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  explicit FileOutput(std::FILE* file) : file_(file) {}
+  void write_character(char c) override { std::fputc(c, file_); }
+  void write_characters(const char* s, std::size_t length) override { std::fwrite(s, 1, length, file_); }
+
+ private:
+  std::FILE* file_;
+};
+
+}  // namespace
+
+std::string dumpJson(const json& value) {
+  std::string text;
+  serialize(value, nlohmann::detail::output_adapter<char>(text));
+  return text;
+}
+
+void writeJson(const json& value, std::FILE* out) { serialize(value, std::make_shared<FileOutput>(out)); }
 
 }  // namespace tessaly

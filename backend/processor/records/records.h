@@ -1,6 +1,7 @@
 #pragma once
 // Records that cross the bridge, with their JSON forms.
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ nlohmann::json toJson(const RegionStat&);
 nlohmann::json toJson(const GroupStat&);
 nlohmann::json toJson(const ProcessedRow&);
 nlohmann::json toJson(const ProcessResponse&);
+// The same, taking the texts over instead of copying them.
+nlohmann::json toJson(ProcessedRow&&);
+nlohmann::json toJson(ProcessResponse&&);
 nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ExportResponse&);
 nlohmann::json toJson(const ProcessRequest&);
@@ -97,6 +101,8 @@ Result<ExportRequest> exportRequestFromJson(const nlohmann::json&);
 
 // Serialise JSON for the wire; never throws on invalid UTF-8 (replaced by U+FFFD).
 std::string dumpJson(const nlohmann::json&);
+// The same text written to `out` as it is made, never held whole.
+void writeJson(const nlohmann::json&, std::FILE* out);
 
 // Copying, printing or comparing a value recurses once per level of nesting, so a value
 // nested deeper than this is refused while it is parsed, before it is built.

@@ -528,12 +528,15 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   std::vector<Row> cells;
   if (request.KeepOriginalColumns && !previewSources.empty())
     cells = cellsOfRows(setup, dataStart, dataLine, previewSources);
+  if (file.truncatedWhileRead()) return R::fail(truncatedWhileReadError(request.InputPath));
+  // The mapped pages the cells were read from count as ours until the file is closed, and
+  // a preview's cell can be hundreds of megabytes: closed before the preview copies rows.
+  opened.value->reset();
   for (size_t i = 0; i < previewSources.size(); ++i) {
     ProcessedRow row = toProcessedRow(*results, results->row(i));
-    if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, cells[i], true);
+    if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, std::move(cells[i]), true);
     out.preview.push_back(std::move(row));
   }
-  if (file.truncatedWhileRead()) return R::fail(truncatedWhileReadError(request.InputPath));
   out.results = std::move(results);
   return R::ok(std::move(out));
 }
