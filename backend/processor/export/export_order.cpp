@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "absl/container/flat_hash_map.h"
 #include "row_outcome.h"
@@ -260,7 +259,7 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
   const size_t count = input ? input->size() : results.size();
   auto rowAt = [input](size_t pos) { return input ? (*input)[pos] : RowIndex{pos}; };
   const BucketMap& map = plan.map;
-  const bool both = count >= kParallelRows && std::thread::hardware_concurrency() > 1;
+  const bool both = secondThreadPays(count, kParallelRows);
   // Part p of n holds positions [count * p / n, count * (p + 1) / n).
   auto partBegin = [count](size_t part, size_t parts) { return count * part / parts; };
 
@@ -290,7 +289,7 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
         results.digitsRange(pos, n, digits);
         for (size_t k = 0; k < n; ++k) {
           const uint64_t d = digits[k];
-          see(pos + k, d ? d + 1 : 0, d ? blockBucket[d / 10000] : map.invalid);
+          see(pos + k, d ? d + 1 : 0, d ? blockBucket[blockOf(d)] : map.invalid);
         }
       }
       return;

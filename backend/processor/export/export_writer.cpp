@@ -8,11 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "export_paths.h"
 #include "platform.h"
+#include "two_threads.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -405,7 +405,7 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
       if (helper.valid()) helper.wait();
     }
   } stopHelper{mutex, changed, stop, helper};
-  if (totalRows >= kParallelRows && chunks.size() > 1 && std::thread::hardware_concurrency() > 1) {
+  if (chunks.size() > 1 && secondThreadPays(totalRows, kParallelRows)) {
     helper = std::async(std::launch::async, [&] {
       try {
         ChunkFormatter formatter(results, txt);
