@@ -376,12 +376,12 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   // this thread in order; a slot is claimed again once its chunk is written.
   std::vector<OutBuffer> buffers(std::min(kSlots, chunks.size()));
   const size_t slots = buffers.size();
-  std::vector<char> ready(slots, 0);
+  std::vector<char> ready(slots, 0);  // under mutex
   std::mutex mutex;
   std::condition_variable changed;
-  size_t claimed = 0;
-  size_t written = 0;
-  bool stop = false;
+  size_t claimed = 0;                 // under mutex
+  size_t written = 0;                 // under mutex; only this thread changes it
+  bool stop = false;                  // under mutex
   auto claimable = [&] { return claimed < chunks.size() && claimed < written + slots; };
   auto formatChunk = [&](size_t c, ChunkFormatter& formatter) {
     const Chunk& chunk = chunks[c];
