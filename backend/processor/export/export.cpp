@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "export_names.h"
 #include "export_paths.h"
 #include "export_writer.h"
 #include "platform.h"

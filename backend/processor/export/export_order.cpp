@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "absl/container/flat_hash_map.h"
 #include "row_outcome.h"
@@ -14,9 +13,6 @@ namespace tessaly {
 namespace {
 
 constexpr uint32_t kSkip = UINT32_MAX;
-constexpr const char* kUnnamed = "未命名";
-constexpr size_t kMaxPartCodePoints = 80;
-constexpr size_t kMaxFileNameBytes = 255;
 
 RowView entryView(uint32_t entry) { return RowView{{}, RowKind::Matched, 0, entry}; }
 RowView kindView(RowKind kind) { return RowView{{}, kind, 0, ReferenceTable::kNoEntry}; }
@@ -254,34 +250,43 @@ constexpr size_t kBlockTableRows = size_t{1} << 17;
 // NPA-NXX blocks: the first six of the ten digits.
 constexpr uint32_t kBlockCount = 1000000;
 
-// Rows are the selection's positions: the input list's entries, or every retained row.
-ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed,
-                            const std::shared_ptr<SpareMemory>& spare) {
-  const size_t count = input ? input->size() : results.size();
-  auto rowAt = [input](size_t pos) { return input ? (*input)[pos] : RowIndex{pos}; };
-  const BucketMap& map = plan.map;
-  const bool both = count >= kParallelRows && std::thread::hardware_concurrency() > 1;
-  // Part p of n holds positions [count * p / n, count * (p + 1) / n).
-  auto partBegin = [count](size_t part, size_t parts) { return count * part / parts; };
-
-  // Two reads of every row, in order: one counts the buckets, one puts each row's key in
-  // place. Reading twice is cheaper than an array of every row's bucket: fresh pages cost
-  // more than the second read. Each part has its own counts, and its rows of a bucket go
-  // after those of the parts before, so the scatter stays stable.
-  const bool packed = count <= kPositionMask + 1;
+// The rows one ordering reads: the selection's positions are the input list's entries, or
+// every retained row.
+struct Selection {
+  const RetainedResults& results;
+  const RowList* input;
+  const BucketMap& map;
+  size_t count;
+  bool both;    // two threads
+  bool packed;  // every position fits below the digits in a sort key
   // Many retained rows: only their digits are read, and each block's bucket, worked out once
   // here, stands in for the reference look-up and the bucket map of every row.
   std::vector<uint32_t> blockBucket;
-  if (!input && count >= kBlockTableRows) {
-    blockBucket.resize(kBlockCount);
-    const ReferenceTable& table = results.table();
-    for (uint32_t block = 0; block < kBlockCount; ++block) {
-      const uint32_t e = table.findBlock(block);
-      blockBucket[block] = e == ReferenceTable::kNoEntry ? map.unknown : map.of(entryView(e));
+
+  Selection(const RetainedResults& results, const RowList* input, const BucketMap& map)
+      : results(results),
+        input(input),
+        map(map),
+        count(input ? input->size() : results.size()),
+        both(secondThreadPays(count, kParallelRows)),
+        packed(count <= kPositionMask + 1) {
+    if (!input && count >= kBlockTableRows) {
+      blockBucket.resize(kBlockCount);
+      const ReferenceTable& table = results.table();
+      for (uint32_t block = 0; block < kBlockCount; ++block) {
+        const uint32_t e = table.findBlock(block);
+        blockBucket[block] = e == ReferenceTable::kNoEntry ? map.unknown : map.of(entryView(e));
+      }
     }
   }
+
+  RowIndex rowAt(size_t pos) const { return input ? (*input)[pos] : RowIndex{pos}; }
+  // Part p of n holds positions [count * p / n, count * (p + 1) / n).
+  size_t partBegin(size_t part, size_t parts) const { return count * part / parts; }
+
   // Calls see(pos, digits key, bucket) for every row of the part, in order.
-  auto eachRow = [&](size_t part, size_t parts, auto see) {
+  template <class See>
+  void eachRow(size_t part, size_t parts, See see) const {
     const size_t end = partBegin(part + 1, parts);
     if (!blockBucket.empty()) {
       uint64_t digits[kViewBatch];
@@ -290,7 +295,7 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
         results.digitsRange(pos, n, digits);
         for (size_t k = 0; k < n; ++k) {
           const uint64_t d = digits[k];
-          see(pos + k, d ? d + 1 : 0, d ? blockBucket[d / 10000] : map.invalid);
+          see(pos + k, d ? d + 1 : 0, d ? blockBucket[blockOf(d)] : map.invalid);
         }
       }
       return;
@@ -305,80 +310,120 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
       }
       for (size_t k = 0; k < n; ++k) see(pos + k, digitsKey(views[k]), map.of(views[k]));
     }
-  };
-  std::vector<size_t> counts[2];
-  inParts(both, [&](size_t part, size_t parts) {
-    std::vector<size_t>& mine = counts[part];
+  }
+};
+
+// Where each bucket's rows go: start[b] to start[b + 1] in the sorted array, and for each
+// part the next place of its rows in each bucket.
+struct BucketPlaces {
+  std::vector<size_t> start;
+  std::vector<size_t> next[2];
+};
+
+// Two reads of every row, in order: one counts the buckets (here), one puts each row's key
+// in place. Reading twice is cheaper than an array of every row's bucket: fresh pages cost
+// more than the second read. Each part has its own counts, and its rows of a bucket go
+// after those of the parts before, so the scatter stays stable.
+BucketPlaces countBuckets(const Selection& sel) {
+  const BucketMap& map = sel.map;
+  BucketPlaces places;
+  inParts(sel.both, [&](size_t part, size_t parts) {
+    std::vector<size_t>& mine = places.next[part];
     mine.assign(map.count, 0);
-    eachRow(part, parts, [&](size_t, uint64_t, uint32_t b) {
+    sel.eachRow(part, parts, [&](size_t, uint64_t, uint32_t b) {
       if (b != kSkip) ++mine[b];
     });
   });
-  const size_t partCount = both ? 2 : 1;
-  std::vector<size_t> start(size_t{map.count} + 1, 0);
+  const size_t partCount = sel.both ? 2 : 1;
+  places.start.assign(size_t{map.count} + 1, 0);
   for (uint32_t b = 0; b < map.count; ++b) {
-    size_t at = start[b];
+    size_t at = places.start[b];
     for (size_t part = 0; part < partCount; ++part) {
-      const size_t n = counts[part][b];
-      counts[part][b] = at;
+      const size_t n = places.next[part][b];
+      places.next[part][b] = at;
       at += n;
     }
-    start[b + 1] = at;
+    places.start[b + 1] = at;
   }
+  return places;
+}
 
-  ExportSlices out;
-  // The sort keys are KeyedRow values already when positions are the rows' indices.
-  out.keyed = keyed && packed && !input;
-  ReservedArray<RowIndex>& keys = out.rows;
-  keys.assignZeros(start[map.count], spare);
-  inParts(both, [&](size_t part, size_t parts) {
-    std::vector<size_t>& next = counts[part];
-    eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t b) {
-      if (b != kSkip) keys[next[b]++] = packed ? (key << kPositionBits) | pos : pos;
+// The second read: each kept row's sort key (or position) into its bucket's place.
+void placeRows(const Selection& sel, BucketPlaces& places, ReservedArray<RowIndex>& keys) {
+  inParts(sel.both, [&](size_t part, size_t parts) {
+    std::vector<size_t>& next = places.next[part];
+    sel.eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t b) {
+      if (b != kSkip) keys[next[b]++] = sel.packed ? (key << kPositionBits) | pos : pos;
     });
   });
+}
 
-  // Buckets are sorted in two runs of about as many rows each, each run with scratch for
-  // its largest bucket.
+// Buckets are sorted in two runs of about as many rows each, each run with scratch for
+// its largest bucket.
+void sortBuckets(const Selection& sel, const std::vector<size_t>& start, ReservedArray<RowIndex>& keys,
+                 const std::shared_ptr<SpareMemory>& spare) {
+  const uint32_t count = sel.map.count;
   uint32_t split = 0;
-  while (split < map.count && start[split + 1] * 2 <= start[map.count]) ++split;
-  inParts(both, [&](size_t part, size_t parts) {
+  while (split < count && start[split + 1] * 2 <= start[count]) ++split;
+  inParts(sel.both, [&](size_t part, size_t parts) {
     const uint32_t first = parts == 1 || part == 0 ? 0 : split;
-    const uint32_t last = parts == 1 || part == 1 ? map.count : split;
+    const uint32_t last = parts == 1 || part == 1 ? count : split;
     size_t largest = 0;
     for (uint32_t b = first; b < last; ++b) largest = std::max(largest, start[b + 1] - start[b]);
     ReservedArray<uint64_t> scratch;
-    if (packed && largest >= kRadixFrom) scratch.assignZeros(largest, spare);
+    if (sel.packed && largest >= kRadixFrom) scratch.assignZeros(largest, spare);
     for (uint32_t b = first; b < last; ++b) {
       uint64_t* from = keys.data() + start[b];
       const size_t n = start[b + 1] - start[b];
       if (n < 2) continue;
-      if (packed) {
+      if (sel.packed) {
         sortByDigits(from, n, scratch.data());
       } else {
         std::stable_sort(from, from + n, [&](RowIndex x, RowIndex y) {
-          return digitsKey(results.row(rowAt(x))) < digitsKey(results.row(rowAt(y)));
+          return digitsKey(sel.results.row(sel.rowAt(x))) < digitsKey(sel.results.row(sel.rowAt(y)));
         });
       }
     }
   });
-  if (!out.keyed && (packed || input)) {
-    inParts(both, [&](size_t part, size_t parts) {
-      const size_t end = keys.size() * (part + 1) / parts;
-      for (size_t i = keys.size() * part / parts; i < end; ++i) keys[i] = rowAt(packed ? keys[i] & kPositionMask : keys[i]);
-    });
-  }
+}
 
+// Sort keys and positions back into the rows' indices.
+void keysToRows(const Selection& sel, ReservedArray<RowIndex>& keys) {
+  inParts(sel.both, [&](size_t part, size_t parts) {
+    const size_t end = keys.size() * (part + 1) / parts;
+    for (size_t i = keys.size() * part / parts; i < end; ++i)
+      keys[i] = sel.rowAt(sel.packed ? keys[i] & kPositionMask : keys[i]);
+  });
+}
+
+// One slice per run of non-empty buckets of the same name (all of them when oneSlice).
+std::vector<ExportSlices::Slice> cutSlices(const Plan& plan, const std::vector<size_t>& start) {
+  std::vector<ExportSlices::Slice> slices;
   const std::string none;
-  for (uint32_t b = 0; b < map.count; ++b) {
+  for (uint32_t b = 0; b < plan.map.count; ++b) {
     if (start[b] == start[b + 1]) continue;
     const std::string& name = plan.oneSlice ? none : plan.sliceNames[b];
-    if (!out.slices.empty() && (plan.oneSlice || out.slices.back().name == name)) {
-      out.slices.back().end = start[b + 1];
+    if (!slices.empty() && (plan.oneSlice || slices.back().name == name)) {
+      slices.back().end = start[b + 1];
     } else {
-      out.slices.push_back({name, start[b], start[b + 1]});
+      slices.push_back({name, start[b], start[b + 1]});
     }
   }
+  return slices;
+}
+
+ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed,
+                            const std::shared_ptr<SpareMemory>& spare) {
+  const Selection sel(results, input, plan.map);
+  BucketPlaces places = countBuckets(sel);
+  ExportSlices out;
+  // The sort keys are KeyedRow values already when positions are the rows' indices.
+  out.keyed = keyed && sel.packed && !input;
+  out.rows.assignZeros(places.start[plan.map.count], spare);
+  placeRows(sel, places, out.rows);
+  sortBuckets(sel, places.start, out.rows, spare);
+  if (!out.keyed && (sel.packed || input)) keysToRows(sel, out.rows);
+  out.slices = cutSlices(plan, places.start);
   return out;
 }
 
@@ -423,122 +468,6 @@ std::vector<exportGroup> groupRows(const RetainedResults& results, const RowList
     groups.push_back({slice.name, RowList(sliced.rows.data() + slice.begin, sliced.rows.data() + slice.end)});
   }
   return groups;
-}
-
-std::string sanitizeFilePart(std::string_view text) {
-  text = trimSpace(text);
-  if (text.empty()) return kUnnamed;
-  std::string out;
-  out.reserve(text.size());
-  size_t codePoints = 0;
-  bool inSpace = false;
-  size_t pos = 0;
-  while (pos < text.size() && codePoints < kMaxPartCodePoints) {
-    Utf8Step step = decodeUtf8(text, pos);
-    const size_t at = pos;
-    pos += step.length;
-    if (step.valid) {
-      switch (step.codePoint) {
-        case '\\': case '/': case ':': case '*': case '?': case '"':
-        case '<': case '>': case '|': case '\r': case '\n': case '\t':
-        case '\0':  // not a file-name character anywhere; left in, it would cut the name short
-          inSpace = false;
-          out.push_back('_');
-          ++codePoints;
-          continue;
-        default:
-          break;
-      }
-      if (isUnicodeSpace(step.codePoint)) {
-        // A run of white space becomes one "_"; the text is trimmed, so runs are inner ones.
-        if (!inSpace) {
-          out.push_back('_');
-          ++codePoints;
-        }
-        inSpace = true;
-        continue;
-      }
-    }
-    inSpace = false;
-    // An invalid sequence becomes U+FFFD, as it does where the path is reported, so the
-    // name on disk is the name listed.
-    out.append(step.valid ? text.substr(at, step.length) : std::string_view("\xEF\xBF\xBD"));
-    ++codePoints;
-  }
-  return out;
-}
-
-ExportMode exportModeOf(std::string_view mode) {
-  if (mode == "full") return ExportMode::Full;
-  if (mode == "separate") return ExportMode::Separate;
-  if (mode == "by_city") return ExportMode::ByCity;
-  if (mode == "by_carrier") return ExportMode::ByCarrier;
-  return ExportMode::Merged;
-}
-
-namespace {
-
-// Cuts whole code points off the end of stem until stem + tail fits in a file name.
-std::string fitFileName(std::string_view stem, std::string_view tail) {
-  while (!stem.empty() && stem.size() + tail.size() > kMaxFileNameBytes) {
-    size_t cut = stem.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem = stem.substr(0, cut);
-  }
-  std::string name;
-  name.reserve(stem.size() + tail.size());
-  name.append(stem).append(tail);
-  return name;
-}
-
-}  // namespace
-
-std::string exportFileName(ExportMode mode, std::string_view date, std::string_view part,
-                           std::string_view format) {
-  std::string stem = "quorvel_";
-  stem.append(date).append("_");
-  switch (mode) {
-    case ExportMode::Full:
-      stem.append("完整结果");
-      break;
-    case ExportMode::Merged:
-      stem.append("勾选地区合并");
-      break;
-    case ExportMode::Separate:
-      stem.append(part);
-      break;
-    case ExportMode::ByCity:
-      stem.append("城市_").append(part);
-      break;
-    case ExportMode::ByCarrier:
-      stem.append("运营商_").append(part);
-      break;
-  }
-  std::string tail = ".";
-  tail.append(format);
-  return fitFileName(stem, tail);
-}
-
-std::string FileNameBook::claim(const std::string& name) {
-  std::string folded = foldCase(name);
-  ++probes_;
-  if (taken_.insert(folded).second) return name;
-  const size_t dot = name.rfind('.');
-  const std::string_view stem = std::string_view(name).substr(0, dot);
-  const std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
-  // Numbering goes on where the last name that folded alike stopped, so k such names cost k
-  // probes, not k².
-  size_t& n = nextNumber_.try_emplace(std::move(folded), 2).first->second;
-  for (;; ++n) {
-    std::string tail = " (" + std::to_string(n) + ")";
-    tail.append(ext);
-    std::string candidate = fitFileName(stem, tail);
-    ++probes_;
-    if (taken_.insert(foldCase(candidate)).second) {
-      ++n;
-      return candidate;
-    }
-  }
 }
 
 }  // namespace tessaly

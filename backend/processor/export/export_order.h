@@ -1,13 +1,11 @@
 #pragma once
-// Export order, grouping by city or carrier, and the names of export files.
+// Export order, grouping by city or carrier, and the slicing of rows into export files.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/container/flat_hash_set.h"
 #include "reserved_array.h"
 #include "retained_results.h"
 #include "spare_memory.h"
@@ -65,32 +63,5 @@ struct ExportSlices {
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
                             const RegionSet* regions, SliceBy by, bool keyed = false,
                             std::shared_ptr<SpareMemory> spare = nullptr);
-
-// Trimmed, the twelve unsafe characters (and NUL) and white-space runs turned into "_", each
-// invalid UTF-8 sequence into U+FFFD, at most 80 code points, "未命名" when empty.
-std::string sanitizeFilePart(std::string_view text);
-
-enum class ExportMode { Full, Merged, Separate, ByCity, ByCarrier };
-ExportMode exportModeOf(std::string_view mode);
-
-// The file name of one export file; part is the cleaned region code or group name
-// (ignored for Full and Merged). Shortened at a code point when longer than a file name
-// may be.
-std::string exportFileName(ExportMode mode, std::string_view date, std::string_view part,
-                           std::string_view format);
-
-// Keeps the files of one export apart: a name that equals an earlier one without regard
-// to letter case gets " (2)", " (3)" ... before its extension.
-class FileNameBook {
- public:
-  std::string claim(const std::string& name);
-  // Candidate names tried so far.
-  size_t probes() const { return probes_; }
-
- private:
-  absl::flat_hash_set<std::string> taken_;                 // case-folded
-  absl::flat_hash_map<std::string, size_t> nextNumber_;  // case-folded name to its next number
-  size_t probes_ = 0;
-};
 
 }  // namespace tessaly

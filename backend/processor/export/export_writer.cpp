@@ -8,11 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "export_paths.h"
 #include "platform.h"
+#include "two_threads.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -376,12 +376,12 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   // this thread in order; a slot is claimed again once its chunk is written.
   std::vector<OutBuffer> buffers(std::min(kSlots, chunks.size()));
   const size_t slots = buffers.size();
-  std::vector<char> ready(slots, 0);
+  std::vector<char> ready(slots, 0);  // under mutex
   std::mutex mutex;
   std::condition_variable changed;
-  size_t claimed = 0;
-  size_t written = 0;
-  bool stop = false;
+  size_t claimed = 0;                 // under mutex
+  size_t written = 0;                 // under mutex; only this thread changes it
+  bool stop = false;                  // under mutex
   auto claimable = [&] { return claimed < chunks.size() && claimed < written + slots; };
   auto formatChunk = [&](size_t c, ChunkFormatter& formatter) {
     const Chunk& chunk = chunks[c];
@@ -405,7 +405,7 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
       if (helper.valid()) helper.wait();
     }
   } stopHelper{mutex, changed, stop, helper};
-  if (totalRows >= kParallelRows && chunks.size() > 1 && std::thread::hardware_concurrency() > 1) {
+  if (chunks.size() > 1 && secondThreadPays(totalRows, kParallelRows)) {
     helper = std::async(std::launch::async, [&] {
       try {
         ChunkFormatter formatter(results, txt);

@@ -1,6 +1,8 @@
 #pragma once
-// One run over an input file: read, pick, normalise, look up, de-duplicate and count, into
-// compact retained rows.
+// One run over an input file, into compact retained rows: the header read, the data rows
+// parsed (parallel_parse: pick, normalise), the duplicates marked (number_set), the kept rows
+// counted by block (block_counts) and looked up into outcome groups, the preview's cells read
+// again (preview_rows).
 #include <memory>
 #include <vector>
 

@@ -28,7 +28,7 @@ inline RowView rowOfNumber(const ReferenceTable& table, std::string_view raw, ui
   RowView view{raw, RowKind::Invalid, 0, ReferenceTable::kNoEntry};
   if (digits != 0) {
     view.digits = digits;
-    view.entry = table.findBlock(static_cast<uint32_t>(digits / 10000));
+    view.entry = table.findBlock(blockOf(digits));
     view.kind = view.entry == ReferenceTable::kNoEntry ? RowKind::Unknown : RowKind::Matched;
   }
   return view;

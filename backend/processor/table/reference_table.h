@@ -21,6 +21,9 @@ struct NumberRecord {
   std::string_view Carrier;
 };
 
+// The NPA-NXX block of a valid number's ten digits: its first six (202302 for 202-302-...).
+inline uint32_t blockOf(uint64_t digits) { return static_cast<uint32_t>(digits / 10000); }
+
 class ReferenceTable {
  public:
   static constexpr uint32_t kNoEntry = UINT32_MAX;

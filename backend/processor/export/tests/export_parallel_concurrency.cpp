@@ -11,6 +11,7 @@
 
 #include "export.h"
 #include "export_fixture.h"
+#include "export_names.h"
 #include "progress.h"
 
 namespace tessaly {

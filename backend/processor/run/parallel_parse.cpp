@@ -1,0 +1,167 @@
+#include "parallel_parse.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "csv_reader.h"
+#include "input_rows.h"
+#include "number_column.h"
+#include "record_window.h"
+#include "two_threads.h"
+#include "unicode_text.h"
+
+namespace tessaly {
+namespace {
+
+// Raw bytes of one segment are addressed with 31-bit offsets.
+constexpr size_t kMaxSegmentRaw = 0x7FFFFFFF;
+// Inputs smaller than this are read by one thread.
+constexpr size_t kParallelBytes = size_t{1} << 20;
+// Input bytes between two reports of progress (and looks at a cancel).
+constexpr size_t kProgressStep = size_t{1} << 20;
+
+struct ChunkParse {
+  size_t begin = 0;
+  size_t limit = SIZE_MAX;
+  int64_t firstLine = 1;
+  size_t end = 0;
+  std::vector<Segment> segments;
+  uint64_t rows = 0;
+  KeyCounts keys;
+  // What this chunk has added to the progress, taken back when it is parsed again.
+  uint64_t reportedBytes = 0;
+  uint64_t reportedRows = 0;
+};
+
+void report(Progress& progress, ChunkParse& chunk, size_t offset) {
+  const uint64_t bytes = offset - chunk.begin;
+  progress.add(bytes - chunk.reportedBytes, chunk.rows - chunk.reportedRows);
+  chunk.reportedBytes = bytes;
+  chunk.reportedRows = chunk.rows;
+}
+
+Segment newSegment(size_t remainingBytes, const std::shared_ptr<SpareMemory>& spare) {
+  Segment s;
+  // A kept row takes at least one visible byte and a line end.
+  const size_t rows = remainingBytes / 2 + 2;
+  s.low.reserve(rows, spare);
+  s.ends.reserve(rows, spare);
+  s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1, spare);
+  return s;
+}
+
+MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
+  RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare);
+  reader.seek(chunk.begin, chunk.firstLine, chunk.limit);
+  chunk.segments.clear();
+  if (setup.progress && (chunk.reportedBytes || chunk.reportedRows)) {
+    setup.progress->done.fetch_sub(chunk.reportedBytes, std::memory_order_relaxed);
+    setup.progress->rows.fetch_sub(chunk.reportedRows, std::memory_order_relaxed);
+  }
+  chunk.reportedBytes = 0;
+  chunk.reportedRows = 0;
+  chunk.rows = 0;
+  chunk.keys = KeyCounts();
+  chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin, setup.spare));
+  Segment* seg = &chunk.segments.back();
+  std::string scratch;
+  // One comparison a row decides whether progress is to be reported.
+  auto nextStepAfter = [&](size_t offset) { return setup.progress ? offset + kProgressStep : SIZE_MAX; };
+  size_t nextStep = nextStepAfter(chunk.begin);
+  CsvReader::Status status;
+  while ((status = reader.next()) == CsvReader::Status::Record) {
+    const auto& fields = reader.fields();
+    if (isBlankRecord(fields)) continue;
+    PhoneCandidate candidate;
+    if (setup.txt) {
+      candidate.text = trimSpace(txtCell(fields, scratch));
+      candidate.check = checkPhone(candidate.text);
+    } else {
+      candidate = pickPhone(fields, setup.position);
+    }
+    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw) {
+      if (seg->size() == 0) throw std::bad_alloc();  // one cell beyond 4 GiB
+      chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size(), setup.spare));
+      seg = &chunk.segments.back();
+    }
+    if (candidate.check.check == PhoneCheck::Ok) {
+      const uint64_t digits = candidate.check.digits;
+      ++chunk.keys.n[partOf(lowBits(digits))][highBit(digits)];
+      seg->push(candidate.text, digits);
+    } else {
+      seg->push(candidate.text, 0);
+    }
+    ++chunk.rows;
+    if (reader.offset() >= nextStep) {
+      const size_t offset = reader.offset();
+      report(*setup.progress, chunk, offset);
+      if (setup.progress->cancelled()) {
+        chunk.end = offset;
+        return kErrCancelled;
+      }
+      nextStep = nextStepAfter(offset);
+    }
+  }
+  chunk.end = reader.offset();
+  if (setup.progress) report(*setup.progress, chunk, chunk.end);
+  if (status == CsvReader::Status::Error) return reader.error();
+  return std::nullopt;
+}
+
+int64_t lineAt(std::string_view data, size_t offset) {
+  return 1 + std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+}
+
+}  // namespace
+
+// Splits [dataStart, end) in two at a line start and parses both halves at once. A half
+// that does not begin where the first one really stopped (a quoted field ran across the
+// split) is parsed again from there.
+Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows,
+                                      KeyCounts& keys) {
+  using R = Result<std::vector<Segment>>;
+  std::vector<ChunkParse> chunks(1);
+  chunks[0].begin = dataStart;
+  chunks[0].firstLine = dataLine;
+  const size_t size = setup.data.size();
+  if (secondThreadPays(size - dataStart, kParallelBytes)) {
+    const size_t middle = dataStart + (size - dataStart) / 2;
+    const void* newline = std::memchr(setup.data.data() + middle, '\n', size - middle);
+    if (newline) {
+      const size_t split = static_cast<size_t>(static_cast<const char*>(newline) - setup.data.data()) + 1;
+      if (split < size) {
+        chunks[0].limit = split;
+        chunks.emplace_back();
+        chunks[1].begin = split;
+      }
+    }
+  }
+
+  std::vector<MaybeError> errors(chunks.size());
+  forBoth(chunks.size(), true, [&](size_t k) { errors[k] = parseChunk(setup, chunks[k]); });
+
+  std::vector<Segment> segments;
+  rows = 0;
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    ChunkParse& chunk = chunks[k];
+    if (k > 0 && chunks[k - 1].end != chunk.begin) {
+      chunk.begin = chunks[k - 1].end;
+      chunk.firstLine = lineAt(setup.data, chunk.begin);
+      errors[k] = parseChunk(setup, chunk);
+    }
+    if (errors[k]) {
+      if (k > 0) {
+        // Its line numbers counted from the split; read it again knowing where it starts.
+        chunk.firstLine = lineAt(setup.data, chunk.begin);
+        if (MaybeError again = parseChunk(setup, chunk)) errors[k] = std::move(again);
+      }
+      return R::fail(*errors[k]);
+    }
+    rows += chunk.rows;
+    keys.add(chunk.keys);
+    for (auto& s : chunk.segments) segments.push_back(std::move(s));
+  }
+  return R::ok(std::move(segments));
+}
+
+}  // namespace tessaly
