@@ -8,12 +8,11 @@
 
 #include <WebView2.h>
 
-#include <deque>
-#include <mutex>
 #include <utility>
 
 #include "com_object.h"
 #include "platform.h"
+#include "ui_thread.h"
 #include "windows/windows_text.h"
 
 namespace tessaly::shell {
@@ -108,30 +107,14 @@ constexpr const wchar_t* kMailboxClass = L"TessalyWebViewMailbox";
 
 }  // namespace
 
-// Work for the UI thread after the current WebView2 handler has returned: answers to the page
-// from the backend's threads, and whatever may open a window or a nested message loop (a
-// box, the browser, a dialog), which WebView2 forbids inside its handlers. A message-only
-// window of the UI thread runs it.
-struct Mailbox {
-  std::mutex mu;
-  HWND window = nullptr;  // null once the host is gone: later work is dropped
-  std::deque<std::function<void()>> work;
-
-  void post(std::function<void()> task) {
-    std::lock_guard lock(mu);
-    if (!window) return;
-    work.push_back(std::move(task));
-    if (work.size() == 1) PostMessageW(window, kRunPostedWork, 0, 0);
-  }
-  std::deque<std::function<void()>> take() {
-    std::lock_guard lock(mu);
-    return std::exchange(work, {});
-  }
-};
-
 struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   WebViewOptions options;
-  std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
+  // Work for the UI thread after the current WebView2 handler has returned: answers to the page
+  // from the backend's threads, and whatever may open a window or a nested message loop (a
+  // box, the browser, a dialog), which WebView2 forbids inside its handlers. A message-only
+  // window of the UI thread wakes it.
+  std::shared_ptr<UiQueue> mailbox = std::make_shared<UiQueue>();
+  HWND mailboxWindow = nullptr;
   bool comStarted = false;
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
@@ -187,12 +170,8 @@ WebViewHost::WebViewHost(WebViewOptions options) : state_(std::make_shared<State
 }
 
 WebViewHost::~WebViewHost() {
-  HWND mailboxWindow;
-  {
-    std::lock_guard lock(state_->mailbox->mu);
-    mailboxWindow = std::exchange(state_->mailbox->window, nullptr);
-  }
-  if (mailboxWindow) DestroyWindow(mailboxWindow);
+  state_->mailbox->close();
+  if (HWND mailboxWindow = std::exchange(state_->mailboxWindow, nullptr)) DestroyWindow(mailboxWindow);
   // Our drop target leaves the child windows with the web view (the registration holds it).
   if (state_->dropTarget && state_->drops == State::Drops::ChildWindows)
     forOwnChildWindows(state_->options.window, [](HWND child) { RevokeDragDrop(child); });
@@ -284,7 +263,8 @@ MaybeError WebViewHost::start() {
   if (!mailboxWindow)
     return failureText("the web view's answer window could not be made", HRESULT_FROM_WIN32(GetLastError()));
   SetWindowLongPtrW(mailboxWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-  state.mailbox->window = mailboxWindow;
+  state.mailboxWindow = mailboxWindow;
+  state.mailbox->open([mailboxWindow] { PostMessageW(mailboxWindow, kRunPostedWork, 0, 0); });
   return state.createEnvironment();
 }
 
@@ -686,19 +666,14 @@ void WebViewHost::State::dispatch(const std::string& message) {
   if (!numbered) return;
   std::uint64_t id = numbered->id;
   dispatchBridgeMessage(numbered->body, options.onCall, options.openInBrowser,
-                        [box = std::weak_ptr<Mailbox>(mailbox), weak = weak_from_this(), id](std::string answerJson) {
-                          auto open = box.lock();
-                          if (!open) return;
-                          open->post([weak, answer = numberedAnswer(id, answerJson)] {
-                            auto alive = weak.lock();
-                            if (alive && alive->webview) alive->webview->PostWebMessageAsString(wide(answer).c_str());
-                          });
-                        });
+                        answerOnUiThread(mailbox, [weak = weak_from_this(), id](std::string answerJson) {
+                          auto alive = weak.lock();
+                          if (alive && alive->webview)
+                            alive->webview->PostWebMessageAsString(wide(numberedAnswer(id, answerJson)).c_str());
+                        }));
 }
 
-void WebViewHost::State::runPostedWork() {
-  for (const auto& task : mailbox->take()) task();
-}
+void WebViewHost::State::runPostedWork() { mailbox->runPosted(); }
 
 POINT WebViewHost::State::cssPoint(POINT client) const {
   // The page measures in CSS pixels: the client pixels over the display scale and the zoom.
