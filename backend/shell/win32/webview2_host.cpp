@@ -13,6 +13,7 @@
 #include "com_object.h"
 #include "platform.h"
 #include "ui_thread.h"
+#include "web_view_stand_in.h"
 #include "windows/windows_text.h"
 
 namespace tessaly::shell {
@@ -418,48 +419,8 @@ bool WebViewHost::State::pageNote(const std::string& message, ICoreWebView2WebMe
   return true;
 }
 
-namespace {
-
-// The stand-in's own drop target: a web view whose external drops are off refuses files.
-class RefuseDrops final : public ComObject<IDropTarget> {
- public:
-  RefuseDrops() : ComObject(IID_IDropTarget) {}
-  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return none(effect); }
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return none(effect); }
-  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override { return none(effect); }
-
- private:
-  static HRESULT none(DWORD* effect) {
-    *effect = DROPEFFECT_NONE;
-    return S_OK;
-  }
-};
-
-constexpr const wchar_t* kStandInClass = L"TessalyWebViewStandIn";
-
-}  // namespace
-
 MaybeError WebViewHost::State::openStandIn() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW standInClass{};
-  standInClass.cbSize = sizeof standInClass;
-  standInClass.lpfnWndProc = DefWindowProcW;
-  standInClass.hInstance = instance;
-  standInClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  standInClass.hbrBackground = CreateSolidBrush(RGB(options.background.red, options.background.green, options.background.blue));
-  standInClass.lpszClassName = kStandInClass;
-  if (!RegisterClassExW(&standInClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    return failureText("the web view's stand-in could not be registered", HRESULT_FROM_WIN32(GetLastError()));
-  RECT client;
-  GetClientRect(options.window, &client);
-  standIn = CreateWindowExW(0, kStandInClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
-                            options.window, nullptr, instance, nullptr);
-  if (!standIn) return failureText("the web view's stand-in could not be made", HRESULT_FROM_WIN32(GetLastError()));
-  ComPtr<IDropTarget> refuse;
-  refuse.Attach(new RefuseDrops());
-  if (HRESULT registered = RegisterDragDrop(standIn, refuse.Get()); FAILED(registered))
-    return failureText("the web view's stand-in takes no drops", registered);
+  if (MaybeError error = openWebViewStandIn(options.window, options.background, &standIn)) return error;
   // A stand-in page has no File objects to post: drops come the older runtimes' way.
   drops = Drops::ChildWindows;
   coverChildWindows();
