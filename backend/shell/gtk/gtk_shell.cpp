@@ -49,7 +49,7 @@ std::string executablePath() {
 struct DialogWaiter {
   std::mutex mu;
   std::condition_variable cv;
-  std::optional<Result<std::string>> answer;
+  std::optional<Result<std::string>> answer;  // under mu
 
   void give(Result<std::string> value) {
     std::lock_guard lock(mu);
