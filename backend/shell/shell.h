@@ -1,7 +1,8 @@
 #pragma once
 // What the entry needs of a desktop shell, free of any toolkit: one window hosting the
 // built UI, a bridge for the page's calls, the dialogs, and the start-up callback.
-// A backend (GTK today) implements DesktopShell; nothing outside it names a toolkit.
+// A backend (GTK on Linux, Win32 with WebView2 on Windows) implements DesktopShell; nothing
+// outside it names a toolkit.
 #include <cstdint>
 #include <functional>
 #include <memory>

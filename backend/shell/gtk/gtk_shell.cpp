@@ -11,12 +11,12 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "shell.h"
 #include "shell_core.h"
+#include "ui_thread.h"
 
 namespace tessaly::shell {
 
@@ -49,7 +49,7 @@ std::string executablePath() {
 struct DialogWaiter {
   std::mutex mu;
   std::condition_variable cv;
-  std::optional<Result<std::string>> answer;
+  std::optional<Result<std::string>> answer;  // under mu
 
   void give(Result<std::string> value) {
     std::lock_guard lock(mu);
@@ -82,10 +82,6 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
     std::vector<FileFilter> filters;
     std::shared_ptr<DialogWaiter> waiter;
   };
-  struct PendingReply {
-    std::shared_ptr<WebKitScriptMessageReply> reply;
-    std::string answerJson;
-  };
 
   Result<std::string> askOnUiThread(std::string title, GtkFileChooserAction action, std::vector<FileFilter> filters);
   static gboolean showDialog(gpointer data);
@@ -99,7 +95,7 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
   static void serveUiFile(WebKitURISchemeRequest* request, gpointer self);
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                   gpointer self);
-  static gboolean deliverReply(gpointer data);
+  static void deliverReply(WebKitScriptMessageReply* reply, const std::string& answerJson);
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
@@ -120,11 +116,12 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitWebContext> context_;
-  std::thread startupThread_;
+  std::shared_ptr<UiQueue> uiQueue_ = std::make_shared<UiQueue>();
+  StartupThread startup_;
 
   std::mutex dialogsMu_;
-  bool closing_ = false;
-  std::set<std::shared_ptr<DialogWaiter>> openDialogs_;
+  bool closing_ = false;                                   // under dialogsMu_
+  std::set<std::shared_ptr<DialogWaiter>> openDialogs_;  // under dialogsMu_
 
   // The drop point: GTK sends drag-leave before drag-drop, so the drop is judged by its own coordinates.
   int dropX_ = 0, dropY_ = 0;
@@ -161,6 +158,14 @@ bool chooseRenderer() {
 MaybeError GtkShell::run(const ShellOptions& options) {
   options_ = options;
   gpu_ = chooseRenderer();
+  uiQueue_->open([queue = uiQueue_.get()] {
+    g_idle_add(
+        [](gpointer queue) {
+          static_cast<UiQueue*>(queue)->runPosted();
+          return G_SOURCE_REMOVE;
+        },
+        queue);
+  });
   // No command-line option reaches GTK: the program reads none.
   if (!gtk_init_check(nullptr, nullptr))
     return displayFailureReason(g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY"));
@@ -174,10 +179,7 @@ MaybeError GtkShell::run(const ShellOptions& options) {
   // before, it held the window back by a tenth of a second.
   webkit_web_view_load_uri(view_, startPage(kGtkSite).c_str());
 
-  // The start-up callback gets its context on a thread of its own; nothing waits for it.
-  startupThread_ = std::thread([this] {
-    if (options_.onStartup) options_.onStartup(this);
-  });
+  startup_.start(options_.onStartup, this);
 
   gtk_main();
 
@@ -187,7 +189,7 @@ MaybeError GtkShell::run(const ShellOptions& options) {
     for (const auto& waiter : openDialogs_) waiter->give(Result<std::string>::ok(""));
     openDialogs_.clear();
   }
-  startupThread_.join();
+  startup_.join();
   return std::nullopt;
 }
 
@@ -361,17 +363,11 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* value, W
   auto* shell = static_cast<GtkShell*>(self);
   // The reply is held from here on: WebKit answers `undefined` as soon as its last reference goes.
   // Answers may come from any thread; the reply is only touched on the UI thread.
-  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), [](auto* r) {
-    g_idle_add(
-        [](gpointer r) {
-          webkit_script_message_reply_unref(static_cast<WebKitScriptMessageReply*>(r));
-          return G_SOURCE_REMOVE;
-        },
-        r);
+  std::weak_ptr<UiQueue> queue = shell->uiQueue_;
+  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), [queue](auto* r) {
+    if (auto open = queue.lock()) open->post([r] { webkit_script_message_reply_unref(r); });
   });
-  auto send = [held](std::string answerJson) {
-    g_idle_add(deliverReply, new PendingReply{held, std::move(answerJson)});
-  };
+  auto send = answerOnUiThread(queue, [held](std::string answerJson) { deliverReply(held.get(), answerJson); });
   GString_ text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
   if (!text) {
     send(bridgeAnswerJson(false, "bridge: message is not text"));
@@ -388,15 +384,13 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* value, W
   return TRUE;
 }
 
-gboolean GtkShell::deliverReply(gpointer data) {
-  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+void GtkShell::deliverReply(WebKitScriptMessageReply* reply, const std::string& answerJson) {
   // The answer crosses as a string; any script context can make one. One is kept for all
   // replies (UI thread only), as each context is a virtual machine of its own.
   static JSCContext* context = jsc_context_new();
-  JSCValue* value = jsc_value_new_string(context, pending->answerJson.c_str());
-  webkit_script_message_reply_return_value(pending->reply.get(), value);
+  JSCValue* value = jsc_value_new_string(context, answerJson.c_str());
+  webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
-  return G_SOURCE_REMOVE;
 }
 
 // --- Dialogs --------------------------------------------------------------------------

@@ -42,8 +42,10 @@ add_library(webview2_headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(webview2_headers PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${TESSALY_WEBVIEW2_NATIVE}/include;${TESSALY_WEBVIEW2_COMPAT}")
 
-add_library(tessaly_webview2_host STATIC ${CMAKE_CURRENT_LIST_DIR}/webview2_host.cpp)
-target_include_directories(tessaly_webview2_host PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The window's tests put a stand-in where the web view would be; it lives beside them.
+add_library(tessaly_webview2_host STATIC ${CMAKE_CURRENT_LIST_DIR}/webview2_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/web_view_stand_in.cpp)
+target_include_directories(tessaly_webview2_host PUBLIC ${CMAKE_CURRENT_LIST_DIR} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
 target_link_libraries(tessaly_webview2_host PUBLIC tessaly_shell_core PRIVATE webview2_headers tessaly_platform
   shlwapi ole32 uuid user32 gdi32 dwmapi)
 add_dependencies(tessaly_webview2_host webview2_loader_dll)

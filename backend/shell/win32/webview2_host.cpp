@@ -8,12 +8,12 @@
 
 #include <WebView2.h>
 
-#include <deque>
-#include <mutex>
 #include <utility>
 
 #include "com_object.h"
 #include "platform.h"
+#include "ui_thread.h"
+#include "web_view_stand_in.h"
 #include "windows/windows_text.h"
 
 namespace tessaly::shell {
@@ -108,30 +108,14 @@ constexpr const wchar_t* kMailboxClass = L"TessalyWebViewMailbox";
 
 }  // namespace
 
-// Work for the UI thread after the current WebView2 handler has returned: answers to the page
-// from the backend's threads, and whatever may open a window or a nested message loop (a
-// box, the browser, a dialog), which WebView2 forbids inside its handlers. A message-only
-// window of the UI thread runs it.
-struct Mailbox {
-  std::mutex mu;
-  HWND window = nullptr;  // null once the host is gone: later work is dropped
-  std::deque<std::function<void()>> work;
-
-  void post(std::function<void()> task) {
-    std::lock_guard lock(mu);
-    if (!window) return;
-    work.push_back(std::move(task));
-    if (work.size() == 1) PostMessageW(window, kRunPostedWork, 0, 0);
-  }
-  std::deque<std::function<void()>> take() {
-    std::lock_guard lock(mu);
-    return std::exchange(work, {});
-  }
-};
-
 struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
   WebViewOptions options;
-  std::shared_ptr<Mailbox> mailbox = std::make_shared<Mailbox>();
+  // Work for the UI thread after the current WebView2 handler has returned: answers to the page
+  // from the backend's threads, and whatever may open a window or a nested message loop (a
+  // box, the browser, a dialog), which WebView2 forbids inside its handlers. A message-only
+  // window of the UI thread wakes it.
+  std::shared_ptr<UiQueue> mailbox = std::make_shared<UiQueue>();
+  HWND mailboxWindow = nullptr;
   bool comStarted = false;
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
@@ -187,12 +171,8 @@ WebViewHost::WebViewHost(WebViewOptions options) : state_(std::make_shared<State
 }
 
 WebViewHost::~WebViewHost() {
-  HWND mailboxWindow;
-  {
-    std::lock_guard lock(state_->mailbox->mu);
-    mailboxWindow = std::exchange(state_->mailbox->window, nullptr);
-  }
-  if (mailboxWindow) DestroyWindow(mailboxWindow);
+  state_->mailbox->close();
+  if (HWND mailboxWindow = std::exchange(state_->mailboxWindow, nullptr)) DestroyWindow(mailboxWindow);
   // Our drop target leaves the child windows with the web view (the registration holds it).
   if (state_->dropTarget && state_->drops == State::Drops::ChildWindows)
     forOwnChildWindows(state_->options.window, [](HWND child) { RevokeDragDrop(child); });
@@ -284,7 +264,8 @@ MaybeError WebViewHost::start() {
   if (!mailboxWindow)
     return failureText("the web view's answer window could not be made", HRESULT_FROM_WIN32(GetLastError()));
   SetWindowLongPtrW(mailboxWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-  state.mailbox->window = mailboxWindow;
+  state.mailboxWindow = mailboxWindow;
+  state.mailbox->open([mailboxWindow] { PostMessageW(mailboxWindow, kRunPostedWork, 0, 0); });
   return state.createEnvironment();
 }
 
@@ -438,48 +419,8 @@ bool WebViewHost::State::pageNote(const std::string& message, ICoreWebView2WebMe
   return true;
 }
 
-namespace {
-
-// The stand-in's own drop target: a web view whose external drops are off refuses files.
-class RefuseDrops final : public ComObject<IDropTarget> {
- public:
-  RefuseDrops() : ComObject(IID_IDropTarget) {}
-  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return none(effect); }
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return none(effect); }
-  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override { return none(effect); }
-
- private:
-  static HRESULT none(DWORD* effect) {
-    *effect = DROPEFFECT_NONE;
-    return S_OK;
-  }
-};
-
-constexpr const wchar_t* kStandInClass = L"TessalyWebViewStandIn";
-
-}  // namespace
-
 MaybeError WebViewHost::State::openStandIn() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW standInClass{};
-  standInClass.cbSize = sizeof standInClass;
-  standInClass.lpfnWndProc = DefWindowProcW;
-  standInClass.hInstance = instance;
-  standInClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  standInClass.hbrBackground = CreateSolidBrush(RGB(options.background.red, options.background.green, options.background.blue));
-  standInClass.lpszClassName = kStandInClass;
-  if (!RegisterClassExW(&standInClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    return failureText("the web view's stand-in could not be registered", HRESULT_FROM_WIN32(GetLastError()));
-  RECT client;
-  GetClientRect(options.window, &client);
-  standIn = CreateWindowExW(0, kStandInClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
-                            options.window, nullptr, instance, nullptr);
-  if (!standIn) return failureText("the web view's stand-in could not be made", HRESULT_FROM_WIN32(GetLastError()));
-  ComPtr<IDropTarget> refuse;
-  refuse.Attach(new RefuseDrops());
-  if (HRESULT registered = RegisterDragDrop(standIn, refuse.Get()); FAILED(registered))
-    return failureText("the web view's stand-in takes no drops", registered);
+  if (MaybeError error = openWebViewStandIn(options.window, options.background, &standIn)) return error;
   // A stand-in page has no File objects to post: drops come the older runtimes' way.
   drops = Drops::ChildWindows;
   coverChildWindows();
@@ -686,19 +627,14 @@ void WebViewHost::State::dispatch(const std::string& message) {
   if (!numbered) return;
   std::uint64_t id = numbered->id;
   dispatchBridgeMessage(numbered->body, options.onCall, options.openInBrowser,
-                        [box = std::weak_ptr<Mailbox>(mailbox), weak = weak_from_this(), id](std::string answerJson) {
-                          auto open = box.lock();
-                          if (!open) return;
-                          open->post([weak, answer = numberedAnswer(id, answerJson)] {
-                            auto alive = weak.lock();
-                            if (alive && alive->webview) alive->webview->PostWebMessageAsString(wide(answer).c_str());
-                          });
-                        });
+                        answerOnUiThread(mailbox, [weak = weak_from_this(), id](std::string answerJson) {
+                          auto alive = weak.lock();
+                          if (alive && alive->webview)
+                            alive->webview->PostWebMessageAsString(wide(numberedAnswer(id, answerJson)).c_str());
+                        }));
 }
 
-void WebViewHost::State::runPostedWork() {
-  for (const auto& task : mailbox->take()) task();
-}
+void WebViewHost::State::runPostedWork() { mailbox->runPosted(); }
 
 POINT WebViewHost::State::cssPoint(POINT client) const {
   // The page measures in CSS pixels: the client pixels over the display scale and the zoom.

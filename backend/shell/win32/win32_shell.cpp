@@ -13,14 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +26,7 @@
 #include "runtime_check.h"
 #include "shell.h"
 #include "shell_core.h"
+#include "ui_thread.h"
 #include "webview2_host.h"
 #include "win32_shell.h"
 
@@ -280,7 +277,7 @@ class DropTarget final : public ComObject<IDropTarget> {
 class Win32Shell final : public DesktopShell, public DesktopDialogs {
  public:
   ~Win32Shell() override {
-    if (startupThread_.joinable()) startupThread_.join();
+    startup_.join();
     if (running_) ::CloseHandle(running_);
   }
 
@@ -297,10 +294,6 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
  private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
-  // Runs `work` on the UI thread and waits for it; once the window is gone it is not run.
-  void onUiThread(const std::function<void()>& work);
-  // Runs (or, once the window is gone, only answers) the work onUiThread has queued.
-  void runUiTasks(bool run);
   void decideLost(bool graceOver);
   [[noreturn]] void crashed();
   SessionState sessionState() const;
@@ -314,13 +307,8 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
   std::vector<HICON> icons_;
-  struct UiTask {
-    const std::function<void()>* work;
-    std::promise<void> done;
-  };
-  std::mutex uiTasksMu_;
-  bool open_ = false;  // under uiTasksMu_
-  std::deque<std::shared_ptr<UiTask>> uiTasks_;
+  // Open while the window is: the dialogs run on the UI thread, posted and waited for.
+  UiQueue uiTasks_;
   SessionState session_ = SessionState::Running;
   struct Lost {
     LostProcess process;
@@ -329,7 +317,7 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   };
   std::optional<Lost> lost_;  // a lost process whose outcome waits for the session or the grace time
   bool boxShown_ = false;
-  std::thread startupThread_;
+  StartupThread startup_;
   std::unique_ptr<WebViewHost> webView_;
   MaybeError webViewFailure_;
 };
@@ -398,12 +386,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     return "the address could not be opened: " + url;
   };
   // The start-up callback runs once the web view is set up, on a thread of its own.
-  auto startUp = [this] {
-    startupThread_ = std::thread([this] {
-      if (options_->onStartup) options_->onStartup(this);
-    });
-  };
-  web.onReady = startUp;
+  web.onReady = [this] { startup_.start(options_->onStartup, this); };
   // Reported from inside the web view's own callback: the window closes once that has returned.
   web.onFailed = [this](std::string error) {
     webViewFailure_ = std::move(error);
@@ -430,10 +413,10 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   webView_->takeDrops(drops);
   drops->Release();
 
-  {
-    std::lock_guard lock(uiTasksMu_);
-    open_ = true;
-  }
+  // Posted, never sent: while a sent message is handled the UI thread can make no outgoing COM
+  // call (RPC_E_CANTCALLOUT_ININPUTSYNCCALL), and the dialogs' shell extensions, search and
+  // network folders make many.
+  uiTasks_.open([window = window_] { ::PostMessageW(window, kRunOnUiThread, 0, 0); });
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::UpdateWindow(window_);
   if (MaybeError error = webView_->start()) {
@@ -446,12 +429,8 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  {
-    std::lock_guard lock(uiTasksMu_);
-    open_ = false;
-  }
-  runUiTasks(false);  // a dialog asked for after the window has gone answers like a cancel
-  if (startupThread_.joinable()) startupThread_.join();
+  uiTasks_.close();  // a dialog asked for after the window has gone answers like a cancel
+  startup_.join();
   for (HICON icon : icons_) {
     if (icon) ::DestroyIcon(icon);
   }
@@ -507,7 +486,7 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (webView_) webView_->focus();
       return 0;
     case kRunOnUiThread:
-      runUiTasks(true);
+      uiTasks_.runPosted();
       return 0;
     // At sign-out and shutdown Windows ends the web view's browser process too: that is no crash.
     case WM_QUERYENDSESSION:
@@ -540,40 +519,10 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-void Win32Shell::onUiThread(const std::function<void()>& work) {
-  // Posted and waited for, never sent: while a sent message is handled the UI thread can make
-  // no outgoing COM call (RPC_E_CANTCALLOUT_ININPUTSYNCCALL), and the dialogs' shell
-  // extensions, search and network folders make many.
-  auto task = std::make_shared<UiTask>();
-  task->work = &work;
-  std::future<void> done = task->done.get_future();
-  {
-    std::lock_guard lock(uiTasksMu_);
-    if (!open_) return;
-    uiTasks_.push_back(task);
-  }
-  ::PostMessageW(window_, kRunOnUiThread, 0, 0);
-  done.wait();
-}
-
-void Win32Shell::runUiTasks(bool run) {
-  for (;;) {
-    std::shared_ptr<UiTask> task;
-    {
-      std::lock_guard lock(uiTasksMu_);
-      if (uiTasks_.empty()) return;
-      task = uiTasks_.front();
-      uiTasks_.pop_front();
-    }
-    if (run) (*task->work)();
-    task->done.set_value();
-  }
-}
-
 Result<std::string> Win32Shell::pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                bool folder) {
   Result<std::string> answer = Result<std::string>::ok("");  // a closed window answers like a cancel
-  onUiThread([&] {
+  uiTasks_.runAndWait([&] {
     IFileOpenDialog* dialog = nullptr;
     HRESULT hr = ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
     if (FAILED(hr)) {
