@@ -3,11 +3,11 @@
 // @svg-maps/canada, all drawn through d3-geo into one picture whose SVG paths
 // the UI imports as the module "virtual:region-shapes". Nothing of it is
 // fetched or projected while the program runs.
+/// <reference path="./topojson-client.d.ts" />
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { geoConicEqualArea, geoMercator, type GeoProjection } from "d3-geo";
 import { feature } from "topojson-client";
-import type { Topology, GeometryCollection } from "topojson-specification";
 import type { Feature, MultiPolygon, Polygon } from "geojson";
 
 export const REGION_SHAPES_MODULE = "virtual:region-shapes";
@@ -53,9 +53,9 @@ const MAIN_WEST = -170;
 const require = createRequire(import.meta.url);
 
 function usRegions(): Region[] {
-  const topology = JSON.parse(readFileSync(require.resolve("us-atlas/states-10m.json"), "utf8")) as Topology<{
-    states: GeometryCollection<{ name: string }>;
-  }>;
+  const topology = JSON.parse(readFileSync(require.resolve("us-atlas/states-10m.json"), "utf8")) as {
+    objects: { states: object };
+  };
   const states = feature(topology, topology.objects.states).features as Array<Feature<Polygon | MultiPolygon>>;
   return states.map((state) => {
     const code = FIPS_CODES[String(state.id)];
