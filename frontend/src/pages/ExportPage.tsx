@@ -2,7 +2,8 @@ import { useMemo, useState } from "react";
 import { FolderOpen } from "lucide-react";
 import { formatCount, useLanguage } from "../i18n";
 import { exportPlanFor } from "../state/exportPlan";
-import type { ExportFormat, ExportMode, ProcessResponse, StageItem } from "../types";
+import type { ExportState } from "../state/exportFlow";
+import type { ExportFormat, ExportMode, ProcessResponse } from "../types";
 import { FileWindow } from "./FileWindow";
 import { PageHeading } from "./PageHeading";
 import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
@@ -16,17 +17,11 @@ export interface ExportChoice {
   format: ExportFormat;
 }
 
-export interface ExportPageProps {
+export interface ExportPageProps extends ExportState {
   coreBlocked: boolean;
   processResult: ProcessResponse | null;
   /** Selected codes in ticking order. */
   selectedRegions: string[];
-  outputDir: string;
-  exporting: boolean;
-  exportStages: StageItem[];
-  exportMessage: string;
-  exportError: string;
-  exportedFiles: string[];
   onRegionToggle: (code: string) => void;
   onSelectOutputDirectory: () => void;
   onExport: (choice: ExportChoice) => void;
