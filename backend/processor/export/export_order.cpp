@@ -195,39 +195,45 @@ Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by,
   return plan;
 }
 
-// Counting sort into buckets (stable), then each bucket by its digits key. The key packs
+// Counting sort into groups (stable), then each group by its digits key. The key packs
 // the digits above the input position, so a plain sort of unique keys is stable.
 constexpr int kPositionBits = kKeyedIndexBits;
 constexpr uint64_t kPositionMask = kKeyedIndexMask;
 
-// Keys of one bucket arrive in ascending position, so a stable sort on the digits bits alone
-// (least significant radix, three passes) orders them by the whole key.
+// Keys of one group arrive in ascending position, so a stable sort on the digits alone
+// (least significant radix) orders them by the whole key. The digits are taken less the
+// group's smallest, and only as many passes made as their spread needs: two for a group of
+// one NPA.
 constexpr size_t kRadixFrom = 1024;
+constexpr int kRadixBits = 12;
 
 void sortByDigits(uint64_t* keys, size_t n, uint64_t* scratch) {
   if (n < kRadixFrom) {
     std::sort(keys, keys + n);
     return;
   }
+  uint64_t lowest = UINT64_MAX;
+  uint64_t highest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    lowest = std::min(lowest, keys[i] >> kPositionBits);
+    highest = std::max(highest, keys[i] >> kPositionBits);
+  }
   uint64_t* from = keys;
   uint64_t* to = scratch;
-  constexpr struct {
-    int shift;
-    int bits;
-  } passes[] = {{kPositionBits, 12}, {kPositionBits + 12, 11}, {kPositionBits + 23, 11}};
-  std::vector<size_t> counts(size_t{1} << 12);
-  for (const auto& pass : passes) {
-    const uint64_t mask = (uint64_t{1} << pass.bits) - 1;
+  constexpr uint64_t mask = (uint64_t{1} << kRadixBits) - 1;
+  std::vector<size_t> counts(mask + 1);
+  for (int shift = 0; shift < 64 && ((highest - lowest) >> shift) != 0; shift += kRadixBits) {
+    auto digitOf = [&](uint64_t key) { return (((key >> kPositionBits) - lowest) >> shift) & mask; };
     std::fill(counts.begin(), counts.end(), 0);
-    for (size_t i = 0; i < n; ++i) ++counts[(from[i] >> pass.shift) & mask];
-    if (counts[(from[0] >> pass.shift) & mask] == n) continue;  // all alike in these bits
+    for (size_t i = 0; i < n; ++i) ++counts[digitOf(from[i])];
+    if (counts[digitOf(from[0])] == n) continue;  // all alike in these bits
     size_t sum = 0;
     for (size_t d = 0; d <= mask; ++d) {
       const size_t c = counts[d];
       counts[d] = sum;
       sum += c;
     }
-    for (size_t i = 0; i < n; ++i) to[counts[(from[i] >> pass.shift) & mask]++] = from[i];
+    for (size_t i = 0; i < n; ++i) to[counts[digitOf(from[i])]++] = from[i];
     std::swap(from, to);
   }
   if (from != keys) std::copy(from, from + n, keys);
@@ -245,13 +251,62 @@ void inParts(bool both, Work work) {
 constexpr size_t kParallelRows = size_t{1} << 16;
 // Rows read from the results in one call.
 constexpr size_t kViewBatch = 256;
-// From this many rows on, a table of every block's bucket pays for itself.
+// From this many rows on, a table of every block's group pays for itself.
 constexpr size_t kBlockTableRows = size_t{1} << 17;
-// NPA-NXX blocks: the first six of the ten digits.
+// NPA-NXX blocks: the first six of the ten digits; a thousand to an NPA.
 constexpr uint32_t kBlockCount = 1000000;
+constexpr uint32_t kBlocksPerNpa = 1000;
+
+// Each bucket cut by NPA (the first three digits), its invalid rows first, as the groups
+// the rows are counted into. A group's numbers differ only in their last seven digits, so
+// sorting one takes two radix passes within the cache and scratch for a group, not for a
+// bucket as large as a region.
+struct BlockGroups {
+  std::vector<uint32_t> ofBlock;   // each block's group, kSkip when left out
+  std::vector<uint32_t> bucketOf;  // each group's bucket
+  uint32_t invalid = kSkip;        // the invalid rows' group
+};
+
+BlockGroups groupBlocks(const ReferenceTable& table, const BucketMap& map) {
+  BlockGroups groups;
+  groups.ofBlock.resize(kBlockCount);
+  // Blocks come in NPA order, so a bucket's next NPA is one it has not had yet.
+  std::vector<uint32_t> lastNpa(map.count, UINT32_MAX);
+  std::vector<uint32_t> next(map.count, 0);  // groups of each bucket, then its next group
+  for (uint32_t block = 0; block < kBlockCount; ++block) {
+    const uint32_t e = table.findBlock(block);
+    const uint32_t b = e == ReferenceTable::kNoEntry ? map.unknown : map.of(entryView(e));
+    groups.ofBlock[block] = b;
+    if (b != kSkip && lastNpa[b] != block / kBlocksPerNpa) {
+      lastNpa[b] = block / kBlocksPerNpa;
+      ++next[b];
+    }
+  }
+  if (map.invalid != kSkip) ++next[map.invalid];
+  uint32_t total = 0;
+  for (uint32_t b = 0; b < map.count; ++b) {
+    const uint32_t n = next[b];
+    next[b] = total;
+    groups.bucketOf.insert(groups.bucketOf.end(), n, b);
+    total += n;
+  }
+  if (map.invalid != kSkip) groups.invalid = next[map.invalid]++;
+  std::fill(lastNpa.begin(), lastNpa.end(), UINT32_MAX);
+  for (uint32_t block = 0; block < kBlockCount; ++block) {
+    const uint32_t b = groups.ofBlock[block];
+    if (b == kSkip) continue;
+    if (lastNpa[b] != block / kBlocksPerNpa) {
+      lastNpa[b] = block / kBlocksPerNpa;
+      ++next[b];
+    }
+    groups.ofBlock[block] = next[b] - 1;
+  }
+  return groups;
+}
 
 // The rows one ordering reads: the selection's positions are the input list's entries, or
-// every retained row.
+// every retained row. Rows are counted into groups, each in one bucket and in bucket order:
+// the buckets themselves, or with many retained rows the buckets' block groups.
 struct Selection {
   const RetainedResults& results;
   const RowList* input;
@@ -259,9 +314,10 @@ struct Selection {
   size_t count;
   bool both;    // two threads
   bool packed;  // every position fits below the digits in a sort key
-  // Many retained rows: only their digits are read, and each block's bucket, worked out once
+  // Many retained rows: only their digits are read, and each block's group, worked out once
   // here, stands in for the reference look-up and the bucket map of every row.
-  std::vector<uint32_t> blockBucket;
+  BlockGroups blocks;
+  uint32_t groupCount;
 
   Selection(const RetainedResults& results, const RowList* input, const BucketMap& map)
       : results(results),
@@ -269,33 +325,32 @@ struct Selection {
         map(map),
         count(input ? input->size() : results.size()),
         both(secondThreadPays(count, kParallelRows)),
-        packed(count <= kPositionMask + 1) {
+        packed(count <= kPositionMask + 1),
+        groupCount(map.count) {
     if (!input && count >= kBlockTableRows) {
-      blockBucket.resize(kBlockCount);
-      const ReferenceTable& table = results.table();
-      for (uint32_t block = 0; block < kBlockCount; ++block) {
-        const uint32_t e = table.findBlock(block);
-        blockBucket[block] = e == ReferenceTable::kNoEntry ? map.unknown : map.of(entryView(e));
-      }
+      blocks = groupBlocks(results.table(), map);
+      groupCount = static_cast<uint32_t>(blocks.bucketOf.size());
     }
   }
+
+  uint32_t bucketOf(uint32_t group) const { return blocks.bucketOf.empty() ? group : blocks.bucketOf[group]; }
 
   RowIndex rowAt(size_t pos) const { return input ? (*input)[pos] : RowIndex{pos}; }
   // Part p of n holds positions [count * p / n, count * (p + 1) / n).
   size_t partBegin(size_t part, size_t parts) const { return count * part / parts; }
 
-  // Calls see(pos, digits key, bucket) for every row of the part, in order.
+  // Calls see(pos, digits key, group) for every row of the part, in order.
   template <class See>
   void eachRow(size_t part, size_t parts, See see) const {
     const size_t end = partBegin(part + 1, parts);
-    if (!blockBucket.empty()) {
+    if (!blocks.ofBlock.empty()) {
       uint64_t digits[kViewBatch];
       for (size_t pos = partBegin(part, parts); pos < end; pos += kViewBatch) {
         const size_t n = std::min(kViewBatch, end - pos);
         results.digitsRange(pos, n, digits);
         for (size_t k = 0; k < n; ++k) {
           const uint64_t d = digits[k];
-          see(pos + k, d ? d + 1 : 0, d ? blockBucket[blockOf(d)] : map.invalid);
+          see(pos + k, d ? d + 1 : 0, d ? blocks.ofBlock[blockOf(d)] : blocks.invalid);
         }
       }
       return;
@@ -313,68 +368,68 @@ struct Selection {
   }
 };
 
-// Where each bucket's rows go: start[b] to start[b + 1] in the sorted array, and for each
-// part the next place of its rows in each bucket.
-struct BucketPlaces {
+// Where each group's rows go: start[g] to start[g + 1] in the sorted array, and for each
+// part the next place of its rows in each group.
+struct GroupPlaces {
   std::vector<size_t> start;
   std::vector<size_t> next[2];
 };
 
-// Two reads of every row, in order: one counts the buckets (here), one puts each row's key
-// in place. Reading twice is cheaper than an array of every row's bucket: fresh pages cost
-// more than the second read. Each part has its own counts, and its rows of a bucket go
+// Two reads of every row, in order: one counts the groups (here), one puts each row's key
+// in place. Reading twice is cheaper than an array of every row's group: fresh pages cost
+// more than the second read. Each part has its own counts, and its rows of a group go
 // after those of the parts before, so the scatter stays stable.
-BucketPlaces countBuckets(const Selection& sel) {
-  const BucketMap& map = sel.map;
-  BucketPlaces places;
+GroupPlaces countGroups(const Selection& sel) {
+  const uint32_t count = sel.groupCount;
+  GroupPlaces places;
   inParts(sel.both, [&](size_t part, size_t parts) {
     std::vector<size_t>& mine = places.next[part];
-    mine.assign(map.count, 0);
-    sel.eachRow(part, parts, [&](size_t, uint64_t, uint32_t b) {
-      if (b != kSkip) ++mine[b];
+    mine.assign(count, 0);
+    sel.eachRow(part, parts, [&](size_t, uint64_t, uint32_t g) {
+      if (g != kSkip) ++mine[g];
     });
   });
   const size_t partCount = sel.both ? 2 : 1;
-  places.start.assign(size_t{map.count} + 1, 0);
-  for (uint32_t b = 0; b < map.count; ++b) {
-    size_t at = places.start[b];
+  places.start.assign(size_t{count} + 1, 0);
+  for (uint32_t g = 0; g < count; ++g) {
+    size_t at = places.start[g];
     for (size_t part = 0; part < partCount; ++part) {
-      const size_t n = places.next[part][b];
-      places.next[part][b] = at;
+      const size_t n = places.next[part][g];
+      places.next[part][g] = at;
       at += n;
     }
-    places.start[b + 1] = at;
+    places.start[g + 1] = at;
   }
   return places;
 }
 
-// The second read: each kept row's sort key (or position) into its bucket's place.
-void placeRows(const Selection& sel, BucketPlaces& places, ReservedArray<RowIndex>& keys) {
+// The second read: each kept row's sort key (or position) into its group's place.
+void placeRows(const Selection& sel, GroupPlaces& places, ReservedArray<RowIndex>& keys) {
   inParts(sel.both, [&](size_t part, size_t parts) {
     std::vector<size_t>& next = places.next[part];
-    sel.eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t b) {
-      if (b != kSkip) keys[next[b]++] = sel.packed ? (key << kPositionBits) | pos : pos;
+    sel.eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t g) {
+      if (g != kSkip) keys[next[g]++] = sel.packed ? (key << kPositionBits) | pos : pos;
     });
   });
 }
 
-// Buckets are sorted in two runs of about as many rows each, each run with scratch for
-// its largest bucket.
-void sortBuckets(const Selection& sel, const std::vector<size_t>& start, ReservedArray<RowIndex>& keys,
-                 const std::shared_ptr<SpareMemory>& spare) {
-  const uint32_t count = sel.map.count;
+// Groups are sorted in two runs of about as many rows each, each run with scratch for
+// its largest group.
+void sortGroups(const Selection& sel, const std::vector<size_t>& start, ReservedArray<RowIndex>& keys,
+                const std::shared_ptr<SpareMemory>& spare) {
+  const uint32_t count = sel.groupCount;
   uint32_t split = 0;
   while (split < count && start[split + 1] * 2 <= start[count]) ++split;
   inParts(sel.both, [&](size_t part, size_t parts) {
     const uint32_t first = parts == 1 || part == 0 ? 0 : split;
     const uint32_t last = parts == 1 || part == 1 ? count : split;
     size_t largest = 0;
-    for (uint32_t b = first; b < last; ++b) largest = std::max(largest, start[b + 1] - start[b]);
+    for (uint32_t g = first; g < last; ++g) largest = std::max(largest, start[g + 1] - start[g]);
     ReservedArray<uint64_t> scratch;
     if (sel.packed && largest >= kRadixFrom) scratch.assignZeros(largest, spare);
-    for (uint32_t b = first; b < last; ++b) {
-      uint64_t* from = keys.data() + start[b];
-      const size_t n = start[b + 1] - start[b];
+    for (uint32_t g = first; g < last; ++g) {
+      uint64_t* from = keys.data() + start[g];
+      const size_t n = start[g + 1] - start[g];
       if (n < 2) continue;
       if (sel.packed) {
         sortByDigits(from, n, scratch.data());
@@ -396,17 +451,18 @@ void keysToRows(const Selection& sel, ReservedArray<RowIndex>& keys) {
   });
 }
 
-// One slice per run of non-empty buckets of the same name (all of them when oneSlice).
-std::vector<ExportSlices::Slice> cutSlices(const Plan& plan, const std::vector<size_t>& start) {
+// One slice per run of non-empty groups whose buckets have the same name (all of them
+// when oneSlice).
+std::vector<ExportSlices::Slice> cutSlices(const Plan& plan, const Selection& sel, const std::vector<size_t>& start) {
   std::vector<ExportSlices::Slice> slices;
   const std::string none;
-  for (uint32_t b = 0; b < plan.map.count; ++b) {
-    if (start[b] == start[b + 1]) continue;
-    const std::string& name = plan.oneSlice ? none : plan.sliceNames[b];
+  for (uint32_t g = 0; g < sel.groupCount; ++g) {
+    if (start[g] == start[g + 1]) continue;
+    const std::string& name = plan.oneSlice ? none : plan.sliceNames[sel.bucketOf(g)];
     if (!slices.empty() && (plan.oneSlice || slices.back().name == name)) {
-      slices.back().end = start[b + 1];
+      slices.back().end = start[g + 1];
     } else {
-      slices.push_back({name, start[b], start[b + 1]});
+      slices.push_back({name, start[g], start[g + 1]});
     }
   }
   return slices;
@@ -415,15 +471,15 @@ std::vector<ExportSlices::Slice> cutSlices(const Plan& plan, const std::vector<s
 ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed,
                             const std::shared_ptr<SpareMemory>& spare) {
   const Selection sel(results, input, plan.map);
-  BucketPlaces places = countBuckets(sel);
+  GroupPlaces places = countGroups(sel);
   ExportSlices out;
   // The sort keys are KeyedRow values already when positions are the rows' indices.
   out.keyed = keyed && sel.packed && !input;
-  out.rows.assignZeros(places.start[plan.map.count], spare);
+  out.rows.assignZeros(places.start[sel.groupCount], spare);
   placeRows(sel, places, out.rows);
-  sortBuckets(sel, places.start, out.rows, spare);
+  sortGroups(sel, places.start, out.rows, spare);
   if (!out.keyed && (sel.packed || input)) keysToRows(sel, out.rows);
-  out.slices = cutSlices(plan, places.start);
+  out.slices = cutSlices(plan, sel, places.start);
   return out;
 }
 

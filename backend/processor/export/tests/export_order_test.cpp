@@ -158,5 +158,54 @@ TEST_F(ExportOrderTest, SlicesOnlyChosenRegions) {
   EXPECT_TRUE(sliceForExport(r, nullptr, &none, SliceBy::City).slices.empty());
 }
 
+TEST(ExportOrderManyRows, AllRetainedRowsSliceAsTheSameRowsGivenAsAList) {
+  // Enough rows for the per-block path, which the given list does not take. Regions hold
+  // several NPAs, some with a few rows and some with thousands (the radix path) and repeats;
+  // a state named "无效" shares its slice with the invalid rows, which still come first.
+  auto table = makeTable({
+      {"213-555", {"CA", "Springfield", "Big"}},
+      {"310-100", {"CA", "Salem", "Big"}},
+      {"310-999", {"CA", "Springfield", "Small"}},
+      {"909-100", {"CA", "Springfield", "Big"}},
+      {"217-200", {"IL", "Springfield", "Bell"}},
+      {"202-302", {"无效", "Nowhere", "Bell"}},
+      {"512-100", {"TX", " Austin", ""}},
+  });
+  FakeResults r(table);
+  std::mt19937 random(7);
+  const std::vector<std::pair<const char*, int>> blocks = {  // block, weight
+      {"213555", 30}, {"310100", 20}, {"310999", 1}, {"909100", 20}, {"217200", 10},
+      {"202302", 5},  {"512100", 5},  {"646555", 4}, {"999100", 1}};
+  std::vector<const char*> pick;
+  for (const auto& [block, weight] : blocks) pick.insert(pick.end(), weight, block);
+  for (int i = 0; i < 140000; ++i) {
+    if (random() % 20 == 0) {
+      r.add(testing::numbered("bad", i));
+    } else {
+      std::string line = std::to_string(10000 + random() % 6000).substr(1);  // repeats
+      r.add(testing::numbered("r", i), pick[random() % pick.size()] + line);
+    }
+  }
+  const RowList all = allRows(r);
+  const RegionSet someRegions = {"CA", "无效", "未识别"};
+  for (SliceBy by : {SliceBy::Nothing, SliceBy::Region, SliceBy::City, SliceBy::Carrier}) {
+    for (const RegionSet* regions : {static_cast<const RegionSet*>(nullptr), &someRegions}) {
+      SCOPED_TRACE(::testing::Message() << "slice by " << static_cast<int>(by) << (regions ? ", some regions" : ""));
+      const ExportSlices listed = sliceForExport(r, &all, regions, by);
+      const ExportSlices retained = sliceForExport(r, nullptr, regions, by, true);
+      ASSERT_TRUE(retained.keyed);
+      std::vector<RowIndex> got;
+      for (size_t i = 0; i < retained.rows.size(); ++i) got.push_back(indexOfKeyed(retained.rows[i]));
+      EXPECT_EQ(got, std::vector<RowIndex>(listed.rows.data(), listed.rows.data() + listed.rows.size()));
+      ASSERT_EQ(retained.slices.size(), listed.slices.size());
+      for (size_t s = 0; s < listed.slices.size(); ++s) {
+        EXPECT_EQ(retained.slices[s].name, listed.slices[s].name);
+        EXPECT_EQ(retained.slices[s].begin, listed.slices[s].begin);
+        EXPECT_EQ(retained.slices[s].end, listed.slices[s].end);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaly
