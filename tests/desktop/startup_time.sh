@@ -12,36 +12,29 @@ source "$(dirname "$0")/lib.sh"
 reference=${1:-}
 starts=${2:-4}
 
-# Microseconds from bash itself ($EPOCHREALTIME): a forked `date` costs tens of milliseconds
-# on a loaded machine.
+# Microseconds from bash itself ($EPOCHREALTIME) and from the probe, which waits in one process
+# (a look every 10 ms): a forked `date`, or a probe started per look, costs tens of milliseconds
+# on a loaded machine and took the CPU the program was starting on.
 since() { local d=$(($2 - $1)); printf '%d.%03d' $((d / 1000000)) $((d % 1000000 / 1000)); }
-
-# Like wait_drawn, polled more often, for timing; the same "drawn" rule.
-wait_painted() {
-  local x=$1 y=$2 w=$3 h=$4 probe distinct share
-  for ((i = 0; i < 1500; i++)); do
-    probe=$("$TESSALY_PROBE" shot "$x" "$y" "$w" "$h" "$scratch/shot.png")
-    distinct=$(sed -n 's/.*distinct=\([0-9]*\).*/\1/p' <<<"$probe")
-    share=$(sed -n 's/.*top_share=\([0-9.]*\).*/\1/p' <<<"$probe")
-    if [ "$distinct" -ge 40 ] && awk -v s="$share" 'BEGIN {exit !(s < 0.97)}'; then return 0; fi
-    sleep 0.02
-  done
-  return 1
-}
+at() { sed -n 's/.*at=\([0-9]*\).*/\1/p' <<<"$1"; }
 
 start_xvfb
 if [ -n "$reference" ]; then
   mkdir -p "$scratch/data"
   ln -sf "$(realpath "$reference")" "$scratch/data/api-interface-database-20260720.csv"
 fi
+cd "$scratch"
 for ((run = 1; run <= starts; run++)); do
   begin=${EPOCHREALTIME/./}
-  start_program
-  mapped=${EPOCHREALTIME/./}
+  "$TESSALY_BIN" >"$artifacts/stdout.txt" 2>"$artifacts/stderr.txt" &
+  app=$!
+  started_pids+=($app)
+  seen=$("$TESSALY_PROBE" wait-window Tessaly 30) || fail "start $run: no window named Tessaly"
+  window=$(sed -n 's/.*window=\([0-9a-fx]*\).*/\1/p' <<<"$seen")
   read -r x y w h < <(window_geometry "$window")
-  wait_painted "$x" "$y" "$w" "$h" || fail "start $run: the first page never drew"
-  painted=${EPOCHREALTIME/./}
-  echo "start $run: window $(since "$begin" "$mapped") s, painted $(since "$begin" "$painted") s (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  drawn=$("$TESSALY_PROBE" wait-painted "$x" "$y" "$w" "$h" "$artifacts/start-$run.png" 30) ||
+    fail "start $run: the first page never drew ($drawn)"
+  echo "start $run: window $(since "$begin" "$(at "$seen")") s, painted $(since "$begin" "$(at "$drawn")") s (load $(cut -d' ' -f1-3 /proc/loadavg))"
   "$TESSALY_PROBE" close "$window"
   wait "$app" 2>/dev/null || true
 done

@@ -152,6 +152,10 @@ bool chooseRenderer() {
   if (renderNode) return true;
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_setenv("GDK_GL", "disable", FALSE);
+  // Named, the render node is not looked up through EGL: that lookup loaded and started the
+  // software GL driver on the UI thread before the web process could start (WebKit 2.50's
+  // drmMainDevice()). Only hardware buffers, off above, would open it; none exists.
+  g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/no-render-node", FALSE);
   return false;
 }
 
@@ -172,12 +176,14 @@ MaybeError GtkShell::run(const ShellOptions& options) {
   g_set_prgname("tessaly");
   g_set_application_name(options_.window.title.c_str());
 
-  createWindow();
+  // The web and network processes start, and the page loads, while the window is made
+  // and mapped: their start-up is most of the wait for the first page.
   createWebView();
-  gtk_widget_show_all(window_);
-  // The web process starts and the page loads while the window is being mapped; started
-  // before, it held the window back by a tenth of a second.
   webkit_web_view_load_uri(view_, startPage(kGtkSite).c_str());
+  createWindow();
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  if (automation_) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  gtk_widget_show_all(window_);
 
   startup_.start(options_.onStartup, this);
 
@@ -307,9 +313,6 @@ void GtkShell::createWebView() {
   g_signal_connect(view_, "drag-leave", G_CALLBACK(onDragLeave), this);
   g_signal_connect(view_, "drag-drop", G_CALLBACK(onDragDrop), this);
   g_signal_connect(view_, "drag-data-received", G_CALLBACK(onDragDataReceived), this);
-  if (automation_) g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
-
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 }
 
 void GtkShell::runJavaScript(const std::string& script) {
