@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace {
 using nlohmann::json;
 using Argument = std::optional<json>;
 
-CallOutcome success(json value) {
+CallOutcome success(CallResult value) {
   CallOutcome out;
   out.ok = true;
   out.result = std::move(value);
@@ -37,12 +38,12 @@ CallOutcome failure(std::string text) {
 template <class T>
 CallOutcome fromResult(Result<T> r) {
   if (!r) return failure(std::move(r.error));
-  return success(toJson(std::move(*r.value)));
+  return success(std::move(*r.value));
 }
 
 CallOutcome fromText(Result<std::string> r) {
   if (!r) return failure(std::move(r.error));
-  return success(json(std::move(*r.value)));
+  return success(std::move(*r.value));
 }
 
 CallOutcome noArgument(App& app, const std::string& method, const Argument& argument) {
@@ -91,6 +92,20 @@ void deliver(const std::function<void(CallOutcome)>& done, CallOutcome outcome) 
 }
 
 }  // namespace
+
+void writeJson(const CallResult& result, JsonWriter& out) {
+  std::visit(
+      [&out](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::nullptr_t>)
+          out.literal("null");
+        else if constexpr (std::is_same_v<T, std::string>)
+          out.text(value);
+        else
+          writeJson(value, out);
+      },
+      result);
+}
 
 // Up to kMaxConcurrentCalls worker threads, started when calls come and ending when none
 // wait; each is joined once it has ended (or by the destructor).

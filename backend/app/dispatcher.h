@@ -7,18 +7,27 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "records.h"
 
 namespace tessaly {
 
 class App;
 
+// What a call gives back: nothing (ClearCurrentData), a path (the Select… operations) or a
+// response, kept as the record so that its JSON is written straight from it.
+using CallResult = std::variant<std::nullptr_t, std::string, ProcessResponse, ExportResponse>;
+
 struct CallOutcome {
   bool ok = false;
-  nlohmann::json result;  // null for ClearCurrentData; unset when !ok
-  std::string error;      // the backend's text exactly; set when !ok
+  CallResult result;  // null for ClearCurrentData; unset when !ok
+  std::string error;  // the backend's text exactly; set when !ok
 };
+
+void writeJson(const CallResult&, JsonWriter&);
 
 // Calls that run at once at most; a run, an export and a clear still overlap. Further calls
 // wait for one of them to finish (a thread per call let a flood of calls exhaust the process).

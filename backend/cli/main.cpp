@@ -26,6 +26,16 @@ namespace {
 using namespace tessaly;
 using Clock = std::chrono::steady_clock;
 
+// A response as one line of JSON, as the bridge answers it, written straight from the record.
+template <class Record>
+void printJsonLine(const Record& record) {
+  {
+    JsonWriter out(writeTo(stdout));
+    writeJson(record, out);
+  }
+  std::fputs("\n", stdout);
+}
+
 constexpr const char* kUsage =
     "usage: tessaly-cli INPUT [--column auto|first|NAME] [--no-dedup] [--no-original-columns]\n"
     "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]]\n"
@@ -316,7 +326,7 @@ int run(const Options& o) {
   }
   const ProcessResponse& response = *processed.value;
   if (o.json) {
-    std::printf("%s\n", dumpJson(toJson(response)).c_str());
+    printJsonLine(response);
   } else {
     printRun(response, app->referenceTable(), runTook);
   }
@@ -349,7 +359,7 @@ int run(const Options& o) {
     return fail(text);
   }
   if (o.json) {
-    std::printf("%s\n", dumpJson(toJson(*exported.value)).c_str());
+    printJsonLine(*exported.value);
     return 0;
   }
   std::printf("wrote %s rows into %zu %s in %s:\n", grouped(exported.value->Rows).c_str(), written.size(),

@@ -21,17 +21,22 @@ using tessaly::dumpJson;
 // Answers come from many threads; each is written and flushed whole under this lock.
 std::mutex outputMu;
 
-// The result is printed straight to the output: an answer can hold hundreds of megabytes
-// (the preview of one huge cell), and its text held whole would cost as much again.
+// The result is printed straight from its record to the output: an answer can hold hundreds
+// of megabytes (the preview of one huge cell), and its text held whole would cost as much again.
 void answer(const json& id, const tessaly::CallOutcome& outcome) {
-  const std::string head = "{\"id\":" + dumpJson(id) + (outcome.ok ? ",\"result\":" : ",\"error\":");
+  const std::string idText = dumpJson(id);
   std::lock_guard lock(outputMu);
-  std::fwrite(head.data(), 1, head.size(), stdout);
-  if (outcome.ok)
-    tessaly::writeJson(outcome.result, stdout);
-  else
-    tessaly::writeJson(json(outcome.error), stdout);
-  std::fputs("}\n", stdout);
+  {
+    tessaly::JsonWriter out(tessaly::writeTo(stdout));
+    out.beginObject();
+    out.key("id"), out.literal(idText);
+    if (outcome.ok)
+      out.key("result"), tessaly::writeJson(outcome.result, out);
+    else
+      out.key("error"), out.text(outcome.error);
+    out.endObject();
+  }
+  std::fputs("\n", stdout);
   std::fflush(stdout);
 }
 

@@ -35,7 +35,15 @@ int main(int argc, char** argv) {
     }
     backend.call(std::move(method), std::move(argument), [answer = std::move(answer)](CallOutcome outcome) {
       if (!outcome.ok) return answer({false, std::move(outcome.error)});
-      answer({true, outcome.result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+      // Written once, straight from the record, which goes before the text is handed on: a
+      // preview's cell can be hundreds of megabytes.
+      std::string text;
+      {
+        JsonWriter out(appendTo(text));
+        writeJson(outcome.result, out);
+      }
+      outcome.result = nullptr;
+      answer({true, std::move(text)});
     });
   };
 

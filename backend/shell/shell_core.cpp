@@ -241,10 +241,16 @@ std::optional<BridgeMessage> parseBridgeMessage(std::string_view text, std::stri
   return fail("unknown kind " + message.kind);
 }
 
-std::string bridgeAnswerJson(bool ok, std::string_view payload) {
-  // A result is already JSON text; it is spliced in rather than parsed again.
-  if (ok) return "{\"ok\":true,\"result\":" + std::string(payload.empty() ? "null" : payload) + "}";
-  nlohmann::json answer = {{"ok", false}, {"error", std::string(payload)}};
+std::string bridgeAnswerJson(bool ok, std::string payload) {
+  // A result is already JSON text; it is spliced in rather than parsed again, in place, since
+  // it can be hundreds of megabytes.
+  if (ok) {
+    if (payload.empty()) payload = "null";
+    payload.insert(0, "{\"ok\":true,\"result\":");
+    payload += '}';
+    return payload;
+  }
+  nlohmann::json answer = {{"ok", false}, {"error", std::move(payload)}};
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -260,7 +266,7 @@ void dispatchBridgeMessage(std::string_view text, const BridgeHandler& onCall, c
     return reply(failure ? bridgeAnswerJson(false, *failure) : bridgeAnswerJson(true, "null"));
   }
   onCall(std::move(message->method), std::move(message->argumentJson),
-         [reply = std::move(reply)](BridgeAnswer a) { reply(bridgeAnswerJson(a.ok, a.payload)); });
+         [reply = std::move(reply)](BridgeAnswer a) { reply(bridgeAnswerJson(a.ok, std::move(a.payload))); });
 }
 
 std::optional<NumberedMessage> splitNumberedMessage(std::string_view text) {

@@ -67,7 +67,7 @@ struct BridgeMessage {
 };
 // The error text when the message is not one the glue sends.
 std::optional<BridgeMessage> parseBridgeMessage(std::string_view text, std::string* error);
-std::string bridgeAnswerJson(bool ok, std::string_view payload);
+std::string bridgeAnswerJson(bool ok, std::string payload);
 
 // One message from the page, whatever carried it: the call goes to `onCall`, an address to
 // `openInBrowser` (http(s) only); `reply` gets the answer's JSON once, maybe on another thread.

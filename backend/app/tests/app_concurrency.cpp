@@ -66,9 +66,9 @@ TEST_F(AppConcurrencyTest, CallsThatFindTheProcessorMissingShareTheOneMade) {
   for (int i = 0; i < kThreads; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(runs[i].ok) << runs[i].error;
-    EXPECT_EQ(runs[i].result["summary"]["success"], 4);
+    EXPECT_EQ(resultJson(runs[i])["summary"]["success"], 4);
     ASSERT_TRUE(exports[i].ok) << exports[i].error;
-    EXPECT_EQ(exports[i].result["rows"], 6);
+    EXPECT_EQ(resultJson(exports[i])["rows"], 6);
   }
 }
 
@@ -108,21 +108,21 @@ TEST_F(AppConcurrencyTest, OverlappingCallsEachGetTheirOwnAnswer) {
     switch (i % 5) {
       case 0:
         ASSERT_TRUE(o.ok) << o.error;
-        EXPECT_EQ(o.result["summary"]["processed_rows"], 6);
+        EXPECT_EQ(resultJson(o)["summary"]["processed_rows"], 6);
         break;
       case 1:  // a clear may have come first
         if (o.ok)
-          EXPECT_EQ(o.result["rows"], 6);
+          EXPECT_EQ(resultJson(o)["rows"], 6);
         else
           EXPECT_EQ(o.error, "没有可导出的处理结果，请先开始识别");
         break;
       case 2:
         EXPECT_TRUE(o.ok) << o.error;
-        EXPECT_TRUE(o.result.is_null());
+        EXPECT_TRUE(resultJson(o).is_null());
         break;
       case 3:
         EXPECT_TRUE(o.ok) << o.error;
-        EXPECT_EQ(o.result, "");
+        EXPECT_EQ(resultJson(o), "");
         break;
       case 4:
         EXPECT_FALSE(o.ok);
@@ -177,11 +177,11 @@ TEST_F(AppConcurrencyTest, TheDispatcherWaitsForCallsUnderWayAndSurvivesAThrowin
   {
     Dispatcher dispatcher(*app);
     dispatcher.call("SelectInputFile", std::nullopt, [&](CallOutcome o) {
-      EXPECT_EQ(o.result, "/picked/file.csv");
+      EXPECT_EQ(resultJson(o), "/picked/file.csv");
       ++answered;
     });
     dispatcher.call("SelectOutputDirectory", std::nullopt, [&](CallOutcome o) {
-      EXPECT_EQ(o.result, "/picked/folder");
+      EXPECT_EQ(resultJson(o), "/picked/folder");
       ++answered;
       throw std::runtime_error("the caller's handler fails");
     });
@@ -215,7 +215,7 @@ TEST_F(AppConcurrencyTest, CallsBeyondTheCapWaitForAFreeWorker) {
     for (size_t i = 0; i < kCalls; ++i) {
       dispatcher.call("SelectInputFile", std::nullopt, [&](CallOutcome o) {
         EXPECT_TRUE(o.ok) << o.error;
-        EXPECT_EQ(o.result, "/picked/file.csv");
+        EXPECT_EQ(resultJson(o), "/picked/file.csv");
         ++answered;
       });
     }

@@ -28,7 +28,6 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 using tessaly::App;
-using tessaly::CallOutcome;
 using tessaly::Dispatcher;
 using namespace tessaly::testing;
 
@@ -55,8 +54,8 @@ class AppTest : public ::testing::Test {
     dispatcher_ = std::make_unique<Dispatcher>(*app_);
   }
 
-  CallOutcome call(const std::string& method, std::optional<json> argument = std::nullopt) {
-    return dispatcher_->callNow(method, argument);
+  JsonOutcome call(const std::string& method, std::optional<json> argument = std::nullopt) {
+    return readBack(dispatcher_->callNow(method, argument));
   }
 
   json processRequest(const fs::path& path, bool deduplicate = true) {
@@ -80,7 +79,7 @@ class AppTest : public ::testing::Test {
 #define EXPECT_OK(outcome) EXPECT_TRUE((outcome).ok) << "error: " << (outcome).error
 #define EXPECT_ERROR(outcome, text)    \
   do {                                 \
-    CallOutcome o_ = (outcome);        \
+    JsonOutcome o_ = (outcome);        \
     EXPECT_FALSE(o_.ok);               \
     EXPECT_EQ(o_.error, text);         \
   } while (0)
@@ -90,7 +89,7 @@ TEST_F(AppTest, RunExportAndClearGoThroughTheDispatcherAsJson) {
   start();
 
   fs::path path = input();
-  CallOutcome run = call("ProcessNumbers", processRequest(path));
+  JsonOutcome run = call("ProcessNumbers", processRequest(path));
   ASSERT_TRUE(run.ok) << run.error;
   const json& summary = run.result.at("summary");
   EXPECT_EQ(summary.at("total_rows"), 6);
@@ -107,14 +106,14 @@ TEST_F(AppTest, RunExportAndClearGoThroughTheDispatcherAsJson) {
   EXPECT_EQ(bob.at("carrier"), "Bay, Carrier");
   EXPECT_FALSE(bob.contains("original_columns"));
 
-  CallOutcome exported = call("ExportNumbers", exportRequest("full", "txt"));
+  JsonOutcome exported = call("ExportNumbers", exportRequest("full", "txt"));
   ASSERT_TRUE(exported.ok) << exported.error;
   EXPECT_EQ(exported.result.at("rows"), 5);
   ASSERT_EQ(exported.result.at("files").size(), 1u);
   EXPECT_EQ(readFile(exported.result["files"][0].get<std::string>()),
             "12135550000\n14155550001\n12023021234\n12345\n12125550100\n");
 
-  CallOutcome cleared = call("ClearCurrentData");
+  JsonOutcome cleared = call("ClearCurrentData");
   EXPECT_OK(cleared);
   EXPECT_TRUE(cleared.result.is_null());
   EXPECT_ERROR(call("ExportNumbers", exportRequest("full", "txt")), kNoResults);
@@ -122,7 +121,7 @@ TEST_F(AppTest, RunExportAndClearGoThroughTheDispatcherAsJson) {
 
 TEST_F(AppTest, WithoutAnyReferenceFileTheBuiltInSampleServes) {
   start();
-  CallOutcome run = call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n4155550001\n")));
+  JsonOutcome run = call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n4155550001\n")));
   ASSERT_TRUE(run.ok) << run.error;
   EXPECT_EQ(run.result["summary"]["success"], 1);  // 202-302 is in the sample
   EXPECT_EQ(run.result["summary"]["unknown"], 1);  // 415-555 is not
@@ -183,7 +182,7 @@ TEST_F(AppTest, BrokenReferenceFileFailsEveryOperationUntilMendedWithoutRestart)
   auto expectAllFail = [&](auto&& check) {
     for (const auto& [method, argument] : operations) {
       SCOPED_TRACE(method);
-      CallOutcome outcome = call(method, argument);
+      JsonOutcome outcome = call(method, argument);
       EXPECT_FALSE(outcome.ok);
       check(outcome.error);
     }
@@ -198,7 +197,7 @@ TEST_F(AppTest, BrokenReferenceFileFailsEveryOperationUntilMendedWithoutRestart)
   expectAllFail([](const std::string& error) { EXPECT_NE(error.find("parse error on line"), std::string::npos) << error; });
 
   putTable(kReferenceTable);
-  CallOutcome run = call("ProcessNumbers", processRequest(path));
+  JsonOutcome run = call("ProcessNumbers", processRequest(path));
   ASSERT_TRUE(run.ok) << run.error;
   EXPECT_EQ(run.result["summary"]["success"], 3);  // the mended table, 415-555 included
 
@@ -271,14 +270,14 @@ TEST_F(AppTest, KeysMatchInAnyLetterCaseAndUnknownKeysAreIgnored) {
   start();
   json request = {{"INPUT_PATH", input().string()}, {"Number_Column", "Phone"}, {"DeDuplicate", true},
                   {"keep_ORIGINAL_columns", true}, {"colour", "blue"}, {"nested", {{"a", 1}}}};
-  CallOutcome run = call("ProcessNumbers", request);
+  JsonOutcome run = call("ProcessNumbers", request);
   ASSERT_TRUE(run.ok) << run.error;
   EXPECT_EQ(run.result["summary"]["duplicates_removed"], 1);
   EXPECT_EQ(run.result["preview"][0]["original_columns"], (json{{"name", "Alice"}, {"phone", "(202) 302-1234"}}));
 
   json exportArgs = {{"Output_Dir", (dir() / "out").string()}, {"MODE", "separate"}, {"Format", "CSV"},
                      {"REGIONS", {"DC"}}, {"unused", json::array()}};
-  CallOutcome exported = call("ExportNumbers", exportArgs);
+  JsonOutcome exported = call("ExportNumbers", exportArgs);
   ASSERT_TRUE(exported.ok) << exported.error;
   ASSERT_EQ(exported.result["files"].size(), 1u);
   std::string file = exported.result["files"][0];
@@ -303,13 +302,13 @@ TEST_P(BadCallTest, IsRefusedAndChangesNothing) {
   start();
   ASSERT_TRUE(call("ProcessNumbers", processRequest(input())).ok);
 
-  CallOutcome outcome = call(c.method, c.argument);
+  JsonOutcome outcome = call(c.method, c.argument);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error.rfind(c.errorStart, 0), 0u) << outcome.error;
   EXPECT_GT(outcome.error.size(), c.errorStart.size()) << "the text should say what was wrong";
 
   // The results of the run are still there (a refused ClearCurrentData did not clear them).
-  CallOutcome exported = call("ExportNumbers", exportRequest("full", "txt"));
+  JsonOutcome exported = call("ExportNumbers", exportRequest("full", "txt"));
   ASSERT_TRUE(exported.ok) << exported.error;
   EXPECT_EQ(exported.result["rows"], 5);
 }
@@ -363,7 +362,7 @@ TEST_F(AppTest, DialogsAreAskedWithTheirTitlesAndFilters) {
   app().startup(&dialogs);
 
   dialogs.answer = tessaly::Result<std::string>::ok("/home/ann/numbers.csv");
-  CallOutcome file = call("SelectInputFile");
+  JsonOutcome file = call("SelectInputFile");
   ASSERT_TRUE(file.ok) << file.error;
   EXPECT_EQ(file.result, "/home/ann/numbers.csv");
   EXPECT_EQ(dialogs.title, "选择号码文件");
@@ -374,7 +373,7 @@ TEST_F(AppTest, DialogsAreAskedWithTheirTitlesAndFilters) {
   EXPECT_EQ(dialogs.filters[1].patterns, "*.xlsx");
 
   dialogs.answer = tessaly::Result<std::string>::ok("/home/ann/out");
-  CallOutcome folder = call("SelectOutputDirectory");
+  JsonOutcome folder = call("SelectOutputDirectory");
   ASSERT_TRUE(folder.ok) << folder.error;
   EXPECT_EQ(folder.result, "/home/ann/out");
   EXPECT_EQ(dialogs.title, "选择导出目录");
@@ -385,13 +384,13 @@ TEST_F(AppTest, DialogCancelFailureAndMissingShell) {
   for (std::string method : {"SelectInputFile", "SelectOutputDirectory"}) {
     SCOPED_TRACE(method);
     // Before the shell's start-up callback there is nothing to ask: like a cancel.
-    CallOutcome early = call(method);
+    JsonOutcome early = call(method);
     EXPECT_OK(early);
     EXPECT_EQ(early.result, "");
 
     FakeDialogs dialogs;
     app().startup(&dialogs);
-    CallOutcome cancelled = call(method);
+    JsonOutcome cancelled = call(method);
     EXPECT_OK(cancelled);
     EXPECT_EQ(cancelled.result, "");
     EXPECT_EQ(dialogs.calls, 1);
@@ -400,7 +399,7 @@ TEST_F(AppTest, DialogCancelFailureAndMissingShell) {
     EXPECT_ERROR(call(method), "no portal for the file chooser");
 
     dialogs.throwInstead = true;
-    CallOutcome thrown = call(method);
+    JsonOutcome thrown = call(method);
     EXPECT_FALSE(thrown.ok);
     EXPECT_NE(thrown.error.find("dialog blew up"), std::string::npos) << thrown.error;
     app().startup(nullptr);

@@ -74,7 +74,7 @@ TEST(AppStart, EarlyCallsAndDialogsWaitForTheAppAndAreEachAnsweredOnce) {
     ASSERT_EQ(answers.got.size(), static_cast<size_t>(c.calls));
     for (const CallOutcome& outcome : answers.got) {
       ASSERT_TRUE(outcome.ok) << outcome.error;
-      EXPECT_EQ(outcome.result, "/picked/numbers.csv") << "the call ran without the shell's dialogs";
+      EXPECT_EQ(std::get<std::string>(outcome.result), "/picked/numbers.csv") << "the call ran without the shell's dialogs";
     }
   }
 }
@@ -90,7 +90,7 @@ TEST(AppStart, CallsOnceTheAppIsReadyGoStraightToIt) {
     backend.call(method, std::nullopt, [&answered](CallOutcome outcome) { answered.set_value(std::move(outcome)); });
     CallOutcome outcome = answered.get_future().get();
     ASSERT_TRUE(outcome.ok) << method << ": " << outcome.error;
-    EXPECT_EQ(outcome.result, std::string(method) == "SelectInputFile" ? "/picked/numbers.csv" : "/picked") << method;
+    EXPECT_EQ(std::get<std::string>(outcome.result), std::string(method) == "SelectInputFile" ? "/picked/numbers.csv" : "/picked") << method;
   }
 }
 

@@ -18,11 +18,16 @@ bool isTxtPath(std::string_view path) { return extensionOf(path) == ".txt"; }
 
 bool isBlankText(std::string_view text) { return trimSpace(text).empty(); }
 
-Row cleanHeaderRow(const Row& cells) {
-  Row out = cells;
-  if (!out.empty() && out[0].compare(0, 3, "\xEF\xBB\xBF") == 0) out[0].erase(0, 3);
-  for (auto& cell : out) cell = std::string(trimSpace(cell));
-  return out;
+// In place: the first record can be one cell of hundreds of megabytes.
+Row cleanHeaderRow(Row cells) {
+  if (!cells.empty() && cells[0].compare(0, 3, "\xEF\xBB\xBF") == 0) cells[0].erase(0, 3);
+  for (auto& cell : cells) {
+    const std::string_view kept = trimSpace(cell);
+    const size_t lead = static_cast<size_t>(kept.data() - cell.data());
+    cell.resize(lead + kept.size());
+    cell.erase(0, lead);
+  }
+  return cells;
 }
 
 bool looksLikeHeader(const Row& cells) {

@@ -28,7 +28,7 @@ bool isTxtPath(std::string_view path);
 
 Result<InputTable> readInputRows(const std::string& path);
 
-Row cleanHeaderRow(const Row& cells);
+Row cleanHeaderRow(Row cells);
 bool looksLikeHeader(const Row& cells);
 Row generatedHeaders(size_t n);
 

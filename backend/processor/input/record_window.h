@@ -34,6 +34,8 @@ class RecordWindow {
   const std::vector<std::string_view>& fields() const { return reader_.fields(); }
   // Offset in the file just past the last record.
   size_t offset() const { return base_ + reader_.offset(); }
+  // Line number just past the last record.
+  int64_t line() const { return reader_.line(); }
   const std::string& error() const { return error_; }
 
  private:

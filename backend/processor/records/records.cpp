@@ -1,8 +1,7 @@
 #include "records.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <functional>
-#include <memory>
 
 #include "unicode_text.h"
 
@@ -12,7 +11,6 @@ namespace {
 using nlohmann::json;
 
 json text(const std::string& value) { return isValidUtf8(value) ? json(value) : json(toValidUtf8(value)); }
-json text(std::string&& value) { return isValidUtf8(value) ? json(std::move(value)) : json(toValidUtf8(value)); }
 
 json textList(const std::vector<std::string>& values) {
   json out = json::array();
@@ -74,62 +72,121 @@ MaybeError firstError(std::initializer_list<MaybeError> errors) {
 
 }  // namespace
 
-json toJson(const BatchSummary& s) {
-  return json{{"total_rows", s.TotalRows}, {"success", s.Success},
-              {"unknown", s.Unknown},      {"invalid", s.Invalid},
-              {"duplicates_removed", s.DuplicatesRemoved}, {"processed_rows", s.ProcessedRows}};
+void writeJson(const BatchSummary& s, JsonWriter& out) {
+  out.beginObject();
+  out.key("duplicates_removed"), out.number(s.DuplicatesRemoved);
+  out.key("invalid"), out.number(s.Invalid);
+  out.key("processed_rows"), out.number(s.ProcessedRows);
+  out.key("success"), out.number(s.Success);
+  out.key("total_rows"), out.number(s.TotalRows);
+  out.key("unknown"), out.number(s.Unknown);
+  out.endObject();
 }
 
-json toJson(const RegionStat& s) {
-  return json{{"code", text(s.Code)},   {"name", text(s.Name)},       {"rows", s.Rows},
-              {"success", s.Success},   {"unknown", s.Unknown},       {"invalid", s.Invalid},
-              {"ratio", s.Ratio}};
+void writeJson(const RegionStat& s, JsonWriter& out) {
+  out.beginObject();
+  out.key("code"), out.text(s.Code);
+  out.key("invalid"), out.number(s.Invalid);
+  out.key("name"), out.text(s.Name);
+  out.key("ratio"), out.number(s.Ratio);
+  out.key("rows"), out.number(s.Rows);
+  out.key("success"), out.number(s.Success);
+  out.key("unknown"), out.number(s.Unknown);
+  out.endObject();
 }
 
-json toJson(const GroupStat& s) {
-  return json{{"region", text(s.Region)}, {"code", text(s.Code)}, {"name", text(s.Name)}, {"rows", s.Rows}};
+void writeJson(const GroupStat& s, JsonWriter& out) {
+  out.beginObject();
+  out.key("code"), out.text(s.Code);
+  out.key("name"), out.text(s.Name);
+  out.key("region"), out.text(s.Region);
+  out.key("rows"), out.number(s.Rows);
+  out.endObject();
 }
 
-// The texts are moved into the JSON value, not copied: a preview's cell can be hundreds of
-// megabytes.
-json toJson(ProcessedRow&& r) {
-  json out{{"raw", text(std::move(r.Raw))},         {"standard", text(std::move(r.Standard))},
-           {"region", text(std::move(r.Region))},   {"city", text(std::move(r.City))},
-           {"carrier", text(std::move(r.Carrier))}, {"status", text(std::move(r.Status))},
-           {"npa_nxx", text(std::move(r.NPANXX))}};
-  if (!r.OriginalColumns.empty()) {
-    json columns = json::object();
-    for (auto& [name, value] : r.OriginalColumns) columns[text(name).get<std::string>()] = text(std::move(value));
-    out["original_columns"] = std::move(columns);
+namespace {
+
+// Members in ascending byte order of their names as written: names that are not valid UTF-8
+// are repaired first, and of two that become the same the later one stays.
+void writeColumns(const std::map<std::string, std::string>& columns, JsonWriter& out) {
+  out.beginObject();
+  const bool allValid =
+      std::all_of(columns.begin(), columns.end(), [](const auto& column) { return isValidUtf8(column.first); });
+  if (allValid) {
+    for (const auto& [name, value] : columns) out.key(name), out.text(value);
+  } else {
+    std::map<std::string, const std::string*> repaired;
+    for (const auto& [name, value] : columns) repaired[toValidUtf8(name)] = &value;
+    for (const auto& [name, value] : repaired) out.key(name), out.text(*value);
   }
-  return out;
+  out.endObject();
 }
 
-json toJson(const ProcessedRow& r) { return toJson(ProcessedRow(r)); }
-
-json toJson(ProcessResponse&& r) {
-  json regions = json::array(), cities = json::array(), carriers = json::array(), preview = json::array();
-  for (const auto& s : r.RegionStats) regions.push_back(toJson(s));
-  for (const auto& s : r.CityStats) cities.push_back(toJson(s));
-  for (const auto& s : r.CarrierStats) carriers.push_back(toJson(s));
-  for (auto& row : r.Preview) preview.push_back(toJson(std::move(row)));
-  return json{{"summary", toJson(r.Summary)},
-              {"region_stats", std::move(regions)},
-              {"city_stats", std::move(cities)},
-              {"carrier_stats", std::move(carriers)},
-              {"preview", std::move(preview)},
-              {"database_date", text(r.DatabaseDate)},
-              {"input_path", text(r.InputPath)}};
+template <class T>
+void writeList(const std::vector<T>& items, JsonWriter& out) {
+  out.beginArray();
+  for (const auto& item : items) writeJson(item, out);
+  out.endArray();
 }
 
-json toJson(const ProcessResponse& r) { return toJson(ProcessResponse(r)); }
+template <class T>
+json readBack(const T& record) {
+  std::string text;
+  {
+    JsonWriter out(appendTo(text));
+    writeJson(record, out);
+  }
+  return json::parse(text);
+}
+
+}  // namespace
+
+void writeJson(const ProcessedRow& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("carrier"), out.text(r.Carrier);
+  out.key("city"), out.text(r.City);
+  out.key("npa_nxx"), out.text(r.NPANXX);
+  if (!r.OriginalColumns.empty()) out.key("original_columns"), writeColumns(r.OriginalColumns, out);
+  out.key("raw"), out.text(r.Raw);
+  out.key("region"), out.text(r.Region);
+  out.key("standard"), out.text(r.Standard);
+  out.key("status"), out.text(r.Status);
+  out.endObject();
+}
+
+void writeJson(const ProcessResponse& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("carrier_stats"), writeList(r.CarrierStats, out);
+  out.key("city_stats"), writeList(r.CityStats, out);
+  out.key("database_date"), out.text(r.DatabaseDate);
+  out.key("input_path"), out.text(r.InputPath);
+  out.key("preview"), writeList(r.Preview, out);
+  out.key("region_stats"), writeList(r.RegionStats, out);
+  out.key("summary"), writeJson(r.Summary, out);
+  out.endObject();
+}
+
+void writeJson(const ExportResponse& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("files");
+  out.beginArray();
+  for (const auto& file : r.Files) out.text(file);
+  out.endArray();
+  out.key("rows"), out.number(r.Rows);
+  out.endObject();
+}
+
+json toJson(const BatchSummary& s) { return readBack(s); }
+json toJson(const RegionStat& s) { return readBack(s); }
+json toJson(const GroupStat& s) { return readBack(s); }
+json toJson(const ProcessedRow& r) { return readBack(r); }
+json toJson(const ProcessResponse& r) { return readBack(r); }
+json toJson(const ExportResponse& r) { return readBack(r); }
 
 json toJson(const ExportRequest& r) {
   return json{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
               {"regions", textList(r.Regions)}};
 }
-
-json toJson(const ExportResponse& r) { return json{{"files", textList(r.Files)}, {"rows", r.Rows}}; }
 
 json toJson(const ProcessRequest& r) {
   return json{{"input_path", text(r.InputPath)}, {"number_column", text(r.NumberColumn)},
@@ -229,36 +286,38 @@ JsonParse parseJson(std::string_view text, json& out) {
   return JsonParse::Ok;
 }
 
-namespace {
-
-// The library's own compact printer (as json::dump), writing to `out` as it goes.
-void serialize(const json& value, nlohmann::detail::output_adapter_t<char> out) {
-  nlohmann::detail::serializer<json> printer(std::move(out), ' ', json::error_handler_t::replace);
-  // Texts made by toJson are already valid; values built elsewhere are repaired the same way.
-  if (holdsInvalidText(value))
-    printer.dump(repaired(value), false, false, 0);
-  else
-    printer.dump(value, false, false, 0);
+void writeJson(const json& value, JsonWriter& out) {
+  switch (value.type()) {
+    case json::value_t::object:
+      out.beginObject();
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        out.key(it.key());
+        writeJson(it.value(), out);
+      }
+      out.endObject();
+      return;
+    case json::value_t::array:
+      out.beginArray();
+      for (const auto& item : value) writeJson(item, out);
+      out.endArray();
+      return;
+    case json::value_t::string:
+      return out.text(value.get_ref<const std::string&>());
+    default:
+      return out.literal(value.dump());
+  }
 }
-
-class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
- public:
-  explicit FileOutput(std::FILE* file) : file_(file) {}
-  void write_character(char c) override { std::fputc(c, file_); }
-  void write_characters(const char* s, std::size_t length) override { std::fwrite(s, 1, length, file_); }
-
- private:
-  std::FILE* file_;
-};
-
-}  // namespace
 
 std::string dumpJson(const json& value) {
   std::string text;
-  serialize(value, nlohmann::detail::output_adapter<char>(text));
+  JsonWriter out(appendTo(text));
+  // Names that are not valid UTF-8 are repaired before the members are ordered.
+  if (holdsInvalidText(value))
+    writeJson(repaired(value), out);
+  else
+    writeJson(value, out);
+  out.flush();
   return text;
 }
-
-void writeJson(const json& value, std::FILE* out) { serialize(value, std::make_shared<FileOutput>(out)); }
 
 }  // namespace tessaly

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_writer.h"
 #include "result.h"
 
 namespace tessaly {
@@ -80,17 +81,22 @@ struct ExportResponse {
   int64_t Rows = 0;
 };
 
-// Output: texts that are not valid UTF-8 get U+FFFD for each invalid sequence.
+// Output: texts that are not valid UTF-8 get U+FFFD for each invalid sequence. Answers are
+// written straight from the records (a preview's cell can be hundreds of megabytes); the JSON
+// values are the same text read back.
+void writeJson(const BatchSummary&, JsonWriter&);
+void writeJson(const RegionStat&, JsonWriter&);
+void writeJson(const GroupStat&, JsonWriter&);
+void writeJson(const ProcessedRow&, JsonWriter&);
+void writeJson(const ProcessResponse&, JsonWriter&);
+void writeJson(const ExportResponse&, JsonWriter&);
 nlohmann::json toJson(const BatchSummary&);
 nlohmann::json toJson(const RegionStat&);
 nlohmann::json toJson(const GroupStat&);
 nlohmann::json toJson(const ProcessedRow&);
 nlohmann::json toJson(const ProcessResponse&);
-// The same, taking the texts over instead of copying them.
-nlohmann::json toJson(ProcessedRow&&);
-nlohmann::json toJson(ProcessResponse&&);
-nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ExportResponse&);
+nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ProcessRequest&);
 
 // Input: keys matched without regard to letter case, unknown keys ignored, a missing key
@@ -101,8 +107,7 @@ Result<ExportRequest> exportRequestFromJson(const nlohmann::json&);
 
 // Serialise JSON for the wire; never throws on invalid UTF-8 (replaced by U+FFFD).
 std::string dumpJson(const nlohmann::json&);
-// The same text written to `out` as it is made, never held whole.
-void writeJson(const nlohmann::json&, std::FILE* out);
+void writeJson(const nlohmann::json&, JsonWriter&);
 
 // Copying, printing or comparing a value recurses once per level of nesting, so a value
 // nested deeper than this is refused while it is parsed, before it is built.

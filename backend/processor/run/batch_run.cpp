@@ -12,6 +12,7 @@
 #include "parallel_parse.h"
 #include "platform.h"
 #include "preview_rows.h"
+#include "record_window.h"
 #include "reserved_array.h"
 #include "row_outcome.h"
 #include "statistics.h"
@@ -40,18 +41,30 @@ MaybeError readHeader(const ProcessRequest& request, RunSetup& setup, DataStart&
     start.header = Row{"phone"};
     return std::nullopt;
   }
-  CsvReader reader(setup.data, ',');
-  const CsvReader::Status status = reader.next();
-  if (status == CsvReader::Status::Error) return reader.error();
-  if (status == CsvReader::Status::End) return kErrEmptyInput;
-  const Row first(reader.fields().begin(), reader.fields().end());
-  Row cleaned = cleanHeaderRow(first);
+  Row first;
+  size_t after = 0;
+  int64_t lineAfter = 1;
+  {
+    // Read, not touched through the mapping, whose pages would count as ours through the
+    // whole run; and gone before the cells are looked at, as the record can be one cell of
+    // hundreds of megabytes.
+    RecordWindow reader(*setup.file, setup.path, ',', setup.spare);
+    reader.seek(0, 1);
+    const CsvReader::Status status = reader.next();
+    if (status == CsvReader::Status::Error) return reader.error();
+    if (status == CsvReader::Status::End) return kErrEmptyInput;
+    first.assign(reader.fields().begin(), reader.fields().end());
+    after = reader.offset();
+    lineAfter = reader.line();
+  }
+  const size_t columns = first.size();
+  Row cleaned = cleanHeaderRow(std::move(first));
   if (looksLikeHeader(cleaned)) {
     start.header = std::move(cleaned);
-    start.offset = reader.offset();
-    start.line = reader.line();
+    start.offset = after;
+    start.line = lineAfter;
   } else {
-    start.header = generatedHeaders(first.size());
+    start.header = generatedHeaders(columns);
   }
   setup.position = resolveNumberColumn(start.header, request.NumberColumn);
   return std::nullopt;

@@ -108,6 +108,21 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   return std::nullopt;
 }
 
+// Just past the first line feed at or after `from`, or `size` when there is none (or it cannot
+// be read: the parse then reads and reports it). Found with reads: a search through the mapping
+// would leave every page it passed counted as ours, half the file when it is one line.
+size_t lineStartFrom(const InputFile& file, size_t from, size_t size) {
+  std::string block(size_t{1} << 16, '\0');
+  for (size_t at = from; at < size;) {
+    const auto got = file.readAt(at, block.data(), std::min(block.size(), size - at));
+    if (!got || *got.value == 0) return size;
+    if (const void* newline = std::memchr(block.data(), '\n', *got.value))
+      return at + static_cast<size_t>(static_cast<const char*>(newline) - block.data()) + 1;
+    at += *got.value;
+  }
+  return size;
+}
+
 int64_t lineAt(std::string_view data, size_t offset) {
   return 1 + std::count(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
 }
@@ -126,14 +141,11 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
   const size_t size = setup.data.size();
   if (secondThreadPays(size - dataStart, kParallelBytes)) {
     const size_t middle = dataStart + (size - dataStart) / 2;
-    const void* newline = std::memchr(setup.data.data() + middle, '\n', size - middle);
-    if (newline) {
-      const size_t split = static_cast<size_t>(static_cast<const char*>(newline) - setup.data.data()) + 1;
-      if (split < size) {
-        chunks[0].limit = split;
-        chunks.emplace_back();
-        chunks[1].begin = split;
-      }
+    const size_t split = lineStartFrom(*setup.file, middle, size);
+    if (split < size) {
+      chunks[0].limit = split;
+      chunks.emplace_back();
+      chunks[1].begin = split;
     }
   }
 

@@ -1,14 +1,15 @@
 #include "preview_rows.h"
 
-#include "csv_reader.h"
 #include "input_rows.h"
+#include "record_window.h"
 
 namespace tessaly {
 
 std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t dataLine,
                              const std::vector<uint64_t>& wanted) {
   std::vector<Row> out;
-  CsvReader reader(setup.data, setup.delimiter);
+  // Read, not touched through the mapping, whose pages would count as ours until it closes.
+  RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare);
   reader.seek(dataStart, dataLine);
   std::string scratch;
   uint64_t index = 0;
@@ -19,7 +20,10 @@ std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t da
     if (index++ != wanted[next]) continue;
     ++next;
     if (setup.txt) {
-      out.push_back(Row{std::string(txtCell(fields, scratch))});
+      // Moved in, not through an initializer list, which copies: the cell can be hundreds of megabytes.
+      Row cells;
+      cells.emplace_back(txtCell(fields, scratch));
+      out.push_back(std::move(cells));
     } else {
       out.emplace_back(fields.begin(), fields.end());
     }

@@ -44,4 +44,16 @@ std::string dataBesideExecutable(const fs::path& executable) {
 
 fs::path currentExecutable() { return pathFromUtf8(platform::executablePath()); }
 
+JsonOutcome readBack(const CallOutcome& outcome) {
+  JsonOutcome out{outcome.ok, nullptr, outcome.error};
+  if (!outcome.ok) return out;
+  std::string text;
+  {
+    JsonWriter writer(appendTo(text));
+    writeJson(outcome.result, writer);
+  }
+  out.result = nlohmann::json::parse(text);
+  return out;
+}
+
 }  // namespace tessaly::testing

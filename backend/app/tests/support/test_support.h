@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "dispatcher.h"
 #include "temp_files.h"  // TempDir, shared with the engine's tests
 
 namespace tessaly::testing {
@@ -49,5 +52,14 @@ inline std::string readFile(const std::string& utf8) { return readFile(pathFromU
 // saying why the tests cannot steer the table through the working directory.
 std::string dataBesideExecutable(const std::filesystem::path& executable);
 std::filesystem::path currentExecutable();
+
+// A call's outcome with its result read back from the JSON text the bridge and the page get.
+struct JsonOutcome {
+  bool ok = false;
+  nlohmann::json result;
+  std::string error;
+};
+JsonOutcome readBack(const CallOutcome& outcome);
+inline nlohmann::json resultJson(const CallOutcome& outcome) { return readBack(outcome).result; }
 
 }  // namespace tessaly::testing

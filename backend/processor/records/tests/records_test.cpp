@@ -118,5 +118,46 @@ TEST(RecordsJson, ParsingRefusesNestingDeeperThanTheLimit) {
   EXPECT_EQ(out, json::parse(R"({"a":[1,{"b":null}],"c":"\u00e9"})"));
 }
 
+// The writer escapes texts itself; every byte must be what the library's dump gives, in
+// short texts and in long ones that cross its blocks.
+TEST(RecordsJson, WriterEscapesTextsAsTheLibraryDumps) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+  const std::string longRun = std::string(70000, 'x') + "\"\n" + std::string(70000, '\\') + "\x01";
+  const std::string escapesAcrossBlocks = [] {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += "a\"\x1f\xC3\xA9";
+    return text;
+  }();
+  const std::string cases[] = {
+      "",
+      "plain 2023021234",
+      controls,
+      "\x7F del stays",
+      "quote \" backslash \\ slash / tab\t",
+      std::string("nul \0 inside", 12),
+      "\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xE2\x80\xA8\xE2\x80\xA9 \xEF\xBB\xBF",
+      "lone \xFF byte",
+      "cut at the end \xE2\x82",
+      "\xC3",
+      "overlong \xC0\xAF and \xE0\x80\xAF",
+      "surrogate \xED\xA0\x80",
+      "above the last code point \xF4\x90\x80\x80 \xF8\x88\x80\x80\x80",
+      "continuation alone \x80\xBF then \xE4\xB8 cut",
+      longRun,
+      escapesAcrossBlocks,
+      longRun + "\xFF",
+  };
+  for (const std::string& value : cases) {
+    std::string written;
+    {
+      JsonWriter out(appendTo(written));
+      out.text(value);
+    }
+    EXPECT_EQ(written, json(value).dump(-1, ' ', false, json::error_handler_t::replace))
+        << "text: " << value.substr(0, 80);
+  }
+}
+
 }  // namespace
 }  // namespace tessaly
