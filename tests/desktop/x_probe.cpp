@@ -132,15 +132,41 @@ int shot(Display* display, char** argv) {
 
 bool drawn(const Look& look) { return look.distinct >= 40 && look.topShare < 0.97; }
 
+// Whether anything but the background shows on 32 rows across the rectangle: a look that
+// costs little, so the looks before the page draws take next to no time from the program.
+bool rowsShowMore(Display* display, int x, int y, int w, int h) {
+  std::uint32_t first = 0;
+  bool seen = false;
+  for (int k = 0; k < 32; ++k) {
+    XImage* row = grab(display, x, y + k * h / 32, w, 1);
+    if (!row) return true;  // the full look reports it
+    for (int col = 0; col < w; ++col) {
+      auto pixel = static_cast<std::uint32_t>(XGetPixel(row, col, 0));
+      if (!seen) first = pixel, seen = true;
+      if (pixel != first) {
+        XDestroyImage(row);
+        return true;
+      }
+    }
+    XDestroyImage(row);
+  }
+  return false;
+}
+
 int waitPainted(Display* display, char** argv) {
   int x = std::atoi(argv[0]), y = std::atoi(argv[1]), w = std::atoi(argv[2]), h = std::atoi(argv[3]);
   long long deadline = nowMicroseconds() + std::atoll(argv[5]) * 1000000LL;
   for (;;) {
+    bool late = nowMicroseconds() > deadline;
+    if (!late && !rowsShowMore(display, x, y, w, h)) {
+      sleepMilliseconds(10);
+      continue;
+    }
     XImage* image = grab(display, x, y, w, h);
     if (!image) return 1;
     long long at = nowMicroseconds();
     Look look = countColours(image, w, h, nullptr);
-    bool done = drawn(look) || at > deadline;
+    bool done = drawn(look) || late;
     if (done) {
       saveLook(image, w, h, argv[4]);
       std::printf("at=%lld distinct=%zu top_share=%.4f\n", at, look.distinct, look.topShare);
@@ -191,6 +217,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
+  // The server resets when its last client leaves, as between two starts, and refuses
+  // connections meanwhile: a wait tries again.
+  for (int tries = 0; !display && (isWaitWindow || isWaitPainted) && tries < 200; ++tries) {
+    sleepMilliseconds(10);
+    display = XOpenDisplay(nullptr);
+  }
   if (!display) {
     std::fprintf(stderr, "tessaly-x-probe: no display\n");
     return 2;
