@@ -33,9 +33,9 @@ class RecordWindow {
 
   const std::vector<std::string_view>& fields() const { return reader_.fields(); }
   // Offset in the file just past the last record.
-  size_t offset() const { return base_ + reader_.offset(); }
+  size_t offset() const { return loaded_ ? base_ + reader_.offset() : base_; }
   // Line number just past the last record.
-  int64_t line() const { return reader_.line(); }
+  int64_t line() const { return loaded_ ? reader_.line() : line_; }
   const std::string& error() const { return error_; }
 
  private:
