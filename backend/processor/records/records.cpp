@@ -147,7 +147,7 @@ void writeJson(const ProcessedRow& r, JsonWriter& out) {
   out.key("city"), out.text(r.City);
   out.key("npa_nxx"), out.text(r.NPANXX);
   if (!r.OriginalColumns.empty()) out.key("original_columns"), writeColumns(r.OriginalColumns, out);
-  out.key("raw"), out.text(r.Raw);
+  out.key("raw"), out.text(r.Raw.view());
   out.key("region"), out.text(r.Region);
   out.key("standard"), out.text(r.Standard);
   out.key("status"), out.text(r.Status);

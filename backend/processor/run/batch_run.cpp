@@ -154,11 +154,11 @@ void groupOutcomes(std::vector<BlockCounts>& counts, const ReferenceTable& table
 }
 
 // The preview: the first kept rows, with their original cells when `cells` holds them.
-std::vector<ProcessedRow> previewOf(const CompactResults& results, const Row& header, std::vector<Row> cells,
+std::vector<ProcessedRow> previewOf(const SharedResults& results, const Row& header, std::vector<Row> cells,
                                     size_t rows) {
   std::vector<ProcessedRow> preview;
   for (size_t i = 0; i < rows; ++i) {
-    ProcessedRow row = toProcessedRow(results, results.row(i));
+    ProcessedRow row = toProcessedRow(results, results->row(i));
     if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, std::move(cells[i]), true);
     preview.push_back(std::move(row));
   }
@@ -202,7 +202,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   groupOutcomes(counts, *table, trackFirst, out);
   counts.clear();
 
-  auto results = std::make_shared<CompactResults>(table, std::move(segments));
+  SharedResults results = std::make_shared<CompactResults>(table, std::move(segments));
   out.summary.ProcessedRows = static_cast<int64_t>(results->size());
 
   std::vector<Row> cells;
@@ -212,7 +212,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   // The mapped pages the cells were read from count as ours until the file is closed, and
   // a preview's cell can be hundreds of megabytes: closed before the preview copies rows.
   opened.value->reset();
-  out.preview = previewOf(*results, start.header, std::move(cells), previewSources.size());
+  out.preview = previewOf(results, start.header, std::move(cells), previewSources.size());
   out.results = std::move(results);
   return R::ok(std::move(out));
 }

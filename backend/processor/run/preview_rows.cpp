@@ -4,6 +4,19 @@
 #include "record_window.h"
 
 namespace tessaly {
+namespace {
+
+// A cell this long or longer is read again from the file straight into its own string once the
+// window is given back, not copied out of the window: a huge line would be held twice over.
+constexpr size_t kReadAgainBytes = size_t{1} << 20;
+
+struct LaterCell {
+  size_t index;
+  size_t offset;
+  size_t size;
+};
+
+}  // namespace
 
 std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t dataLine,
                              const std::vector<uint64_t>& wanted) {
@@ -19,14 +32,28 @@ std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t da
     if (isBlankRecord(fields)) continue;
     if (index++ != wanted[next]) continue;
     ++next;
+    Row cells;
+    std::vector<LaterCell> later;
+    auto take = [&](std::string_view cell) {
+      const std::optional<size_t> offset = cell.size() >= kReadAgainBytes ? reader.fileOffsetOf(cell) : std::nullopt;
+      if (offset) later.push_back({cells.size(), *offset, cell.size()});
+      cells.emplace_back(offset ? std::string_view() : cell);
+    };
     if (setup.txt) {
-      // Moved in, not through an initializer list, which copies: the cell can be hundreds of megabytes.
-      Row cells;
-      cells.emplace_back(txtCell(fields, scratch));
-      out.push_back(std::move(cells));
+      take(txtCell(fields, scratch));
     } else {
-      out.emplace_back(fields.begin(), fields.end());
+      for (const std::string_view field : fields) take(field);
     }
+    if (!later.empty()) {
+      reader.letGo();
+      for (const LaterCell& cell : later) {
+        std::string& text = cells[cell.index];
+        text.resize(cell.size);
+        const auto got = setup.file->readAt(cell.offset, text.data(), cell.size);
+        if (!got || *got.value != cell.size) return out;  // as a failed read of the window
+      }
+    }
+    out.push_back(std::move(cells));
   }
   return out;
 }

@@ -317,6 +317,25 @@ TEST_F(ProcessFileMatchesPlainRun, SmallRandomFiles) {
   }
 }
 
+// Cells of a megabyte and more reach the preview through another way than short ones: the
+// shapes where that way could take the wrong bytes, or lose the rows after them.
+TEST_F(ProcessFileMatchesPlainRun, HugeCellsOfPreviewRows) {
+  const std::string huge = "2023021234" + std::string(2u << 20, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"blanks-around.txt", " " + huge + " \n2125550100\n"},
+      {"tab-joined.txt", huge + "\t" + huge + "\n2125550100\n"},
+      {"one-line.txt", huge},
+      {"middle.csv", "name,phone,note\n\"" + huge + ",\",2023021234,\"" + huge + "\"\nn,2125550100,e\n"},
+      {"quotes-doubled.csv", "phone,note\n2023021234,\"\"\"" + huge + "\"\"\"\n2125550100,e\n"},
+      {"crlf.csv", "phone,note\r\n2023021234," + huge + "\r\n\r\n" + huge + ",\r\n2125550100,e\r\n"},
+      {"no-header.csv", huge + ",x\n2125550100,y"},
+  };
+  for (const auto& c : cases) compare(dir.write(c.name, c.bytes), *processor->records(), *processor, "auto");
+}
+
 TEST_F(ProcessFileMatchesPlainRun, LargeFilesTakeTheParallelPaths) {
   // Over a megabyte and 65,536 rows: two readers, two de-duplicating workers.
   std::string reference = "npa,nxx,state,city,carrier\n";
