@@ -36,6 +36,7 @@ std::optional<size_t> RecordWindow::fileOffsetOf(std::string_view field) const {
 void RecordWindow::letGo() {
   seek(offset(), line(), limit_);
   buffer_ = ReservedArray<char>();
+  windowBytes_ = firstWindowBytes_;  // grown for the record let go
 }
 
 bool RecordWindow::load() {

@@ -108,14 +108,14 @@ namespace {
 
 // Members in ascending byte order of their names as written: names that are not valid UTF-8
 // are repaired first, and of two that become the same the later one stays.
-void writeColumns(const std::map<std::string, std::string>& columns, JsonWriter& out) {
+void writeColumns(const std::map<std::string, SharedText>& columns, JsonWriter& out) {
   out.beginObject();
   const bool allValid =
       std::all_of(columns.begin(), columns.end(), [](const auto& column) { return isValidUtf8(column.first); });
   if (allValid) {
     for (const auto& [name, value] : columns) out.key(name), out.text(value);
   } else {
-    std::map<std::string, const std::string*> repaired;
+    std::map<std::string, const SharedText*> repaired;
     for (const auto& [name, value] : columns) repaired[toValidUtf8(name)] = &value;
     for (const auto& [name, value] : repaired) out.key(name), out.text(*value);
   }

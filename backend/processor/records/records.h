@@ -79,7 +79,7 @@ struct ProcessedRow {
   std::string Status;
   std::string NPANXX;
   // std::map keeps members in ascending byte order of their names, as the JSON wants.
-  std::map<std::string, std::string> OriginalColumns;
+  std::map<std::string, SharedText> OriginalColumns;
 };
 
 struct ProcessResponse {

@@ -6,10 +6,6 @@
 namespace tessaly {
 namespace {
 
-// A cell this long or longer is read again from the file straight into its own string once the
-// window is given back, not copied out of the window: a huge line would be held twice over.
-constexpr size_t kReadAgainBytes = size_t{1} << 20;
-
 struct LaterCell {
   size_t index;
   size_t offset;
@@ -18,16 +14,33 @@ struct LaterCell {
 
 }  // namespace
 
-std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t dataLine,
-                             const std::vector<uint64_t>& wanted) {
-  std::vector<Row> out;
+std::vector<RowCells> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t dataLine,
+                                  const std::vector<uint64_t>& wanted, const std::vector<HugeRow>& huge) {
+  std::vector<RowCells> out;
   // Read, not touched through the mapping, whose pages would count as ours until it closes.
   RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare);
   reader.seek(dataStart, dataLine);
   std::string scratch;
   uint64_t index = 0;
   size_t next = 0;
-  while (next < wanted.size() && reader.next() == CsvReader::Status::Record) {
+  size_t nextHuge = 0;
+  while (next < wanted.size()) {
+    while (nextHuge < huge.size() && huge[nextHuge].row < index) ++nextHuge;
+    if (nextHuge < huge.size() && huge[nextHuge].row == index) {
+      // Not read again when the kept rows hold all of it that is wanted: it can be most of the file.
+      const HugeRow& row = huge[nextHuge++];
+      const bool isWanted = wanted[next] == index;
+      if (!isWanted || row.onlyTheCell) {
+        reader.seek(row.end, row.lineAfter);
+        ++index;
+        if (isWanted) {
+          out.push_back({{}, true});
+          ++next;
+        }
+        continue;
+      }
+    }
+    if (reader.next() != CsvReader::Status::Record) break;
     const auto& fields = reader.fields();
     if (isBlankRecord(fields)) continue;
     if (index++ != wanted[next]) continue;
@@ -53,7 +66,7 @@ std::vector<Row> cellsOfRows(const RunSetup& setup, size_t dataStart, int64_t da
         if (!got || *got.value != cell.size) return out;  // as a failed read of the window
       }
     }
-    out.push_back(std::move(cells));
+    out.push_back({std::move(cells), false});
   }
   return out;
 }

@@ -184,7 +184,7 @@ TEST_F(ProcessFileTest, OddInputsReadCleanly) {
 TEST_F(ProcessFileTest, RaggedRowsKeepTheirColumns) {
   auto r = run("ragged.csv", "name,phone\nA\nB,2023021234,x,y\n", false, true);
   ASSERT_TRUE(r) << r.error;
-  using Table = std::map<std::string, std::string>;
+  using Table = std::map<std::string, SharedText>;
   EXPECT_EQ(r.value->Preview[0].OriginalColumns, (Table{{"name", "A"}}));
   EXPECT_EQ(r.value->Preview[1].OriginalColumns,
             (Table{{"name", "B"}, {"phone", "2023021234"}, {"column_3", "x"}, {"column_4", "y"}}));
@@ -332,6 +332,10 @@ TEST_F(ProcessFileMatchesPlainRun, HugeCellsOfPreviewRows) {
       {"quotes-doubled.csv", "phone,note\n2023021234,\"\"\"" + huge + "\"\"\"\n2125550100,e\n"},
       {"crlf.csv", "phone,note\r\n2023021234," + huge + "\r\n\r\n" + huge + ",\r\n2125550100,e\r\n"},
       {"no-header.csv", huge + ",x\n2125550100,y"},
+      {"repeats.txt", huge + "\n" + huge + "\n \n2125550100\n" + huge},
+      {"late-header.csv", std::string(2u << 20, 'h') + "Phone,b\n2023021234,x\n" + huge + "\n"},
+      // "号码" across the pieces a long header cell is put in lower case by.
+      {"split-header.csv", std::string(65535, 'a') + "号码" + std::string(70000, 'b') + "\n" + huge + "\n"},
   };
   for (const auto& c : cases) compare(dir.write(c.name, c.bytes), *processor->records(), *processor, "auto");
 }

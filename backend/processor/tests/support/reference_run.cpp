@@ -25,7 +25,8 @@ ReferenceRun referenceRun(const ProcessRequest& request, const ReferenceTable& t
   for (const Row& row : input.value->rows) {
     ProcessedRow out;
     out.Raw = pickPhoneCandidate(row, position);
-    out.OriginalColumns = mapOriginalColumns(input.value->header, row, request.KeepOriginalColumns);
+    for (auto& [name, cell] : mapOriginalColumns(input.value->header, row, request.KeepOriginalColumns))
+      out.OriginalColumns.emplace(name, std::move(cell));
     auto digits = NormalizeUSNumber(out.Raw);
     if (!digits) {
       ++s.Invalid;
