@@ -34,7 +34,7 @@ std::string nameOrDefault(std::string_view value, const char* missing) {
 std::vector<std::string> csvRecordOf(const tessaly::ProcessedRow& row) {
   std::string number = std::string(fuzzmodel::trim(row.Standard));
   if (!number.empty() && number[0] == '+') number.erase(0, 1);
-  return {row.Raw, number, row.Region, row.City, row.Carrier, row.Status, row.NPANXX};
+  return {row.Raw.str(), number, row.Region, row.City, row.Carrier, row.Status, row.NPANXX};
 }
 
 }  // namespace

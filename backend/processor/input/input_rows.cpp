@@ -1,5 +1,8 @@
 #include "input_rows.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "csv_reader.h"
 #include "input_file.h"
 #include "unicode_text.h"
@@ -18,21 +21,50 @@ bool isTxtPath(std::string_view path) { return extensionOf(path) == ".txt"; }
 
 bool isBlankText(std::string_view text) { return trimSpace(text).empty(); }
 
-// In place: the first record can be one cell of hundreds of megabytes.
-Row cleanHeaderRow(Row cells) {
-  if (!cells.empty() && cells[0].compare(0, 3, "\xEF\xBB\xBF") == 0) cells[0].erase(0, 3);
-  for (auto& cell : cells) {
-    const std::string_view kept = trimSpace(cell);
-    const size_t lead = static_cast<size_t>(kept.data() - cell.data());
-    cell.resize(lead + kept.size());
-    cell.erase(0, lead);
-  }
+std::vector<std::string_view> cleanHeaderCells(std::vector<std::string_view> cells) {
+  if (!cells.empty() && cells[0].substr(0, 3) == "\xEF\xBB\xBF") cells[0].remove_prefix(3);
+  for (auto& cell : cells) cell = trimSpace(cell);
   return cells;
 }
 
-bool looksLikeHeader(const Row& cells) {
-  for (const auto& cell : cells) {
-    const std::string key = lowerCase(trimSpace(cell));
+Row cleanHeaderRow(const Row& cells) {
+  const auto cleaned = cleanHeaderCells(std::vector<std::string_view>(cells.begin(), cells.end()));
+  return Row(cleaned.begin(), cleaned.end());
+}
+
+namespace {
+
+// Pieces a long cell is put in lower case by, one at a time.
+constexpr size_t kLowerPiece = size_t{1} << 16;
+
+// Whether the lower-case form of `text` holds one of `parts` (of 8 bytes at most). Found a
+// piece at a time, as a cell can be hundreds of megabytes: a piece ends before a byte that is
+// not a continuation byte, so each maps as it does within the whole text.
+bool lowerCaseHolds(std::string_view text, std::initializer_list<std::string_view> parts) {
+  std::string lowered;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = std::min(text.size(), pos + kLowerPiece);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    if (lowered.size() > 8) lowered.erase(0, lowered.size() - 8);  // a part may begin there
+    lowered += lowerCase(text.substr(pos, end - pos));
+    for (const std::string_view part : parts)
+      if (lowered.find(part) != std::string::npos) return true;
+    pos = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool looksLikeHeader(const std::vector<std::string_view>& cells) {
+  for (const std::string_view cell : cells) {
+    const std::string_view trimmed = trimSpace(cell);
+    // Past a piece, no cell is short enough to equal a name once in lower case.
+    if (trimmed.size() > kLowerPiece) {
+      if (lowerCaseHolds(trimmed, {"phone", "name", "号码"})) return true;
+      continue;
+    }
+    const std::string key = lowerCase(trimmed);
     if (key == "phone" || key == "mobile" || key == "tel") return true;
     if (key.find("phone") != std::string::npos || key.find("name") != std::string::npos ||
         key.find("号码") != std::string::npos)
@@ -80,10 +112,10 @@ Result<InputTable> readInputRows(const std::string& path) {
   if (status == CsvReader::Status::Error) return Result<InputTable>::fail(reader.error());
   if (records.empty()) return Result<InputTable>::fail(kErrEmptyInput);
 
-  Row cleaned = cleanHeaderRow(records[0]);
+  const auto cleaned = cleanHeaderCells(std::vector<std::string_view>(records[0].begin(), records[0].end()));
   size_t first = 0;
   if (looksLikeHeader(cleaned)) {
-    table.header = std::move(cleaned);
+    table.header = Row(cleaned.begin(), cleaned.end());
     first = 1;
   } else {
     table.header = generatedHeaders(records[0].size());

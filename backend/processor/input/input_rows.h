@@ -28,8 +28,11 @@ bool isTxtPath(std::string_view path);
 
 Result<InputTable> readInputRows(const std::string& path);
 
-Row cleanHeaderRow(Row cells);
-bool looksLikeHeader(const Row& cells);
+// A first record's cells as a header: one byte order mark dropped, blanks trimmed; views of
+// the given cells, which can be hundreds of megabytes.
+std::vector<std::string_view> cleanHeaderCells(std::vector<std::string_view> cells);
+Row cleanHeaderRow(const Row& cells);
+bool looksLikeHeader(const std::vector<std::string_view>& cells);
 Row generatedHeaders(size_t n);
 
 // True when a record has no field, or its fields put together are empty after trimming.

@@ -26,6 +26,19 @@ void RecordWindow::seek(size_t offset, int64_t line, size_t limit) {
   reader_ = CsvReader({}, delimiter_);
 }
 
+std::optional<size_t> RecordWindow::fileOffsetOf(std::string_view field) const {
+  const char* begin = buffer_.data();
+  if (!loaded_ || !begin || field.data() < begin || field.data() + field.size() > begin + viewEnd_)
+    return std::nullopt;
+  return base_ + static_cast<size_t>(field.data() - begin);
+}
+
+void RecordWindow::letGo() {
+  seek(offset(), line(), limit_);
+  buffer_ = ReservedArray<char>();
+  windowBytes_ = firstWindowBytes_;  // grown for the record let go
+}
+
 bool RecordWindow::load() {
   for (;;) {
     const size_t n = std::min(windowBytes_, size_ - base_);

@@ -3,6 +3,7 @@
 // into one buffer that is used again, never touched page by page through a mapping (which
 // costs several times more per byte here, and leaves the file's pages counted as ours).
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,16 @@ class RecordWindow {
 
   const std::vector<std::string_view>& fields() const { return reader_.fields(); }
   // Offset in the file just past the last record.
-  size_t offset() const { return base_ + reader_.offset(); }
+  size_t offset() const { return loaded_ ? base_ + reader_.offset() : base_; }
   // Line number just past the last record.
-  int64_t line() const { return reader_.line(); }
+  int64_t line() const { return loaded_ ? reader_.line() : line_; }
   const std::string& error() const { return error_; }
+
+  // Where in the file a field of the last record starts, when it is the file's bytes as they
+  // are (not a quoted field rebuilt by the reader).
+  std::optional<size_t> fileOffsetOf(std::string_view field) const;
+  // Gives the buffer back; reading goes on after the last record, whose fields are gone.
+  void letGo();
 
  private:
   bool load();

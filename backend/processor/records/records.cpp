@@ -108,14 +108,14 @@ namespace {
 
 // Members in ascending byte order of their names as written: names that are not valid UTF-8
 // are repaired first, and of two that become the same the later one stays.
-void writeColumns(const std::map<std::string, std::string>& columns, JsonWriter& out) {
+void writeColumns(const std::map<std::string, SharedText>& columns, JsonWriter& out) {
   out.beginObject();
   const bool allValid =
       std::all_of(columns.begin(), columns.end(), [](const auto& column) { return isValidUtf8(column.first); });
   if (allValid) {
     for (const auto& [name, value] : columns) out.key(name), out.text(value);
   } else {
-    std::map<std::string, const std::string*> repaired;
+    std::map<std::string, const SharedText*> repaired;
     for (const auto& [name, value] : columns) repaired[toValidUtf8(name)] = &value;
     for (const auto& [name, value] : repaired) out.key(name), out.text(*value);
   }
@@ -147,7 +147,7 @@ void writeJson(const ProcessedRow& r, JsonWriter& out) {
   out.key("city"), out.text(r.City);
   out.key("npa_nxx"), out.text(r.NPANXX);
   if (!r.OriginalColumns.empty()) out.key("original_columns"), writeColumns(r.OriginalColumns, out);
-  out.key("raw"), out.text(r.Raw);
+  out.key("raw"), out.text(r.Raw.view());
   out.key("region"), out.text(r.Region);
   out.key("standard"), out.text(r.Standard);
   out.key("status"), out.text(r.Status);

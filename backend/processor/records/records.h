@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,30 @@ struct GroupStat {
   int64_t Rows = 0;
 };
 
+// A text of its own, or a view of bytes that `keeper` keeps alive: a preview's number cell
+// refers to the kept rows' copy, which can be hundreds of megabytes, rather than copying it.
+class SharedText {
+ public:
+  SharedText() = default;
+  SharedText(std::string text) : own_(std::move(text)) {}
+  SharedText(const char* text) : own_(text) {}
+  SharedText(std::string_view text, std::shared_ptr<const void> keeper) : view_(text), keeper_(std::move(keeper)) {}
+
+  std::string_view view() const { return keeper_ ? view_ : std::string_view(own_); }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  size_t size() const { return view().size(); }
+  bool empty() const { return view().empty(); }
+  friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::string own_;
+  std::string_view view_;
+  std::shared_ptr<const void> keeper_;
+};
+
 struct ProcessedRow {
-  std::string Raw;
+  SharedText Raw;
   std::string Standard;
   std::string Region;
   std::string City;
@@ -56,7 +79,7 @@ struct ProcessedRow {
   std::string Status;
   std::string NPANXX;
   // std::map keeps members in ascending byte order of their names, as the JSON wants.
-  std::map<std::string, std::string> OriginalColumns;
+  std::map<std::string, SharedText> OriginalColumns;
 };
 
 struct ProcessResponse {

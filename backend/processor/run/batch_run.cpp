@@ -41,30 +41,21 @@ MaybeError readHeader(const ProcessRequest& request, RunSetup& setup, DataStart&
     start.header = Row{"phone"};
     return std::nullopt;
   }
-  Row first;
-  size_t after = 0;
-  int64_t lineAfter = 1;
-  {
-    // Read, not touched through the mapping, whose pages would count as ours through the
-    // whole run; and gone before the cells are looked at, as the record can be one cell of
-    // hundreds of megabytes.
-    RecordWindow reader(*setup.file, setup.path, ',', setup.spare);
-    reader.seek(0, 1);
-    const CsvReader::Status status = reader.next();
-    if (status == CsvReader::Status::Error) return reader.error();
-    if (status == CsvReader::Status::End) return kErrEmptyInput;
-    first.assign(reader.fields().begin(), reader.fields().end());
-    after = reader.offset();
-    lineAfter = reader.line();
-  }
-  const size_t columns = first.size();
-  Row cleaned = cleanHeaderRow(std::move(first));
+  // Read, not touched through the mapping, whose pages would count as ours through the whole
+  // run; its cells looked at where they were read, as the record can be one cell of hundreds
+  // of megabytes, and copied only when they are the header.
+  RecordWindow reader(*setup.file, setup.path, ',', setup.spare);
+  reader.seek(0, 1);
+  const CsvReader::Status status = reader.next();
+  if (status == CsvReader::Status::Error) return reader.error();
+  if (status == CsvReader::Status::End) return kErrEmptyInput;
+  const auto cleaned = cleanHeaderCells(reader.fields());
   if (looksLikeHeader(cleaned)) {
-    start.header = std::move(cleaned);
-    start.offset = after;
-    start.line = lineAfter;
+    start.header = Row(cleaned.begin(), cleaned.end());
+    start.offset = reader.offset();
+    start.line = reader.line();
   } else {
-    start.header = generatedHeaders(columns);
+    start.header = generatedHeaders(cleaned.size());
   }
   setup.position = resolveNumberColumn(start.header, request.NumberColumn);
   return std::nullopt;
@@ -154,12 +145,17 @@ void groupOutcomes(std::vector<BlockCounts>& counts, const ReferenceTable& table
 }
 
 // The preview: the first kept rows, with their original cells when `cells` holds them.
-std::vector<ProcessedRow> previewOf(const CompactResults& results, const Row& header, std::vector<Row> cells,
+std::vector<ProcessedRow> previewOf(const SharedResults& results, const Row& header, std::vector<RowCells> cells,
                                     size_t rows) {
   std::vector<ProcessedRow> preview;
   for (size_t i = 0; i < rows; ++i) {
-    ProcessedRow row = toProcessedRow(results, results.row(i));
-    if (i < cells.size()) row.OriginalColumns = mapOriginalColumns(header, std::move(cells[i]), true);
+    ProcessedRow row = toProcessedRow(results, results->row(i));
+    if (i < cells.size()) {
+      RowCells& taken = cells[i];
+      if (taken.keptCell) taken.cells = Row{std::string()};
+      for (auto& [name, cell] : mapOriginalColumns(header, std::move(taken.cells), true))
+        row.OriginalColumns.emplace(name, taken.keptCell ? row.Raw : SharedText(std::move(cell)));
+    }
     preview.push_back(std::move(row));
   }
   return preview;
@@ -181,7 +177,8 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   uint64_t totalRows = 0;
   KeyCounts keys;
   if (progress) progress->total.store(setup.data.size() - start.offset, std::memory_order_relaxed);
-  auto parsed = parseAll(setup, start.offset, start.line, totalRows, keys);
+  std::vector<HugeRow> huge;
+  auto parsed = parseAll(setup, start.offset, start.line, totalRows, keys, huge);
   if (!parsed) return R::fail(parsed.error);
   std::vector<Segment> segments = std::move(*parsed.value);
   if (progress && progress->cancelled()) return R::fail(kErrCancelled);
@@ -202,17 +199,17 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   groupOutcomes(counts, *table, trackFirst, out);
   counts.clear();
 
-  auto results = std::make_shared<CompactResults>(table, std::move(segments));
+  SharedResults results = std::make_shared<CompactResults>(table, std::move(segments));
   out.summary.ProcessedRows = static_cast<int64_t>(results->size());
 
-  std::vector<Row> cells;
+  std::vector<RowCells> cells;
   if (request.KeepOriginalColumns && !previewSources.empty())
-    cells = cellsOfRows(setup, start.offset, start.line, previewSources);
+    cells = cellsOfRows(setup, start.offset, start.line, previewSources, huge);
   if (file.truncatedWhileRead()) return R::fail(truncatedWhileReadError(request.InputPath));
   // The mapped pages the cells were read from count as ours until the file is closed, and
-  // a preview's cell can be hundreds of megabytes: closed before the preview copies rows.
+  // a preview's cell can be hundreds of megabytes: closed before the preview is made.
   opened.value->reset();
-  out.preview = previewOf(*results, start.header, std::move(cells), previewSources.size());
+  out.preview = previewOf(results, start.header, std::move(cells), previewSources.size());
   out.results = std::move(results);
   return R::ok(std::move(out));
 }

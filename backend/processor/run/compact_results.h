@@ -42,6 +42,10 @@ struct Segment {
   }
   void push(std::string_view text, uint64_t digits) {
     raw.append(text.data(), text.size());
+    endRow(digits);
+  }
+  // Ends a row whose bytes were appended to raw.
+  void endRow(uint64_t digits) {
     const uint64_t number = digits ? digits - kLowestNumber : kInvalid;
     low.push_back(static_cast<uint32_t>(number));
     ends.push_back(static_cast<uint32_t>(raw.size()) | static_cast<uint32_t>(number >> 32) << 31);

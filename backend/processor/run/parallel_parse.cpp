@@ -26,6 +26,7 @@ struct ChunkParse {
   int64_t firstLine = 1;
   size_t end = 0;
   std::vector<Segment> segments;
+  std::vector<HugeRow> huge;  // row indices counted from the chunk's first
   uint64_t rows = 0;
   KeyCounts keys;
   // What this chunk has added to the progress, taken back when it is parsed again.
@@ -50,6 +51,20 @@ Segment newSegment(size_t remainingBytes, const std::shared_ptr<SpareMemory>& sp
   return s;
 }
 
+// Appends `size` bytes of the file from `offset` to `raw`, a block at a time.
+MaybeError appendFromFile(const RunSetup& setup, size_t offset, size_t size, ReservedArray<char>& raw) {
+  std::string block(std::min(size, size_t{1} << 20), '\0');
+  for (size_t done = 0; done < size;) {
+    const size_t n = std::min(block.size(), size - done);
+    const auto got = setup.file->readAt(offset + done, block.data(), n);
+    if (!got) return "read " + setup.path + ": " + got.error;
+    if (*got.value < n) return truncatedWhileReadError(setup.path);
+    raw.append(block.data(), n);
+    done += n;
+  }
+  return std::nullopt;
+}
+
 MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare);
   reader.seek(chunk.begin, chunk.firstLine, chunk.limit);
@@ -61,6 +76,7 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   chunk.reportedBytes = 0;
   chunk.reportedRows = 0;
   chunk.rows = 0;
+  chunk.huge.clear();
   chunk.keys = KeyCounts();
   chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin, setup.spare));
   Segment* seg = &chunk.segments.back();
@@ -84,12 +100,25 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
       chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size(), setup.spare));
       seg = &chunk.segments.back();
     }
+    uint64_t digits = 0;
     if (candidate.check.check == PhoneCheck::Ok) {
-      const uint64_t digits = candidate.check.digits;
+      digits = candidate.check.digits;
       ++chunk.keys.n[partOf(lowBits(digits))][highBit(digits)];
-      seg->push(candidate.text, digits);
+    }
+    const std::optional<size_t> at =
+        candidate.text.size() >= kReadAgainBytes ? reader.fileOffsetOf(candidate.text) : std::nullopt;
+    if (at) {
+      const size_t size = candidate.text.size();
+      const bool onlyTheCell = fields.size() == 1 && fields[0].data() == candidate.text.data() && fields[0].size() == size;
+      reader.letGo();
+      if (MaybeError error = appendFromFile(setup, *at, size, seg->raw)) {
+        chunk.end = reader.offset();
+        return error;
+      }
+      seg->endRow(digits);
+      chunk.huge.push_back({chunk.rows, reader.offset(), reader.line(), onlyTheCell});
     } else {
-      seg->push(candidate.text, 0);
+      seg->push(candidate.text, digits);
     }
     ++chunk.rows;
     if (reader.offset() >= nextStep) {
@@ -133,7 +162,7 @@ int64_t lineAt(std::string_view data, size_t offset) {
 // that does not begin where the first one really stopped (a quoted field ran across the
 // split) is parsed again from there.
 Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows,
-                                      KeyCounts& keys) {
+                                      KeyCounts& keys, std::vector<HugeRow>& huge) {
   using R = Result<std::vector<Segment>>;
   std::vector<ChunkParse> chunks(1);
   chunks[0].begin = dataStart;
@@ -154,6 +183,7 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
 
   std::vector<Segment> segments;
   rows = 0;
+  huge.clear();
   for (size_t k = 0; k < chunks.size(); ++k) {
     ChunkParse& chunk = chunks[k];
     if (k > 0 && chunks[k - 1].end != chunk.begin) {
@@ -168,6 +198,10 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
         if (MaybeError again = parseChunk(setup, chunk)) errors[k] = std::move(again);
       }
       return R::fail(*errors[k]);
+    }
+    for (HugeRow h : chunk.huge) {
+      h.row += rows;
+      huge.push_back(h);
     }
     rows += chunk.rows;
     keys.add(chunk.keys);

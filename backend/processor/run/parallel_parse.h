@@ -27,9 +27,23 @@ struct RunSetup {
   std::string path;
 };
 
-// The data rows of [dataStart, end of file), their number in `rows` and their valid numbers
-// counted into `keys`. A cancel through the setup's progress fails with kErrCancelled.
+// A number cell this long or longer is read from the file straight to where it is kept once
+// the window it was found in is given back: a huge line would otherwise be held twice over.
+inline constexpr size_t kReadAgainBytes = size_t{1} << 20;
+
+// A data row whose number cell was that long: where its record ends, so that the preview's
+// re-read can step over it, and whether the record is that cell alone, as kept.
+struct HugeRow {
+  uint64_t row;  // data row index
+  size_t end;
+  int64_t lineAfter;  // as the parse counted it; only error texts would name it
+  bool onlyTheCell;
+};
+
+// The data rows of [dataStart, end of file), their number in `rows`, their valid numbers
+// counted into `keys` and the huge ones in `huge`, in file order. A cancel through the
+// setup's progress fails with kErrCancelled.
 Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows,
-                                      KeyCounts& keys);
+                                      KeyCounts& keys, std::vector<HugeRow>& huge);
 
 }  // namespace tessaly

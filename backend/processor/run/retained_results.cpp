@@ -102,13 +102,13 @@ std::string npaNxxOf(const RowView& row) {
   return out;
 }
 
-ProcessedRow toProcessedRow(const RetainedResults& results, const RowView& row) {
+ProcessedRow toProcessedRow(const SharedResults& results, const RowView& row) {
   ProcessedRow out;
-  out.Raw = std::string(row.raw);
+  out.Raw = SharedText(row.raw, results);
   out.Standard = standardOf(row);
-  out.Region = std::string(regionOf(results, row));
-  out.City = std::string(cityOf(results, row));
-  out.Carrier = std::string(carrierOf(results, row));
+  out.Region = std::string(regionOf(*results, row));
+  out.City = std::string(cityOf(*results, row));
+  out.Carrier = std::string(carrierOf(*results, row));
   out.Status = std::string(statusOf(row));
   out.NPANXX = npaNxxOf(row);
   return out;

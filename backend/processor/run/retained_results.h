@@ -68,6 +68,7 @@ std::string_view statusOf(const RowView&);  // "识别成功", "未识别" or "�
 void writeDigits(uint64_t digits, char* out);
 std::string standardOf(const RowView&);     // "+1" + ten digits, or empty
 std::string npaNxxOf(const RowView&);       // "NPA-NXX", or empty
-ProcessedRow toProcessedRow(const RetainedResults&, const RowView&);  // without original columns
+// Without original columns; its Raw refers to the cell in `results`, which it keeps alive.
+ProcessedRow toProcessedRow(const SharedResults& results, const RowView&);
 
 }  // namespace tessaly

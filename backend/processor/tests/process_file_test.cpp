@@ -184,7 +184,7 @@ TEST_F(ProcessFileTest, OddInputsReadCleanly) {
 TEST_F(ProcessFileTest, RaggedRowsKeepTheirColumns) {
   auto r = run("ragged.csv", "name,phone\nA\nB,2023021234,x,y\n", false, true);
   ASSERT_TRUE(r) << r.error;
-  using Table = std::map<std::string, std::string>;
+  using Table = std::map<std::string, SharedText>;
   EXPECT_EQ(r.value->Preview[0].OriginalColumns, (Table{{"name", "A"}}));
   EXPECT_EQ(r.value->Preview[1].OriginalColumns,
             (Table{{"name", "B"}, {"phone", "2023021234"}, {"column_3", "x"}, {"column_4", "y"}}));
@@ -315,6 +315,29 @@ TEST_F(ProcessFileMatchesPlainRun, SmallRandomFiles) {
                                        randomFile(random, 300, txt, blocks));
     compare(path, *processor->records(), *processor, round == 4 ? "first" : "auto");
   }
+}
+
+// Cells of a megabyte and more reach the preview through another way than short ones: the
+// shapes where that way could take the wrong bytes, or lose the rows after them.
+TEST_F(ProcessFileMatchesPlainRun, HugeCellsOfPreviewRows) {
+  const std::string huge = "2023021234" + std::string(2u << 20, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"blanks-around.txt", " " + huge + " \n2125550100\n"},
+      {"tab-joined.txt", huge + "\t" + huge + "\n2125550100\n"},
+      {"one-line.txt", huge},
+      {"middle.csv", "name,phone,note\n\"" + huge + ",\",2023021234,\"" + huge + "\"\nn,2125550100,e\n"},
+      {"quotes-doubled.csv", "phone,note\n2023021234,\"\"\"" + huge + "\"\"\"\n2125550100,e\n"},
+      {"crlf.csv", "phone,note\r\n2023021234," + huge + "\r\n\r\n" + huge + ",\r\n2125550100,e\r\n"},
+      {"no-header.csv", huge + ",x\n2125550100,y"},
+      {"repeats.txt", huge + "\n" + huge + "\n \n2125550100\n" + huge},
+      {"late-header.csv", std::string(2u << 20, 'h') + "Phone,b\n2023021234,x\n" + huge + "\n"},
+      // "号码" across the pieces a long header cell is put in lower case by.
+      {"split-header.csv", std::string(65535, 'a') + "号码" + std::string(70000, 'b') + "\n" + huge + "\n"},
+  };
+  for (const auto& c : cases) compare(dir.write(c.name, c.bytes), *processor->records(), *processor, "auto");
 }
 
 TEST_F(ProcessFileMatchesPlainRun, LargeFilesTakeTheParallelPaths) {

@@ -92,13 +92,14 @@ class LargeExportTest : public ::testing::Test {
     std::string text = csv ? "原始号码,标准号码,州/地区,号码登记城市,运营商,识别状态,NPA-NXX\n" : "";
     for (size_t i : rows) {
       const RowView row = results->row(i);
-      const ProcessedRow p = toProcessedRow(*results, row);
+      const ProcessedRow p = toProcessedRow(results, row);
+      const std::string raw = p.Raw.str();
       const std::string number = p.Standard.empty() ? "" : p.Standard.substr(1);
       if (!csv) {
-        text += (row.kind == RowKind::Invalid ? p.Raw : number) + "\n";
+        text += (row.kind == RowKind::Invalid ? raw : number) + "\n";
         continue;
       }
-      for (const std::string* field : {&p.Raw, &number, &p.Region, &p.City, &p.Carrier, &p.Status}) {
+      for (const std::string* field : {&raw, &number, &p.Region, &p.City, &p.Carrier, &p.Status}) {
         text += csvField(*field) + ",";
       }
       text += p.NPANXX + "\n";

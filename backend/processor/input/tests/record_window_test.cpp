@@ -28,8 +28,8 @@ std::string transcript(Reader& reader) {
     out.append(std::to_string(reader.offset()));
     out.push_back('\n');
   }
-  out += status == CsvReader::Status::End ? "end" : "error: " + reader.error();
-  return out;
+  if (status == CsvReader::Status::Error) return out + "error: " + reader.error();
+  return out + "end@" + std::to_string(reader.offset());
 }
 
 struct WholeReader {  // CsvReader over the whole text, with next() taking no limit
@@ -53,6 +53,7 @@ TEST(RecordWindowTest, ReadsWhatOneReaderOverTheWholeFileReads) {
       "long line with no break at all in it and more,2023021234\nshort\n",
       "\n\n\n",
       "last,\"quoted\"\r",
+      "aa\nbb\ncccccc\n",  // a window of 8 ends its lines at the limit
   };
   TempDir dir;
   int k = 0;

@@ -25,7 +25,8 @@ ReferenceRun referenceRun(const ProcessRequest& request, const ReferenceTable& t
   for (const Row& row : input.value->rows) {
     ProcessedRow out;
     out.Raw = pickPhoneCandidate(row, position);
-    out.OriginalColumns = mapOriginalColumns(input.value->header, row, request.KeepOriginalColumns);
+    for (auto& [name, cell] : mapOriginalColumns(input.value->header, row, request.KeepOriginalColumns))
+      out.OriginalColumns.emplace(name, std::move(cell));
     auto digits = NormalizeUSNumber(out.Raw);
     if (!digits) {
       ++s.Invalid;
@@ -68,20 +69,20 @@ std::vector<ProcessedRow> retainedRows(const LocalProcessor& processor) {
   SharedResults results = processor.snapshotResults();
   std::vector<ProcessedRow> out;
   out.reserve(results->size());
-  for (size_t i = 0; i < results->size(); ++i) out.push_back(toProcessedRow(*results, results->row(i)));
+  for (size_t i = 0; i < results->size(); ++i) out.push_back(toProcessedRow(results, results->row(i)));
   return out;
 }
 
 void expectSameRow(const ProcessedRow& a, const ProcessedRow& e, bool withColumns) {
   EXPECT_EQ(a.Raw, e.Raw);
-  EXPECT_EQ(a.Standard, e.Standard) << e.Raw;
-  EXPECT_EQ(a.Region, e.Region) << e.Raw;
-  EXPECT_EQ(a.City, e.City) << e.Raw;
-  EXPECT_EQ(a.Carrier, e.Carrier) << e.Raw;
-  EXPECT_EQ(a.Status, e.Status) << e.Raw;
-  EXPECT_EQ(a.NPANXX, e.NPANXX) << e.Raw;
+  EXPECT_EQ(a.Standard, e.Standard) << e.Raw.view();
+  EXPECT_EQ(a.Region, e.Region) << e.Raw.view();
+  EXPECT_EQ(a.City, e.City) << e.Raw.view();
+  EXPECT_EQ(a.Carrier, e.Carrier) << e.Raw.view();
+  EXPECT_EQ(a.Status, e.Status) << e.Raw.view();
+  EXPECT_EQ(a.NPANXX, e.NPANXX) << e.Raw.view();
   if (withColumns) {
-    EXPECT_EQ(a.OriginalColumns, e.OriginalColumns) << e.Raw;
+    EXPECT_EQ(a.OriginalColumns, e.OriginalColumns) << e.Raw.view();
   }
 }
 
