@@ -27,13 +27,15 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$scratch/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The program picks its renderer itself; a setting from outside would hide that.
-unset WEBKIT_DISABLE_DMABUF_RENDERER
+unset WEBKIT_DISABLE_DMABUF_RENDERER WEBKIT_WEB_RENDER_DEVICE_FILE
 export NO_AT_BRIDGE=1
 
-# Starts Xvfb on a display number it picks itself and exports DISPLAY.
+# Starts Xvfb on a display number it picks itself and exports DISPLAY. Without -noreset the
+# server resets (and runs xkbcomp again) whenever its last client leaves, as after each look
+# of a probe: work that fell on the program's start being timed or tested.
 start_xvfb() {
   local file="$scratch/display" waited=0
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$file" >"$artifacts/xvfb.log" 2>&1 &
+  Xvfb -noreset -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$file" >"$artifacts/xvfb.log" 2>&1 &
   started_pids+=($!)
   while [ ! -s "$file" ]; do
     sleep 0.1
