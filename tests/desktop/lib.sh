@@ -45,20 +45,11 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$file")"
 }
 
-# Waits for a top-level window with exactly this name; prints its id.
+# Waits (30 s unless told) for a viewable top-level window with exactly this name; prints its id.
 wait_window() {
-  local name=$1 tries=${2:-300} id
-  for ((i = 0; i < tries; i++)); do
-    # GTK also names its hidden leader window; only the mapped one counts.
-    for id in $(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null || true); do
-      if xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; then
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  return 1
+  local seen
+  seen=$("$TESSALY_PROBE" wait-window "$1" "${2:-30}") || return 1
+  sed -n 's/.*window=\(0x[0-9a-f]*\).*/\1/p' <<<"$seen"
 }
 
 # "X Y WIDTH HEIGHT" of a window on the screen.
@@ -67,22 +58,10 @@ window_geometry() {
     /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}'
 }
 
-# Waits until a rectangle of the screen holds more than one colour: the page has drawn.
-# Saves the last picture to the given file and prints what the probe saw.
+# Waits (30 s) until a rectangle of the screen is drawn: at least 40 colours, none over 97 %
+# of it. Saves the last look to the given file and prints what the probe saw.
 wait_drawn() {
-  local x=$1 y=$2 w=$3 h=$4 file=$5 probe distinct share
-  for ((i = 0; i < 150; i++)); do
-    probe=$("$TESSALY_PROBE" shot "$x" "$y" "$w" "$h" "$file")
-    distinct=$(sed -n 's/.*distinct=\([0-9]*\).*/\1/p' <<<"$probe")
-    share=$(sed -n 's/.*top_share=\([0-9.]*\).*/\1/p' <<<"$probe")
-    if [ "$distinct" -ge 40 ] && awk -v s="$share" 'BEGIN {exit !(s < 0.97)}'; then
-      echo "$probe"
-      return 0
-    fi
-    sleep 0.2
-  done
-  echo "$probe"
-  return 1
+  "$TESSALY_PROBE" wait-painted "$1" "$2" "$3" "$4" "$5" 30
 }
 
 # Starts the program in the scratch folder and waits for its window; sets app (the

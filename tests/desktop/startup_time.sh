@@ -32,7 +32,7 @@ for ((run = 1; run <= starts; run++)); do
   seen=$("$TESSALY_PROBE" wait-window Tessaly 30) || fail "start $run: no window named Tessaly"
   window=$(sed -n 's/.*window=\([0-9a-fx]*\).*/\1/p' <<<"$seen")
   read -r x y w h < <(window_geometry "$window")
-  drawn=$("$TESSALY_PROBE" wait-painted "$x" "$y" "$w" "$h" "$artifacts/start-$run.png" 30) ||
+  drawn=$(wait_drawn "$x" "$y" "$w" "$h" "$artifacts/start-$run.png") ||
     fail "start $run: the first page never drew ($drawn)"
   echo "start $run: window $(since "$begin" "$(at "$seen")") s, painted $(since "$begin" "$(at "$drawn")") s (load $(cut -d' ' -f1-3 /proc/loadavg))"
   "$TESSALY_PROBE" close "$window"
