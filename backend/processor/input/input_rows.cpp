@@ -27,11 +27,6 @@ std::vector<std::string_view> cleanHeaderCells(std::vector<std::string_view> cel
   return cells;
 }
 
-Row cleanHeaderRow(const Row& cells) {
-  const auto cleaned = cleanHeaderCells(std::vector<std::string_view>(cells.begin(), cells.end()));
-  return Row(cleaned.begin(), cleaned.end());
-}
-
 namespace {
 
 // Pieces a long cell is put in lower case by, one at a time.

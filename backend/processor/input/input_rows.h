@@ -31,7 +31,6 @@ Result<InputTable> readInputRows(const std::string& path);
 // A first record's cells as a header: one byte order mark dropped, blanks trimmed; views of
 // the given cells, which can be hundreds of megabytes.
 std::vector<std::string_view> cleanHeaderCells(std::vector<std::string_view> cells);
-Row cleanHeaderRow(const Row& cells);
 bool looksLikeHeader(const std::vector<std::string_view>& cells);
 Row generatedHeaders(size_t n);
 

@@ -33,7 +33,8 @@ TEST(HeaderDetection, CellsThatMakeAHeader) {
 
 TEST(HeaderDetection, CleanDropsOneMarkAndTrims) {
   const Row cells{"\xEF\xBB\xBF phone ", "\xEF\xBB\xBFname", "\xE3\x80\x80" "city"};
-  EXPECT_EQ(cleanHeaderRow(cells), (Row{"phone", "\xEF\xBB\xBFname", "city"}));
+  const auto cleaned = cleanHeaderCells({cells.begin(), cells.end()});
+  EXPECT_EQ(Row(cleaned.begin(), cleaned.end()), (Row{"phone", "\xEF\xBB\xBFname", "city"}));
   EXPECT_EQ(cells[0], "\xEF\xBB\xBF phone ");  // the given list is left alone
   EXPECT_EQ(generatedHeaders(3), (Row{"column_1", "column_2", "column_3"}));
   EXPECT_TRUE(generatedHeaders(0).empty());
