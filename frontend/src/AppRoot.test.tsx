@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiError } from "./bridge/errors";
 import { PREVIEW_MESSAGE } from "./bridge/client";
-import { IMPORT_LOGS_KEY, LANGUAGE_KEY, SERVICE_URL_KEY, THEME_KEY } from "./storage/keys";
+import { IMPORT_LOGS_KEY, INCLUDE_ORIGINAL_COLUMNS_KEY, LANGUAGE_KEY, SERVICE_URL_KEY, THEME_KEY } from "./storage/keys";
 import { DEFAULT_SERVICE_BASE_URL } from "./storage/settings";
 import {
   deferred,
@@ -43,13 +43,13 @@ function goTo(label: string) {
 }
 
 /** Chooses a file by the dialog and runs it to its answer. */
-async function runOnce(answer: ProcessResponse, path = "C:\\lists\\numbers.csv") {
+async function runOnce(answer: ProcessResponse, path = "C:\\lists\\numbers.csv", keepOriginalColumns = false) {
   const app = window.tessaly?.App;
   if (!app?.SelectInputFile || !app.ProcessNumbers) throw new Error("install the fake bridge first");
   vi.mocked(app.SelectInputFile).mockResolvedValueOnce(path);
   vi.mocked(app.ProcessNumbers).mockResolvedValueOnce(answer);
   await invoke(() => shown("new").onSelectInputFile());
-  await invoke(() => shown("new").onStartProcess(options));
+  await invoke(() => shown("new").onStartProcess({ ...options, keepOriginalColumns }));
 }
 
 beforeEach(() => {
@@ -443,6 +443,66 @@ describe("export", () => {
       expect(shown("export").exportError).toBe("请选择至少一个地区后再导出。");
     }
     expect(bridge.App.ExportNumbers).not.toHaveBeenCalled();
+  });
+
+  it("asks for the original columns only when ticked, for CSV, after a run that kept them, and remembers the tick", async () => {
+    const { bridge } = installBridge();
+    const view = renderApp();
+    goTo("导出中心");
+    expect(shown("export").includeOriginalColumns).toBe(false);
+    expect(window.localStorage.getItem(INCLUDE_ORIGINAL_COLUMNS_KEY)).toBe("false");
+    goTo("新建处理");
+    await runOnce(result(), "/in/kept.csv", true);
+    goTo("导出中心");
+    expect(shown("export").originalColumnsKept).toBe(true);
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    bridge.App.ExportNumbers.mockResolvedValue({ files: ["/out/a_CA.csv"], rows: 5 });
+    const lastRequest = () => bridge.App.ExportNumbers.mock.lastCall?.[0];
+    const exportAs = async (format: "txt" | "csv") => {
+      await invoke(() => shown("export").onExport({ mode: "separate", format }));
+      return shown("export").exportMessage;
+    };
+
+    // Not ticked: the request has exactly the keys it always had.
+    expect(await exportAs("csv")).toBe("导出完成：5 行，1 个文件。");
+    expect(Object.keys(lastRequest() ?? {})).toEqual(["output_dir", "mode", "format", "regions"]);
+
+    await invoke(() => shown("export").onIncludeOriginalColumnsChange(true));
+    expect(window.localStorage.getItem(INCLUDE_ORIGINAL_COLUMNS_KEY)).toBe("true");
+    expect(await exportAs("csv")).toBe("导出完成：5 行，1 个文件。文件附带输入文件的原始列。");
+    expect(lastRequest()).toEqual({
+      output_dir: "/out",
+      mode: "separate",
+      format: "csv",
+      regions: ["CA", "NY", "未识别", "无效"],
+      with_original_columns: true,
+    });
+    expect(await exportAs("txt")).toBe("导出完成：5 行，1 个文件。");
+    expect(lastRequest()).not.toHaveProperty("with_original_columns");
+
+    // A later run without the columns turns the option off for its exports, the tick stays stored.
+    goTo("新建处理");
+    await runOnce(result(), "/in/bare.csv", false);
+    goTo("导出中心");
+    expect(shown("export").originalColumnsKept).toBe(false);
+    await exportAs("csv");
+    expect(lastRequest()).not.toHaveProperty("with_original_columns");
+    expect(window.localStorage.getItem(INCLUDE_ORIGINAL_COLUMNS_KEY)).toBe("true");
+
+    // A restart finds the tick again; clearing the current data forgets what the run kept.
+    view.unmount();
+    renderApp();
+    goTo("导出中心");
+    expect(shown("export").includeOriginalColumns).toBe(true);
+    expect(shown("export").originalColumnsKept).toBe(false);
+    goTo("新建处理");
+    await runOnce(result(), "/in/kept.csv", true);
+    await invoke(() => shown("results").onClearCurrentData());
+    await invoke(() => screen.getByRole("button", { name: "确认清除" }).click());
+    expect(shown("results").processResult).toBeNull();
+    goTo("导出中心");
+    expect(shown("export").originalColumnsKept).toBe(false);
   });
 
   it("a failed export marks the export stage failed and shows the backend text", async () => {

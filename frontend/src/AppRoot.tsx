@@ -52,6 +52,9 @@ export function AppRoot() {
             exportedFiles={app.exportedFiles}
             onRegionToggle={app.onRegionToggle}
             onSelectOutputDirectory={app.onSelectOutputDirectory}
+            originalColumnsKept={app.originalColumnsKept}
+            includeOriginalColumns={app.includeOriginalColumns}
+            onIncludeOriginalColumnsChange={app.onIncludeOriginalColumnsChange}
             onExport={app.onExport}
           />
         );

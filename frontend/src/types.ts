@@ -72,6 +72,8 @@ export interface ExportRequest {
   mode: string;
   format: string;
   regions: string[];
+  /** CSV records carry the input row's cells after the seven fixed columns; absent means off. */
+  with_original_columns?: boolean;
 }
 
 /** Answer of ExportNumbers. */

@@ -31,6 +31,9 @@ function props(parts: Partial<ExportPageProps> = {}): ExportPageProps {
     exportedFiles: [],
     onRegionToggle: vi.fn(),
     onSelectOutputDirectory: vi.fn(),
+    originalColumnsKept: true,
+    includeOriginalColumns: false,
+    onIncludeOriginalColumnsChange: vi.fn(),
     onExport: vi.fn(),
     ...parts,
   };
@@ -223,8 +226,76 @@ describe("ExportPage", () => {
     view.rerenderPage(<div />);
     view.rerenderPage(<ExportPage {...p} />);
     expect(selects().map((s) => s.value)).toEqual(["merged", "txt"]);
-    expect(screen.getByRole("checkbox")).toBeChecked();
+    expect(screen.getByRole("checkbox", { name: "CA（加利福尼亚）" })).toBeChecked();
     expect(document.querySelector(".export-action-panel .path-text")).toHaveTextContent("/out");
+  });
+
+  describe("the original columns box", () => {
+    const box = (name = "附带原始列") => screen.getByRole("checkbox", { name }) as HTMLInputElement;
+    const reasonOf = (input: HTMLInputElement) =>
+      document.getElementById(input.getAttribute("aria-describedby") ?? "")?.textContent ?? null;
+    const carryLine = () => document.querySelector(".export-action-panel .carries-columns")?.textContent ?? null;
+
+    it.each([
+      {
+        name: "a CSV export of a run that kept them: enabled, as stored",
+        kept: true, format: "csv", stored: true, enabled: true, checked: true, reason: null, reasonEn: null,
+        carries: "文件附带输入文件的原始列", carriesEn: "The files carry the input file's own columns",
+      },
+      {
+        name: "a CSV export, not ticked: enabled, no line in the plan",
+        kept: true, format: "csv", stored: false, enabled: true, checked: false, reason: null, reasonEn: null,
+        carries: null, carriesEn: null,
+      },
+      {
+        name: "TXT, the page's first format: disabled and unticked though stored on",
+        kept: true, format: "txt", stored: true, enabled: false, checked: false,
+        reason: "仅 CSV 文件附带原始列", reasonEn: "Only CSV files carry the original columns", carries: null, carriesEn: null,
+      },
+      {
+        name: "a run that did not keep them: disabled, saying so, also for CSV",
+        kept: false, format: "csv", stored: true, enabled: false, checked: false,
+        reason: "处理时未保留原始列", reasonEn: "The run did not keep the original columns", carries: null, carriesEn: null,
+      },
+      {
+        name: "a run that did not keep them, with TXT: the run is the reason",
+        kept: false, format: "txt", stored: false, enabled: false, checked: false,
+        reason: "处理时未保留原始列", reasonEn: "The run did not keep the original columns", carries: null, carriesEn: null,
+      },
+    ])("$name", async ({ kept, format, stored, enabled, checked, reason, reasonEn, carries, carriesEn }) => {
+      const p = props({
+        processResult: makeResult([regionStat("CA", 2)]),
+        selectedRegions: ["CA"],
+        originalColumnsKept: kept,
+        includeOriginalColumns: stored,
+      });
+      const view = renderInLanguage(<ExportPage {...p} />);
+      if (format !== "txt") await userEvent.selectOptions(selects()[1], format);
+      expect(box().disabled).toBe(!enabled);
+      expect(box().checked).toBe(checked);
+      expect(reasonOf(box())).toBe(reason);
+      expect(carryLine()).toBe(carries);
+      view.switchLanguage("en");
+      const en = box("Include the original columns");
+      expect(reasonOf(en)).toBe(reasonEn);
+      expect(carryLine()).toBe(carriesEn);
+      await userEvent.click(en);
+      expect(p.onIncludeOriginalColumnsChange).toHaveBeenCalledTimes(enabled ? 1 : 0);
+      if (enabled) expect(p.onIncludeOriginalColumnsChange).toHaveBeenCalledWith(!stored);
+    });
+
+    it("follows the format: enabled by CSV, disabled again by TXT", async () => {
+      const p = props({ processResult: makeResult([regionStat("CA", 2)]), includeOriginalColumns: true });
+      renderInLanguage(<ExportPage {...p} />);
+      expect(box()).toBeDisabled();
+      await userEvent.selectOptions(selects()[1], "csv");
+      expect(box()).toBeEnabled();
+      expect(box()).toBeChecked();
+      await userEvent.selectOptions(selects()[1], "txt");
+      expect(box()).toBeDisabled();
+      expect(box()).not.toBeChecked();
+      expect(carryLine()).toBeNull();
+    });
   });
 
   it("stays quick with 60 regions, 30,000 cities and 5,000 carriers, planning again only when its inputs change", async () => {

@@ -1,8 +1,9 @@
-import { useMemo, useState } from "react";
+import { useId, useMemo, useState } from "react";
 import { FolderOpen } from "lucide-react";
 import { formatCount, useLanguage } from "../i18n";
 import { exportPlanFor } from "../state/exportPlan";
 import type { ExportState } from "../state/exportFlow";
+import { CARRIES_COLUMNS, originalColumnsOption } from "../state/originalColumns";
 import type { ExportFormat, ExportMode, ProcessResponse } from "../types";
 import { FileWindow } from "./FileWindow";
 import { PageHeading } from "./PageHeading";
@@ -24,6 +25,11 @@ export interface ExportPageProps extends ExportState {
   selectedRegions: string[];
   onRegionToggle: (code: string) => void;
   onSelectOutputDirectory: () => void;
+  /** The run of `processResult` was asked to keep the original columns. */
+  originalColumnsKept: boolean;
+  /** The stored choice; it counts only where the box is enabled. */
+  includeOriginalColumns: boolean;
+  onIncludeOriginalColumnsChange: (on: boolean) => void;
   onExport: (choice: ExportChoice) => void;
 }
 
@@ -183,6 +189,7 @@ function ExportActions(props: ExportActionsProps) {
   const { pick } = useLanguage();
   const { mode, format, files, coreBlocked, exporting } = props;
   const rest = files.length - 3;
+  const columns = originalColumnsOption(props.originalColumnsKept, format, props.includeOriginalColumns);
   const buttonText = coreBlocked
     ? pick("需要更新后才能导出", "Update required before export")
     : exporting
@@ -208,6 +215,7 @@ function ExportActions(props: ExportActionsProps) {
           ))}
         </ul>
         {rest > 0 ? <p className="muted-text">{pick(`还有 ${rest} 个文件`, `${rest} more files`)}</p> : null}
+        {columns.on ? <p className="muted-text carries-columns">{pick(...CARRIES_COLUMNS)}</p> : null}
       </section>
 
       <section className="export-side-section">
@@ -232,6 +240,12 @@ function ExportActions(props: ExportActionsProps) {
             </option>
           </select>
         </label>
+        <OriginalColumnsBox
+          enabled={columns.enabled}
+          checked={columns.on}
+          reason={columns.reason ? pick(...columns.reason) : ""}
+          onChange={props.onIncludeOriginalColumnsChange}
+        />
         <div className="folder-field">
           <span>{pick("输出目录", "Output folder")}</span>
           <button type="button" className="secondary-button" onClick={props.onSelectOutputDirectory}>
@@ -259,5 +273,39 @@ function ExportActions(props: ExportActionsProps) {
         {props.exportError ? <p className="error-text">{props.exportError}</p> : null}
       </div>
     </aside>
+  );
+}
+
+interface OriginalColumnsBoxProps {
+  enabled: boolean;
+  checked: boolean;
+  /** Why the box is disabled; empty when it is not. */
+  reason: string;
+  onChange: (on: boolean) => void;
+}
+
+// A disabled box shows unticked whatever is stored: ticked, it would promise columns the
+// export will not carry.
+function OriginalColumnsBox({ enabled, checked, reason, onChange }: OriginalColumnsBoxProps) {
+  const { pick } = useLanguage();
+  const reasonId = useId();
+  return (
+    <div className="original-columns-field">
+      <label className={enabled ? "check-line" : "check-line disabled"}>
+        <input
+          type="checkbox"
+          checked={checked}
+          disabled={!enabled}
+          aria-describedby={reason ? reasonId : undefined}
+          onChange={(event) => onChange(event.target.checked)}
+        />
+        {pick("附带原始列", "Include the original columns")}
+      </label>
+      {reason ? (
+        <p id={reasonId} className="muted-text">
+          {reason}
+        </p>
+      ) : null}
+    </div>
   );
 }

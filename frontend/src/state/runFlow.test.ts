@@ -19,6 +19,7 @@ const busy: RunState = {
   processMessage: "识别完成：成功 7 条，未识别 3 条，无效 2 条。",
   processError: "输入文件为空",
   processResult: answer,
+  originalColumnsKept: true,
   selectedRegions: ["NY", "CA"],
 };
 
@@ -57,10 +58,10 @@ describe("runReducer", () => {
       { processStages: stagesAt("完成", "完成", "完成", "完成", "完成") },
     ],
     [
-      "an answer sets result, selection and message together, and nothing else",
+      "an answer sets result, what its run kept, selection and message together, and nothing else",
       busy,
-      { type: "answered", answer: later, selectedRegions: ["TX"], message: "done" },
-      { processResult: later, selectedRegions: ["TX"], processMessage: "done" },
+      { type: "answered", answer: later, originalColumnsKept: false, selectedRegions: ["TX"], message: "done" },
+      { processResult: later, originalColumnsKept: false, selectedRegions: ["TX"], processMessage: "done" },
     ],
     [
       "a failure marks the running stage failed and keeps the earlier result",
@@ -94,6 +95,7 @@ describe("runReducer", () => {
       processMessage: "",
       processError: "",
       processResult: null,
+      originalColumnsKept: false,
       selectedRegions: [],
     });
   });

@@ -10,6 +10,8 @@ export interface RunState {
   processMessage: string;
   processError: string;
   processResult: ProcessResponse | null;
+  /** Whether the run of `processResult` was asked to keep the original columns. */
+  originalColumnsKept: boolean;
   /** In ticking order. */
   selectedRegions: string[];
 }
@@ -22,7 +24,13 @@ export type RunAction =
   | { type: "stagesBegun" }
   | { type: "stageAdvanced"; done: string; next: string }
   | { type: "stageDone"; id: string }
-  | { type: "answered"; answer: ProcessResponse; selectedRegions: string[]; message: string }
+  | {
+      type: "answered";
+      answer: ProcessResponse;
+      originalColumnsKept: boolean;
+      selectedRegions: string[];
+      message: string;
+    }
   | { type: "stageFailed"; id: string; error: string }
   | { type: "runEnded" }
   | { type: "regionToggled"; code: string }
@@ -36,6 +44,7 @@ export function freshRunState(): RunState {
     processMessage: "",
     processError: "",
     processResult: null,
+    originalColumnsKept: false,
     selectedRegions: [],
   };
 }
@@ -72,6 +81,7 @@ export function runReducer(state: RunState, action: RunAction): RunState {
       return {
         ...state,
         processResult: action.answer,
+        originalColumnsKept: action.originalColumnsKept,
         selectedRegions: action.selectedRegions,
         processMessage: action.message,
       };

@@ -17,9 +17,11 @@ import {
   isThemeId,
   purgeLegacyState,
   readImportLogs,
+  readIncludeOriginalColumns,
   readServiceBaseUrl,
   readTheme,
   writeImportLogs,
+  writeIncludeOriginalColumns,
   writeServiceBaseUrl,
   writeTheme,
 } from "../storage";
@@ -42,6 +44,7 @@ import { exportPlanFor } from "./exportPlan";
 import { addLogEntry, createLogEntry, markNewestExported } from "./importLog";
 import { pickDroppedFile } from "./dropPick";
 import { exportReducer, freshExportState } from "./exportFlow";
+import { CARRIES_COLUMNS, originalColumnsOption } from "./originalColumns";
 import { freshRunState, regionsWithRows, runReducer } from "./runFlow";
 import { STAGE_STEP_MS, TOAST_LIFE_MS, delay } from "./timing";
 import { DEFAULT_VERSION_INFO, isCoreBlocked } from "./versionInfo";
@@ -49,6 +52,7 @@ import { DEFAULT_VERSION_INFO, isCoreBlocked } from "./versionInfo";
 interface StoredStart {
   themeId: ThemeId;
   serviceBaseUrl: string;
+  includeOriginalColumns: boolean;
   logs: ImportLogEntry[];
 }
 
@@ -56,8 +60,9 @@ interface StoredStart {
 function readStoredStart(): StoredStart {
   const themeId = readTheme();
   const serviceBaseUrl = readServiceBaseUrl();
+  const includeOriginalColumns = readIncludeOriginalColumns();
   purgeLegacyState();
-  return { themeId, serviceBaseUrl, logs: readImportLogs() };
+  return { themeId, serviceBaseUrl, includeOriginalColumns, logs: readImportLogs() };
 }
 
 /** Every piece of state the root holds, with its flows and handlers. */
@@ -69,6 +74,7 @@ export function useAppState() {
   const [themeId, setThemeId] = useState<ThemeId>(start.themeId);
   const [versionInfo, setVersionInfo] = useState<VersionInfo>(() => ({ ...DEFAULT_VERSION_INFO }));
   const [serviceBaseUrl] = useState(start.serviceBaseUrl);
+  const [includeOriginalColumns, setIncludeOriginalColumns] = useState(start.includeOriginalColumns);
   const [run, runDispatch] = useReducer(runReducer, undefined, freshRunState);
   const [exportState, exportDispatch] = useReducer(exportReducer, undefined, freshExportState);
   const [logs, setLogs] = useState<ImportLogEntry[]>(start.logs);
@@ -77,7 +83,7 @@ export function useAppState() {
   const [clearDataConfirmOpen, setClearDataConfirmOpen] = useState(false);
   const [clearLogsConfirmOpen, setClearLogsConfirmOpen] = useState(false);
 
-  const { inputPath, processResult, selectedRegions } = run;
+  const { inputPath, processResult, originalColumnsKept, selectedRegions } = run;
   const { outputDir } = exportState;
   const coreBlocked = isCoreBlocked(versionInfo);
   const updateClient = useMemo(() => new UpdateServiceClient(serviceBaseUrl), [serviceBaseUrl]);
@@ -97,6 +103,10 @@ export function useAppState() {
   useEffect(() => {
     writeServiceBaseUrl(serviceBaseUrl);
   }, [serviceBaseUrl]);
+
+  useEffect(() => {
+    writeIncludeOriginalColumns(includeOriginalColumns);
+  }, [includeOriginalColumns]);
 
   useEffect(() => {
     document.title = t("appTitle");
@@ -241,7 +251,13 @@ export function useAppState() {
       );
       const entry = createLogEntry(path, summary, startedAt, lang);
 
-      runDispatch({ type: "answered", answer, selectedRegions: chosen, message });
+      runDispatch({
+        type: "answered",
+        answer,
+        originalColumnsKept: keepOriginalColumns,
+        selectedRegions: chosen,
+        message,
+      });
       setVersionInfo((info) => ({ ...info, database_date: answer.database_date }));
       setLogs((entries) => addLogEntry(entries, entry));
       setActivePage("results");
@@ -281,7 +297,10 @@ export function useAppState() {
       showExportError(refusal);
       return;
     }
+    const withOriginalColumns = originalColumnsOption(originalColumnsKept, format, includeOriginalColumns).on;
     const request: ExportRequest = { output_dir: outputDir, mode, format, regions: [...selectedRegions] };
+    // Left out when off, so such a request is the same as before the option existed.
+    if (withOriginalColumns) request.with_original_columns = true;
     let current = "select_dir";
     try {
       exportDispatch({ type: "stagesBegun" });
@@ -295,8 +314,8 @@ export function useAppState() {
       const files = answer.files ?? [];
       const message = inlineText(
         lang,
-        `导出完成：${answer.rows} 行，${files.length} 个文件。`,
-        `Export complete: ${answer.rows} rows, ${files.length} files.`,
+        `导出完成：${answer.rows} 行，${files.length} 个文件。${withOriginalColumns ? `${CARRIES_COLUMNS[0]}。` : ""}`,
+        `Export complete: ${answer.rows} rows, ${files.length} files.${withOriginalColumns ? ` ${CARRIES_COLUMNS[1]}.` : ""}`,
       );
       exportDispatch({ type: "answered", files, message });
       setLogs((entries) => markNewestExported(entries, lang));
@@ -356,6 +375,8 @@ export function useAppState() {
     onCancelClearData: () => setClearDataConfirmOpen(false),
     onConfirmClearData: confirmClearData,
     onSelectOutputDirectory,
+    includeOriginalColumns,
+    onIncludeOriginalColumnsChange: setIncludeOriginalColumns,
     onExport,
     onClearLogs: () => setClearLogsConfirmOpen(true),
     onCancelClearLogs: () => setClearLogsConfirmOpen(false),

@@ -1,6 +1,6 @@
-// The stored theme and update service address, and the purge of what earlier versions kept.
+// The stored theme, update service address and export choice, and the purge of what earlier versions kept.
 import type { ThemeId } from "../types";
-import { LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
+import { INCLUDE_ORIGINAL_COLUMNS_KEY, LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
 import { readImportLogs, writeImportLogs } from "./importLogs";
 import { readItem, removeItem, writeItem } from "./store";
 
@@ -41,6 +41,15 @@ export function readServiceBaseUrl(): string {
 
 export function writeServiceBaseUrl(address: string): void {
   writeItem(SERVICE_URL_KEY, address);
+}
+
+/** Whether exports carry the input's own columns; off unless stored as on. */
+export function readIncludeOriginalColumns(): boolean {
+  return readItem(INCLUDE_ORIGINAL_COLUMNS_KEY) === "true";
+}
+
+export function writeIncludeOriginalColumns(on: boolean): void {
+  writeItem(INCLUDE_ORIGINAL_COLUMNS_KEY, on ? "true" : "false");
 }
 
 /** Removes what earlier versions kept, and rewrites the import log in clean form. */

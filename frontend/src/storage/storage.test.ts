@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { IMPORT_LOGS_KEY, LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
+import { IMPORT_LOGS_KEY, INCLUDE_ORIGINAL_COLUMNS_KEY, LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
 import { normaliseImportLogs, readImportLogs, writeImportLogs } from "./importLogs";
-import { DEFAULT_SERVICE_BASE_URL, purgeLegacyState, readServiceBaseUrl, readTheme } from "./settings";
+import {
+  DEFAULT_SERVICE_BASE_URL,
+  purgeLegacyState,
+  readIncludeOriginalColumns,
+  readServiceBaseUrl,
+  readTheme,
+} from "./settings";
 
 const store = window.localStorage;
 const valid = (n: number) => ({
@@ -80,11 +86,13 @@ describe("start-up purge", () => {
   it("removes every key of earlier versions, keeps the others and rewrites the log", () => {
     for (const key of LEGACY_KEYS) store.setItem(key, "old");
     store.setItem(THEME_KEY, "night-dark");
+    store.setItem(INCLUDE_ORIGINAL_COLUMNS_KEY, "true");
     store.setItem(IMPORT_LOGS_KEY, "{");
     purgeLegacyState();
     for (const key of LEGACY_KEYS) expect(store.getItem(key)).toBeNull();
     expect(LEGACY_KEYS).toHaveLength(13);
     expect(store.getItem(THEME_KEY)).toBe("night-dark");
+    expect(store.getItem(INCLUDE_ORIGINAL_COLUMNS_KEY)).toBe("true");
     expect(store.getItem(IMPORT_LOGS_KEY)).toBe("[]");
   });
 
@@ -95,7 +103,7 @@ describe("start-up purge", () => {
   });
 });
 
-describe("theme and service address", () => {
+describe("theme, service address and the original columns choice", () => {
   it.each([
     [null, "business-blue"],
     ["", "business-blue"],
@@ -118,6 +126,17 @@ describe("theme and service address", () => {
     if (stored !== null) store.setItem(SERVICE_URL_KEY, stored);
     expect(readServiceBaseUrl()).toBe(expected);
     expect(store.getItem(SERVICE_URL_KEY)).toBe(expected);
+  });
+
+  it.each([
+    [null, false],
+    ["false", false],
+    ["TRUE", false],
+    ["1", false],
+    ["true", true],
+  ])("stored original columns choice %j reads as %s", (stored, expected) => {
+    if (stored !== null) store.setItem(INCLUDE_ORIGINAL_COLUMNS_KEY, stored);
+    expect(readIncludeOriginalColumns()).toBe(expected);
   });
 
   it("the build carries a default address", () => {
