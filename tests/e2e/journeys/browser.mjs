@@ -26,6 +26,15 @@ const SEPARATE_CSV = {
   未识别: ['9995550106,19995550106,未识别,,,未识别,999-555'],
 };
 
+// The CA file of CONTACTS_CSV split by state with the input's columns: the seven columns,
+// then name, phone and email as read, quoted again where the writer must.
+const CONTACTS_CA_CSV = [
+  `${CSV_HEADER},name,phone,email`,
+  '310-555-0103,13105550103,CA,Los Angeles,T-Mobile,识别成功,310-555,王小明,310-555-0103,wang@example.cn',
+  '4155550104,14155550104,CA,San Francisco,AT&T,识别成功,415-555,"Ng ""Kit"" Wong",4155550104,kit@example.com',
+];
+const CONTACTS_DC_ROW = '2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302,"Lee, Ann",2023021234,ann@example.com';
+
 function checkNoStrayTraffic(ui) {
   assert.deepEqual(ui.blockedRequests, [], 'the page asked for addresses outside 127.0.0.1');
   assert.deepEqual(ui.unexpectedDialogs, [], 'a dialog opened that the journey did not expect');
@@ -462,6 +471,84 @@ export const journeys = [
       assert.equal(await logRows.count(), 1);
       assert.ok((await textOf(logRows.first())).startsWith('numbers.csv'));
       assert.ok((await storageValue(page, 'quorvel-import-logs')).includes('numbers.csv'));
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: a by-state CSV export with the original columns carries each input cell, and the tick survives a reload',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'original-columns' });
+      const { page, ui, ws } = s;
+      const actions = page.locator('.export-action-panel');
+      const box = actions.getByRole('checkbox', { name: '附带原始列' });
+      const select = (n) => actions.locator('select').nth(n);
+      const carryLine = '文件附带输入文件的原始列';
+      const runContacts = async (keepOriginalColumns) => {
+        await goToPage(page, 'new');
+        await chooseInputFile(ui, ws.files.contactsCsv);
+        await page.getByRole('checkbox', { name: '保留原始列' }).setChecked(keepOriginalColumns);
+        await startRun(page);
+        await waitForResults(page);
+        await goToPage(page, 'export');
+      };
+      const exportCalls = () => s.bridge.calls.filter((c) => c.method === 'ExportNumbers');
+
+      await runContacts(true);
+      // TXT, the page's first format, carries numbers alone.
+      assert.equal(await box.isDisabled(), true, 'the box with TXT');
+      await seesText(page, '仅 CSV 文件附带原始列');
+      await select(0).selectOption('separate');
+      await select(1).selectOption('csv');
+      assert.equal(await box.isEnabled(), true, 'the box with CSV after a run that kept the columns');
+      assert.equal(await box.isChecked(), false, 'off by default');
+      await doesNotSeeText(page, carryLine);
+      await box.check();
+      await seesText(page, carryLine);
+      assert.equal(await storageValue(page, 'quorvel-include-original-columns'), 'true');
+
+      ui.dialogs.folder.push(ws.outDir);
+      await actions.locator('button', { hasText: '选择目录' }).click();
+      await seesText(page, ws.outDir);
+      await exportButton(page).click();
+      await expectLine(pageSuccess(page), `导出完成：4 行，3 个文件。${carryLine}。`, 'export success line');
+      const sent = exportCalls().at(-1).arg;
+      assert.deepEqual(Object.keys(sent), ['output_dir', 'mode', 'format', 'regions', 'with_original_columns']);
+      assert.equal(sent.with_original_columns, true);
+
+      const date = exportDate();
+      const file = (code) => path.join(ws.outDir, `quorvel_${date}_${code}.csv`);
+      assert.deepEqual(fs.readdirSync(ws.outDir).sort(), ['CA', 'DC', 'TX'].map((c) => path.basename(file(c))).sort());
+      assert.equal(fs.readFileSync(file('CA'), 'utf8'), CONTACTS_CA_CSV.join('\n') + '\n', 'the CA file');
+      const dcLines = fs.readFileSync(file('DC'), 'utf8').split('\n');
+      assert.deepEqual(dcLines, [CONTACTS_CA_CSV[0], CONTACTS_DC_ROW, ''], 'the DC file');
+
+      // After a reload the tick is still stored; a run without the columns disables the box
+      // and exports the seven columns only, with a request as it always was.
+      await page.reload();
+      await runContacts(false);
+      await select(0).selectOption('separate');
+      await select(1).selectOption('csv');
+      assert.equal(await box.isDisabled(), true, 'the box after a run without the columns');
+      assert.equal(await box.isChecked(), false);
+      await seesText(page, '处理时未保留原始列');
+      await doesNotSeeText(page, carryLine);
+      const bareDir = path.join(ws.dir, 'out-bare');
+      ui.dialogs.folder.push(bareDir);
+      await actions.locator('button', { hasText: '选择目录' }).click();
+      await seesText(page, bareDir);
+      await exportButton(page).click();
+      await expectLine(pageSuccess(page), '导出完成：4 行，3 个文件。', 'export success line without the columns');
+      assert.deepEqual(Object.keys(exportCalls().at(-1).arg), ['output_dir', 'mode', 'format', 'regions']);
+      assert.equal(fs.readFileSync(path.join(bareDir, path.basename(file('CA'))), 'utf8'),
+        [CSV_HEADER, ...CONTACTS_CA_CSV.slice(1).map((line) => line.split(',').slice(0, 7).join(','))].join('\n') + '\n');
+
+      // The next run that keeps the columns finds the box ticked again.
+      await runContacts(true);
+      await select(1).selectOption('csv');
+      assert.equal(await box.isChecked(), true, 'the stored tick after the reload');
+      await seesText(page, carryLine);
       checkNoStrayTraffic(ui);
     },
   },

@@ -35,6 +35,16 @@ export const NUMBERS_REGIONS = { CA: 2, DC: 1, NY: 2, TX: 1, 无效: 1, 未识�
 export const SECOND_TXT = ['7135550111', '713 555 0112', '(713) 555-0113', '3105550114'].join('\n') + '\n';
 export const SECOND_SUMMARY = { total: 4, success: 4, unknown: 0, invalid: 0 };
 
+// A contact list: cells the CSV writer must quote again (a comma, doubled quotes) and a CJK
+// name, in three states; the number column sits in the middle.
+export const CONTACTS_CSV = [
+  'name,phone,email',
+  '"Lee, Ann",2023021234,ann@example.com',
+  '王小明,310-555-0103,wang@example.cn',
+  '"Ng ""Kit"" Wong",4155550104,kit@example.com',
+  'Zoë,7135550105,"zoe@example.com, zoe@work.example"',
+].join('\n') + '\n';
+
 export const THIRD_TXT = ['2023029999', '2023029998'].join('\n') + '\n';
 
 export function makeTempDir(tag) {
@@ -56,6 +66,7 @@ export function makeWorkspace(tag) {
     sheetXlsx: path.join(inDir, 'sheet.xlsx'),
     notesDocx: path.join(inDir, 'notes.docx'),
     oldXls: path.join(inDir, 'old.xls'),
+    contactsCsv: path.join(inDir, 'contacts.csv'),
   };
   fs.writeFileSync(files.numbersCsv, NUMBERS_CSV);
   fs.writeFileSync(files.secondTxt, SECOND_TXT);
@@ -63,6 +74,7 @@ export function makeWorkspace(tag) {
   fs.writeFileSync(files.sheetXlsx, 'PK\u0003\u0004 not really a workbook');
   fs.writeFileSync(files.notesDocx, 'not a number file');
   fs.writeFileSync(files.oldXls, 'not a number file');
+  fs.writeFileSync(files.contactsCsv, CONTACTS_CSV);
   return { dir, files, outDir: path.join(dir, 'out'), cleanup: () => fs.rmSync(dir, { recursive: true, force: true }) };
 }
 
