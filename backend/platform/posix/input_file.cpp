@@ -153,6 +153,9 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   if (!S_ISREG(info.st_mode)) return R::fail("read " + path + ": " + std::strerror(EINVAL));
 
   std::unique_ptr<InputFile> input(new InputFile());
+  input->stamp_ = {static_cast<uint64_t>(info.st_size),
+                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                   static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   if (info.st_size > 0) {
     const size_t size = static_cast<size_t>(info.st_size);
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);

@@ -68,6 +68,13 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path) {
   if (::GetFileType(file.h) != FILE_TYPE_DISK) return R::fail("read " + path + ": " + platform::errorText(EINVAL));
 
   std::unique_ptr<InputFile> input(new InputFile());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(file.h, &info)) {
+    input->stamp_ = {(uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+                     static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                          info.ftLastWriteTime.dwLowDateTime),
+                     info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  }
   LARGE_INTEGER size{};
   if (::GetFileType(file.h) == FILE_TYPE_DISK && ::GetFileSizeEx(file.h, &size) && size.QuadPart > 0) {
     Handle section{::CreateFileMappingW(file.h, nullptr, PAGE_READONLY, 0, 0, nullptr)};

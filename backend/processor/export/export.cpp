@@ -71,6 +71,14 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
       sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode), true, spare);
   if (sliced.slices.empty()) return R::fail("没有可导出的号码");
 
+  // TXT files hold numbers only, with the option or without.
+  std::unique_ptr<OriginalCells> cells;
+  if (request.WithOriginalColumns && format == "csv") {
+    auto opened = OriginalCells::open(*results);
+    if (!opened) return R::fail(opened.error);
+    cells = std::move(*opened.value);
+  }
+
   FileNameBook names;
   std::vector<ExportFile> files;
   files.reserve(sliced.slices.size());
@@ -82,7 +90,7 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
     total += files.back().rows.size();
   }
   if (progress) progress->total.store(total, std::memory_order_relaxed);
-  if (auto error = writeFiles(*results, files, format, progress, sliced.keyed)) return R::fail(*error);
+  if (auto error = writeFiles(*results, files, format, progress, sliced.keyed, cells.get())) return R::fail(*error);
 
   ExportResponse response;
   response.Files.reserve(files.size());

@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "csv_field.h"
 #include "export_paths.h"
+#include "original_cells.h"
 #include "platform.h"
 #include "two_threads.h"
 #include "unicode_text.h"
@@ -28,55 +30,6 @@ constexpr size_t kCsvChunkRows = 8192;
 constexpr size_t kSlots = 6;
 // Below this a second thread costs more than it saves.
 constexpr size_t kParallelRows = size_t{1} << 16;
-
-// True when a byte of the word is one of , " CR LF: eight bytes a step, and a cell's length
-// is a step or two.
-bool holdsSpecialByte(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  return (zeroByte(word ^ (kOnes * ',')) | zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\r')) |
-          zeroByte(word ^ (kOnes * '\n'))) != 0;
-}
-
-bool needsQuotes(std::string_view field) {
-  if (field.empty()) return false;
-  if (field.size() == 2 && field == "\\.") return true;
-  const unsigned char first = static_cast<unsigned char>(field.front());
-  // Printable ASCII, what a cell nearly always starts with, is never white space.
-  if (first <= 0x20 || first >= 0x7F) {
-    if (first < 0x80 ? isUnicodeSpace(first) : startsWithSpace(field)) return true;
-  }
-  size_t at = 0;
-  for (; at + 8 <= field.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, field.data() + at, 8);
-    if (holdsSpecialByte(word)) return true;
-  }
-  uint64_t tail = 0;  // NUL bytes are not special
-  std::memcpy(&tail, field.data() + at, field.size() - at);
-  return holdsSpecialByte(tail);
-}
-
-// The most bytes putField writes for a field: every byte a doubled quote, and two around.
-size_t fieldRoom(std::string_view field) { return 2 * field.size() + 2; }
-
-char* putBytes(char* p, std::string_view bytes) {
-  if (bytes.empty()) return p;  // an empty view may have no data, which memcpy must not get
-  std::memcpy(p, bytes.data(), bytes.size());
-  return p + bytes.size();
-}
-
-char* putField(char* p, std::string_view field) {
-  if (!needsQuotes(field)) return putBytes(p, field);
-  *p++ = '"';
-  for (char c : field) {
-    *p++ = c;
-    if (c == '"') *p++ = '"';
-  }
-  *p++ = '"';
-  return p;
-}
 
 // Bytes of one chunk. Room is made once a row, then the row is written through a pointer.
 class OutBuffer {
@@ -152,10 +105,25 @@ class ChunkFormatter {
     if (!txt) middle_.emplace(results);
   }
 
-  // rows: indices, or KeyedRow values when `keyed`.
-  void format(std::span<const RowIndex> rows, bool keyed, bool header, OutBuffer& out) {
+  // rows: indices, or KeyedRow values when `keyed`. With `cells`, row j's own cells are
+  // row `cellsFrom + j` of its loaded batch.
+  void format(std::span<const RowIndex> rows, bool keyed, bool header, OutBuffer& out,
+              const OriginalCells* cells = nullptr, size_t cellsFrom = 0) {
     out.clear();
-    if (header) out.setEnd(putBytes(out.room(kCsvHeader.size()), kCsvHeader));
+    own_ = cells;
+    ownFrom_ = cellsFrom;
+    if (header) {
+      if (cells) {
+        const std::string_view seven = kCsvHeader.substr(0, kCsvHeader.size() - 1);
+        const std::string& more = cells->headerFields();
+        char* p = putBytes(out.room(seven.size() + more.size() + 1), seven);
+        p = putBytes(p, more);
+        *p++ = '\n';
+        out.setEnd(p);
+      } else {
+        out.setEnd(putBytes(out.room(kCsvHeader.size()), kCsvHeader));
+      }
+    }
     if (keyed && txt_) {
       formatKeyedLines(rows, out);
     } else if (keyed) {
@@ -174,7 +142,7 @@ class ChunkFormatter {
           [&](size_t base, size_t n, const std::string_view* cells) {
             for (size_t j = 0; j < n; ++j) {
               const uint64_t key = digitsKeyOfKeyed(rows[base + j]);
-              putRecord(out, rowOfNumber(results_.table(), cells[j], key ? key - 1 : 0));
+              putRecord(out, rowOfNumber(results_.table(), cells[j], key ? key - 1 : 0), base + j);
             }
           });
     } else {
@@ -186,12 +154,12 @@ class ChunkFormatter {
               if (!txt_ || views[j].kind == RowKind::Invalid) __builtin_prefetch(views[j].raw.data());
             }
           },
-          [&](size_t, size_t n, const RowView* views) {
+          [&](size_t base, size_t n, const RowView* views) {
             for (size_t j = 0; j < n; ++j) {
               if (txt_) {
                 putLine(out, views[j]);
               } else {
-                putRecord(out, views[j]);
+                putRecord(out, views[j], base + j);
               }
             }
           });
@@ -263,9 +231,20 @@ class ChunkFormatter {
     out.setEnd(p + 12);
   }
 
+  // The record of the chunk's row j: the seven columns, then its own cells when asked for.
+  void putRecord(OutBuffer& out, const RowView& row, size_t j) {
+    putSeven(out, row);
+    if (!own_) return;
+    const std::string_view more = own_->fieldsOf(ownFrom_ + j);
+    // Over the line feed the seven columns end with.
+    char* p = putBytes(out.room(more.size() + 1) - 1, more);
+    *p++ = '\n';
+    out.setEnd(p);
+  }
+
   // Invalid rows have an empty number and NPA-NXX; a valid row's "1" and ten digits and its
   // "ddd-ddd" need no quotes.
-  void putRecord(OutBuffer& out, const RowView& row) {
+  void putSeven(OutBuffer& out, const RowView& row) {
     const std::string_view middle = middle_->of(row);
     char* p = putField(out.room(fieldRoom(row.raw) + middle.size() + 21), row.raw);
     *p++ = ',';
@@ -289,6 +268,8 @@ class ChunkFormatter {
   const RetainedResults& results_;
   const bool txt_;
   std::optional<MiddleFields> middle_;
+  const OriginalCells* own_ = nullptr;  // the input's own cells, when written
+  size_t ownFrom_ = 0;
   RowView views_[2][kBatch];
   std::string_view cells_[2][kBatch];
 };
@@ -343,7 +324,11 @@ struct Chunk {
   size_t file;
   size_t begin;  // rows [begin, end) of the file
   size_t end;
+  size_t cellsFrom;  // its first row's place in its batch of original cells
 };
+
+// Rows whose own cells are read back and held at once: a few dozen megabytes.
+constexpr size_t kCellBatchRows = size_t{1} << 20;
 
 }  // namespace
 
@@ -355,10 +340,14 @@ std::string exportNumber(const RowView& row) {
 }
 
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
-                      Progress* progress, bool keyed) {
+                      Progress* progress, bool keyed, OriginalCells* cells) {
   const bool txt = format == "txt";
+  if (txt) cells = nullptr;
   const size_t chunkRows = txt ? kTxtChunkRows : kCsvChunkRows;
   std::vector<Chunk> chunks;
+  // With the input's own cells: the chunks where batches of cells begin, and the last end.
+  std::vector<size_t> batches;
+  size_t batchRows = 0;
   size_t totalRows = 0;
   for (size_t f = 0; f < files.size(); ++f) {
     const size_t n = files[f].rows.size();
@@ -366,11 +355,17 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
     size_t begin = 0;
     do {  // an empty file is one empty chunk: it is still made
       const size_t end = std::min(n, begin + chunkRows);
-      chunks.push_back({f, begin, end});
+      if (batches.empty() || batchRows + (end - begin) > kCellBatchRows) {
+        batches.push_back(chunks.size());
+        batchRows = 0;
+      }
+      chunks.push_back({f, begin, end, batchRows});
+      batchRows += end - begin;
       begin = end;
     } while (begin < n);
   }
   if (chunks.empty()) return std::nullopt;
+  batches.push_back(chunks.size());
 
   // Chunk c is formatted into slot c % slots by whichever thread claims it and written by
   // this thread in order; a slot is claimed again once its chunk is written.
@@ -382,11 +377,20 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   size_t claimed = 0;                 // under mutex
   size_t written = 0;                 // under mutex; only this thread changes it
   bool stop = false;                  // under mutex
-  auto claimable = [&] { return claimed < chunks.size() && claimed < written + slots; };
+  // Chunks whose cells are loaded end here; a batch is loaded once the one before is written.
+  size_t loadedEnd = cells ? 0 : chunks.size();  // under mutex; only this thread changes it
+  size_t nextBatch = 0;
+  auto claimable = [&] { return claimed < loadedEnd && claimed < written + slots; };
   auto formatChunk = [&](size_t c, ChunkFormatter& formatter) {
     const Chunk& chunk = chunks[c];
     formatter.format(files[chunk.file].rows.subspan(chunk.begin, chunk.end - chunk.begin), keyed,
-                     !txt && chunk.begin == 0, buffers[c % slots]);
+                     !txt && chunk.begin == 0, buffers[c % slots], cells, chunk.cellsFrom);
+  };
+  auto loadBatch = [&](size_t b) -> MaybeError {
+    std::vector<std::span<const RowIndex>> pieces;
+    for (size_t c = batches[b]; c < batches[b + 1]; ++c)
+      pieces.push_back(files[chunks[c].file].rows.subspan(chunks[c].begin, chunks[c].end - chunks[c].begin));
+    return cells->load(pieces, keyed);
   };
 
   std::future<void> helper;
@@ -436,7 +440,15 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   std::unique_lock<std::mutex> lock(mutex);
   while (written < chunks.size()) {
     const size_t slot = written % slots;
-    if (ready[slot]) {
+    if (written == loadedEnd) {
+      // Nothing of the batch before is claimed or unwritten: its cells can go.
+      lock.unlock();
+      if (progress && progress->cancelled()) return sink.fail(kErrCancelled);
+      if (MaybeError error = loadBatch(nextBatch)) return sink.fail(*error);
+      lock.lock();
+      loadedEnd = batches[++nextBatch];
+      changed.notify_all();
+    } else if (ready[slot]) {
       lock.unlock();
       const Chunk& chunk = chunks[written];
       const ExportFile& file = files[chunk.file];
@@ -472,9 +484,9 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
 }
 
 MaybeError writeRows(const std::string& path, const RetainedResults& results, std::span<const RowIndex> rows,
-                     std::string_view format) {
+                     std::string_view format, OriginalCells* cells) {
   const ExportFile file{path, rows};
-  return writeFiles(results, std::span<const ExportFile>(&file, 1), format);
+  return writeFiles(results, std::span<const ExportFile>(&file, 1), format, nullptr, false, cells);
 }
 
 }  // namespace tessaly

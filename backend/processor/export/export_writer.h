@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "export_order.h"
+#include "original_cells.h"
 #include "progress.h"
 #include "result.h"
 #include "retained_results.h"
@@ -22,17 +23,17 @@ struct ExportFile {
 };
 
 // Writes the files one after another: "txt" as one number per line, anything else as the
-// seven-column CSV. A new file gets 0666 less the umask; an existing one is emptied. Large
+// seven-column CSV, followed by the input's own cells when `cells` is given. A new file gets 0666 less the umask; an existing one is emptied. Large
 // exports are formatted on two threads; the files are still written in order.
 // progress (may be null) counts the rows written and hears of each file (Started, Written).
 // A cancel stops the writing with kErrCancelled: the file being written is removed
 // (Removed), those complete stay. On a failed write the error is returned and whatever the
 // system accepted stays.
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
-                      Progress* progress = nullptr, bool keyed = false);
+                      Progress* progress = nullptr, bool keyed = false, OriginalCells* cells = nullptr);
 
 // writeFiles of one file, without progress.
 MaybeError writeRows(const std::string& path, const RetainedResults& results, std::span<const RowIndex> rows,
-                     std::string_view format);
+                     std::string_view format, OriginalCells* cells = nullptr);
 
 }  // namespace tessaly

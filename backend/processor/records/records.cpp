@@ -184,8 +184,11 @@ json toJson(const ProcessResponse& r) { return readBack(r); }
 json toJson(const ExportResponse& r) { return readBack(r); }
 
 json toJson(const ExportRequest& r) {
-  return json{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
-              {"regions", textList(r.Regions)}};
+  json out{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
+           {"regions", textList(r.Regions)}};
+  // Only when asked for, so a request without the option reads as it always did.
+  if (r.WithOriginalColumns) out["with_original_columns"] = true;
+  return out;
 }
 
 json toJson(const ProcessRequest& r) {
@@ -209,7 +212,8 @@ Result<ExportRequest> exportRequestFromJson(const json& value) {
   ExportRequest r;
   FieldReader reader(value);
   if (auto error = firstError({reader.read("output_dir", r.OutputDir), reader.read("mode", r.Mode),
-                               reader.read("format", r.Format), reader.read("regions", r.Regions)}))
+                               reader.read("format", r.Format), reader.read("regions", r.Regions),
+                               reader.read("with_original_columns", r.WithOriginalColumns)}))
     return Result<ExportRequest>::fail(*error);
   return Result<ExportRequest>::ok(std::move(r));
 }

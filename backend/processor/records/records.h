@@ -97,6 +97,8 @@ struct ExportRequest {
   std::string Mode;
   std::string Format;
   std::vector<std::string> Regions;
+  // CSV records carry the input row's own cells after their seven columns; absent is false.
+  bool WithOriginalColumns = false;
 };
 
 struct ExportResponse {

@@ -17,6 +17,7 @@
 #include "row_outcome.h"
 #include "statistics.h"
 #include "two_threads.h"
+#include "unicode_text.h"
 
 namespace tessaly {
 namespace {
@@ -144,6 +145,23 @@ void groupOutcomes(std::vector<BlockCounts>& counts, const ReferenceTable& table
   }
 }
 
+// The input behind the kept rows, its columns named as the original columns name them: a
+// header cell empty after trimming, and every column past the header, as "column_N".
+std::shared_ptr<const RecordSource> recordSourceOf(const RunSetup& setup, const InputFile& file, const Row& header,
+                                                   size_t widest) {
+  auto source = std::make_shared<RecordSource>();
+  source->path = setup.path;
+  source->stamp = file.stamp();
+  source->delimiter = setup.delimiter;
+  source->txt = setup.txt;
+  const size_t width = setup.txt ? 1 : std::max(widest, header.size());
+  for (size_t i = 0; i < width; ++i) {
+    const bool named = i < header.size() && !trimSpace(header[i]).empty();
+    source->columns.push_back(named ? std::string(header[i]) : "column_" + std::to_string(i + 1));
+  }
+  return source;
+}
+
 // The preview: the first kept rows, with their original cells when `cells` holds them.
 std::vector<ProcessedRow> previewOf(const SharedResults& results, const Row& header, std::vector<RowCells> cells,
                                     size_t rows) {
@@ -170,16 +188,18 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   if (!opened) return R::fail(opened.error);
   const InputFile& file = **opened.value;
 
-  RunSetup setup{&file, file.data(), ',', isTxtPath(request.InputPath), -1, progress, std::move(spare), request.InputPath};
+  RunSetup setup{&file,    file.data(),        ',', isTxtPath(request.InputPath), -1, progress, std::move(spare),
+                 request.InputPath, request.KeepOriginalColumns};
   DataStart start;
   if (MaybeError error = readHeader(request, setup, start)) return R::fail(*error);
 
-  uint64_t totalRows = 0;
-  KeyCounts keys;
   if (progress) progress->total.store(setup.data.size() - start.offset, std::memory_order_relaxed);
-  std::vector<HugeRow> huge;
-  auto parsed = parseAll(setup, start.offset, start.line, totalRows, keys, huge);
+  ParseCounts parse;
+  auto parsed = parseAll(setup, start.offset, start.line, parse);
   if (!parsed) return R::fail(parsed.error);
+  const uint64_t totalRows = parse.rows;
+  const KeyCounts& keys = parse.keys;
+  const std::vector<HugeRow>& huge = parse.huge;
   std::vector<Segment> segments = std::move(*parsed.value);
   if (progress && progress->cancelled()) return R::fail(kErrCancelled);
   const bool parallel = secondThreadPays(totalRows, kParallelRows);
@@ -199,7 +219,9 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   groupOutcomes(counts, *table, trackFirst, out);
   counts.clear();
 
-  SharedResults results = std::make_shared<CompactResults>(table, std::move(segments));
+  std::shared_ptr<const RecordSource> source;
+  if (setup.keepPlaces) source = recordSourceOf(setup, file, start.header, parse.widest);
+  SharedResults results = std::make_shared<CompactResults>(table, std::move(segments), std::move(source));
   out.summary.ProcessedRows = static_cast<int64_t>(results->size());
 
   std::vector<RowCells> cells;

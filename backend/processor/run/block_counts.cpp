@@ -10,6 +10,7 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   uint32_t* low = seg.low.data();
   uint32_t* ends = seg.ends.data();
   char* raw = seg.raw.data();
+  uint32_t* places = seg.places.size() == seg.size() ? seg.places.data() : nullptr;
   uint32_t* blockRows = counts.dense ? counts.blockRows.data() : nullptr;
   uint64_t* blockFirst = counts.blockFirst.empty() ? nullptr : counts.blockFirst.data();
   constexpr size_t kAhead = 16;
@@ -30,6 +31,7 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
     if (kept != j) {
       std::memmove(raw + rawEnd, raw + begin, end - begin);
       low[kept] = low[j];
+      if (places) places[kept] = places[j];
     }
     rawEnd += end - begin;
     ends[kept] = rawEnd | (ends[j] & Segment::kTopBit);
@@ -48,6 +50,7 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   }
   seg.low.resize(kept);
   seg.ends.resize(kept);
+  if (places) seg.places.resize(kept);
   seg.raw.resize(rawEnd);
 }
 

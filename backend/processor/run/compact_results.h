@@ -28,8 +28,13 @@ struct Segment {
   ReservedArray<uint32_t> low;   // low 32 bits of the number
   ReservedArray<uint32_t> ends;  // end of the row's raw bytes; top bit: bit 32 of the number
   ReservedArray<char> raw;
+  // Where each row's record begins in the input, less `base`: kept only when the run keeps
+  // the original columns, so that an export can read the row's cells back.
+  ReservedArray<uint32_t> places;
+  uint64_t base = 0;
 
   size_t size() const { return low.size(); }
+  uint64_t placeAt(size_t j) const { return base + places[j]; }
   uint32_t endAt(size_t j) const { return ends[j] & ~kTopBit; }
   // The ten digits as an integer, 0 for an invalid row.
   uint64_t digitsAt(size_t j) const {
@@ -54,8 +59,9 @@ struct Segment {
 
 class CompactResults final : public RetainedResults {
  public:
-  CompactResults(std::shared_ptr<const ReferenceTable> table, std::vector<Segment> segments)
-      : table_(std::move(table)), segments_(std::move(segments)) {
+  CompactResults(std::shared_ptr<const ReferenceTable> table, std::vector<Segment> segments,
+                 std::shared_ptr<const RecordSource> source = nullptr)
+      : table_(std::move(table)), segments_(std::move(segments)), source_(std::move(source)) {
     size_t total = 0;
     for (const auto& s : segments_) {
       starts_.push_back(total);
@@ -110,6 +116,15 @@ class CompactResults final : public RetainedResults {
 
   const ReferenceTable& table() const override { return *table_; }
 
+  const RecordSource* source() const override { return source_.get(); }
+
+  void places(std::span<const uint64_t> indices, uint64_t* out) const override {
+    for (const uint64_t i : indices) {
+      const auto [s, j] = locate(i);
+      *out++ = segments_[s].placeAt(j);
+    }
+  }
+
  private:
   // Calls at(segment, position) for rows [first, first + count) in order, segment by segment.
   template <class At>
@@ -141,6 +156,7 @@ class CompactResults final : public RetainedResults {
   static constexpr size_t kCountedStarts = 8;
   std::shared_ptr<const ReferenceTable> table_;
   std::vector<Segment> segments_;
+  std::shared_ptr<const RecordSource> source_;
   std::vector<size_t> starts_;
   size_t size_ = 0;
 };

@@ -28,6 +28,7 @@ struct ChunkParse {
   std::vector<Segment> segments;
   std::vector<HugeRow> huge;  // row indices counted from the chunk's first
   uint64_t rows = 0;
+  size_t widest = 0;
   KeyCounts keys;
   // What this chunk has added to the progress, taken back when it is parsed again.
   uint64_t reportedBytes = 0;
@@ -41,12 +42,15 @@ void report(Progress& progress, ChunkParse& chunk, size_t offset) {
   chunk.reportedRows = chunk.rows;
 }
 
-Segment newSegment(size_t remainingBytes, const std::shared_ptr<SpareMemory>& spare) {
+Segment newSegment(const RunSetup& setup, size_t remainingBytes, size_t base) {
+  const std::shared_ptr<SpareMemory>& spare = setup.spare;
   Segment s;
   // A kept row takes at least one visible byte and a line end.
   const size_t rows = remainingBytes / 2 + 2;
   s.low.reserve(rows, spare);
   s.ends.reserve(rows, spare);
+  if (setup.keepPlaces) s.places.reserve(rows, spare);
+  s.base = base;
   s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1, spare);
   return s;
 }
@@ -76,18 +80,21 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   chunk.reportedBytes = 0;
   chunk.reportedRows = 0;
   chunk.rows = 0;
+  chunk.widest = 0;
   chunk.huge.clear();
   chunk.keys = KeyCounts();
-  chunk.segments.push_back(newSegment(setup.data.size() - chunk.begin, setup.spare));
+  chunk.segments.push_back(newSegment(setup, setup.data.size() - chunk.begin, chunk.begin));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
   // One comparison a row decides whether progress is to be reported.
   auto nextStepAfter = [&](size_t offset) { return setup.progress ? offset + kProgressStep : SIZE_MAX; };
   size_t nextStep = nextStepAfter(chunk.begin);
   CsvReader::Status status;
-  while ((status = reader.next()) == CsvReader::Status::Record) {
+  // A record begins at or after where the one before it ended (blank lines are skipped).
+  for (size_t start = reader.offset(); (status = reader.next()) == CsvReader::Status::Record; start = reader.offset()) {
     const auto& fields = reader.fields();
     if (isBlankRecord(fields)) continue;
+    chunk.widest = std::max(chunk.widest, fields.size());
     PhoneCandidate candidate;
     if (setup.txt) {
       candidate.text = trimSpace(txtCell(fields, scratch));
@@ -95,11 +102,14 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
     } else {
       candidate = pickPhone(fields, setup.position);
     }
-    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw) {
-      if (seg->size() == 0) throw std::bad_alloc();  // one cell beyond 4 GiB
-      chunk.segments.push_back(newSegment(setup.data.size() - reader.offset() + candidate.text.size(), setup.spare));
+    const bool placeFits = !setup.keepPlaces || start - seg->base <= UINT32_MAX;
+    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw || !placeFits) {
+      if (seg->size() == 0 && placeFits) throw std::bad_alloc();  // one cell beyond 4 GiB
+      chunk.segments.push_back(
+          newSegment(setup, setup.data.size() - reader.offset() + candidate.text.size(), start));
       seg = &chunk.segments.back();
     }
+    if (setup.keepPlaces) seg->places.push_back(static_cast<uint32_t>(start - seg->base));
     uint64_t digits = 0;
     if (candidate.check.check == PhoneCheck::Ok) {
       digits = candidate.check.digits;
@@ -161,8 +171,7 @@ int64_t lineAt(std::string_view data, size_t offset) {
 // Splits [dataStart, end) in two at a line start and parses both halves at once. A half
 // that does not begin where the first one really stopped (a quoted field ran across the
 // split) is parsed again from there.
-Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows,
-                                      KeyCounts& keys, std::vector<HugeRow>& huge) {
+Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, ParseCounts& counts) {
   using R = Result<std::vector<Segment>>;
   std::vector<ChunkParse> chunks(1);
   chunks[0].begin = dataStart;
@@ -182,8 +191,7 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
   forBoth(chunks.size(), true, [&](size_t k) { errors[k] = parseChunk(setup, chunks[k]); });
 
   std::vector<Segment> segments;
-  rows = 0;
-  huge.clear();
+  counts = ParseCounts();
   for (size_t k = 0; k < chunks.size(); ++k) {
     ChunkParse& chunk = chunks[k];
     if (k > 0 && chunks[k - 1].end != chunk.begin) {
@@ -200,11 +208,12 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
       return R::fail(*errors[k]);
     }
     for (HugeRow h : chunk.huge) {
-      h.row += rows;
-      huge.push_back(h);
+      h.row += counts.rows;
+      counts.huge.push_back(h);
     }
-    rows += chunk.rows;
-    keys.add(chunk.keys);
+    counts.rows += chunk.rows;
+    counts.widest = std::max(counts.widest, chunk.widest);
+    counts.keys.add(chunk.keys);
     for (auto& s : chunk.segments) segments.push_back(std::move(s));
   }
   return R::ok(std::move(segments));

@@ -25,6 +25,8 @@ struct RunSetup {
   Progress* progress;  // may be null
   std::shared_ptr<SpareMemory> spare;  // may be null
   std::string path;
+  // Whether each kept row notes where its record begins (Segment::places).
+  bool keepPlaces = false;
 };
 
 // A number cell this long or longer is read from the file straight to where it is kept once
@@ -40,10 +42,16 @@ struct HugeRow {
   bool onlyTheCell;
 };
 
-// The data rows of [dataStart, end of file), their number in `rows`, their valid numbers
-// counted into `keys` and the huge ones in `huge`, in file order. A cancel through the
-// setup's progress fails with kErrCancelled.
-Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, uint64_t& rows,
-                                      KeyCounts& keys, std::vector<HugeRow>& huge);
+// What the parse counted besides the rows it kept.
+struct ParseCounts {
+  uint64_t rows = 0;     // data rows
+  size_t widest = 0;     // fields of the widest data row
+  KeyCounts keys;        // valid numbers
+  std::vector<HugeRow> huge;  // in file order
+};
+
+// The data rows of [dataStart, end of file), in file order. A cancel through the setup's
+// progress fails with kErrCancelled.
+Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, ParseCounts& counts);
 
 }  // namespace tessaly

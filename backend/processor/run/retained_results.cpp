@@ -19,6 +19,10 @@ void RetainedResults::digitsRange(size_t first, size_t count, uint64_t* out) con
   for (size_t k = 0; k < count; ++k) out[k] = row(first + k).digits;
 }
 
+void RetainedResults::places(std::span<const uint64_t> indices, uint64_t* out) const {
+  for (size_t k = 0; k < indices.size(); ++k) out[k] = 0;
+}
+
 void RetainedResults::rowRange(size_t first, size_t count, RowView* out) const {
   for (size_t k = 0; k < count; ++k) out[k] = row(first + k);
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "input_file.h"
 #include "records.h"
 #include "reference_table.h"
 
@@ -34,6 +37,17 @@ inline RowView rowOfNumber(const ReferenceTable& table, std::string_view raw, ui
   return view;
 }
 
+// The input file behind a run's rows, for an export that writes their own cells: the file
+// as it was read, how its records are cut, and the run's names for every column of its
+// widest row.
+struct RecordSource {
+  std::string path;
+  FileStamp stamp;
+  char delimiter = ',';
+  bool txt = false;
+  std::vector<std::string> columns;
+};
+
 class RetainedResults {
  public:
   virtual ~RetainedResults() = default;
@@ -55,6 +69,11 @@ class RetainedResults {
   virtual void prefetchRaws(std::span<const uint64_t> indices) const { prefetch(indices); }
   // The table the entry indexes point into; kept alive by these results.
   virtual const ReferenceTable& table() const = 0;
+  // The input behind the rows when the run kept where their records are; else null.
+  virtual const RecordSource* source() const { return nullptr; }
+  // Offsets in the input at which the records of rows(indices) begin (a line start at or
+  // before the record); only where source() is not null.
+  virtual void places(std::span<const uint64_t> indices, uint64_t* out) const;
 };
 
 using SharedResults = std::shared_ptr<const RetainedResults>;
