@@ -38,7 +38,8 @@ void printJsonLine(const Record& record) {
 
 constexpr const char* kUsage =
     "usage: tessaly-cli INPUT [--column auto|first|NAME] [--no-dedup] [--no-original-columns]\n"
-    "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]]\n"
+    "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]\n"
+    "                    [--with-original-columns]]\n"
     "                   [--table PATH] [--json]\n"
     "       tessaly-cli --help | --version\n";
 
@@ -53,6 +54,8 @@ constexpr const char* kHelp =
     "  --out DIR                 the folder for the export's files (made when missing)\n"
     "  --format txt|csv          the files' format (default txt)\n"
     "  --regions CODE,...        the regions to export (default: every region of the run)\n"
+    "  --with-original-columns   CSV files carry each row's own input cells after the seven\n"
+    "                            columns (the format is then csv unless --format says so)\n"
     "  --table PATH              this reference table instead of data/ beside the program\n"
     "  --json                    print the run's result (and the export's) as JSON lines\n"
     "\n"
@@ -66,6 +69,7 @@ struct Options {
   std::optional<std::string> out, format, regions;
   std::string table;
   bool json = false;
+  bool withOriginalColumns = false;
 };
 
 struct UsageError {
@@ -103,7 +107,8 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    const bool flag = name == "--no-dedup" || name == "--no-original-columns" || name == "--json";
+    const bool flag = name == "--no-dedup" || name == "--no-original-columns" || name == "--json" ||
+                      name == "--with-original-columns";
     const bool valued = name == "--column" || name == "--split" || name == "--out" || name == "--format" ||
                         name == "--regions" || name == "--table";
     if (!flag && !valued) return UsageError{"unknown option: " + name};
@@ -115,6 +120,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
     if (name == "--no-dedup") o.run.Deduplicate = false;
     if (name == "--no-original-columns") o.run.KeepOriginalColumns = false;
     if (name == "--json") o.json = true;
+    if (name == "--with-original-columns") o.withOriginalColumns = true;
     if (name == "--column") o.run.NumberColumn = *value;
     if (name == "--split") mode = value;
     if (name == "--out") o.out = value;
@@ -124,7 +130,8 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
   }
   if (!haveInput) return UsageError{"no input file given"};
   if (!mode) {
-    if (o.out || o.format || o.regions) return UsageError{"--out, --format and --regions go with --split"};
+    if (o.out || o.format || o.regions || o.withOriginalColumns)
+      return UsageError{"--out, --format, --regions and --with-original-columns go with --split"};
     return o;
   }
   if (std::find(std::begin(kModes), std::end(kModes), *mode) == std::end(kModes))
@@ -133,7 +140,15 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
   ExportRequest request;
   request.Mode = *mode;
   request.OutputDir = *o.out;
-  request.Format = o.format.value_or("txt");  // the engine judges the format
+  if (o.withOriginalColumns) {
+    if (!o.run.KeepOriginalColumns)
+      return UsageError{"--with-original-columns needs the original columns, which --no-original-columns drops"};
+    // TXT files hold numbers only: the option would do nothing.
+    if (o.format && lowerCase(*o.format) == "txt")
+      return UsageError{"--with-original-columns writes CSV files; it cannot go with --format txt"};
+  }
+  request.Format = o.format.value_or(o.withOriginalColumns ? "csv" : "txt");  // the engine judges the format
+  request.WithOriginalColumns = o.withOriginalColumns;
   o.exportRequest = std::move(request);
   return o;
 }

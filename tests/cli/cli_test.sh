@@ -48,7 +48,9 @@ separate   | csv | CA,TX,无效  |
 by_city    | txt | -           | --no-dedup
 by_city    | csv | -           |
 by_carrier | txt | NY,未识别   |
-by_carrier | csv | -           | --no-dedup --column=电话"
+by_carrier | csv | -           | --no-dedup --column=电话
+separate   | csv | -           | --with-original-columns
+by_city    | csv | CA,无效     | --no-dedup --with-original-columns"
   local n=0 mode format regions options
   while IFS='|' read -r mode format regions options; do
     mode=$(echo $mode) format=$(echo $format) regions=$(echo $regions)
@@ -72,8 +74,10 @@ by_carrier | csv | -           | --no-dedup --column=电话"
       codes=$(echo "$regions" | sed -E 's/([^,]+)/"\1"/g')
     fi
     local export_request
-    export_request=$(printf '{"id":2,"method":"ExportNumbers","args":[{"output_dir":"%s","mode":"%s","format":"%s","regions":[%s]}]}' \
-      "$(json_escape "$work/bridge/$name")" "$mode" "$format" "$codes")
+    local extra=
+    [[ " $options " == *" --with-original-columns "* ]] && extra=',"with_original_columns":true'
+    export_request=$(printf '{"id":2,"method":"ExportNumbers","args":[{"output_dir":"%s","mode":"%s","format":"%s","regions":[%s]%s}]}' \
+      "$(json_escape "$work/bridge/$name")" "$mode" "$format" "$codes" "$extra")
     # shellcheck disable=SC2086
     { process_request $options; echo "$export_request"; } | bridge_calls "$work" "$TESSALY_BRIDGE" | result_of >"$work/bridge.out"
     sed -i "s|$work/bridge/|F/|g" "$work/bridge.out"
@@ -97,7 +101,10 @@ _ | --bogus                        | unknown option: --bogus
 _ | --split                        | option --split needs a value
 _ | --split | sideways | --out | o | unknown export mode: sideways
 _ | --split | full                 | --split needs --out DIR
-_ | --out | o                      | --out, --format and --regions go with --split
+_ | --out | o                      | --out, --format, --regions and --with-original-columns go with --split
+_ | --with-original-columns        | --out, --format, --regions and --with-original-columns go with --split
+_ | --split | full | --out | o | --no-original-columns | --with-original-columns | --with-original-columns needs the original columns
+_ | --split | full | --out | o | --format | TXT | --with-original-columns | --with-original-columns writes CSV files
 _ | --json=yes                     | option --json takes no value
 _ | _                              | more than one input file"
   local line
