@@ -490,18 +490,26 @@ describe("export", () => {
     expect(lastRequest()).not.toHaveProperty("with_original_columns");
     expect(window.localStorage.getItem(INCLUDE_ORIGINAL_COLUMNS_KEY)).toBe("true");
 
-    // A restart finds the tick again; clearing the current data forgets what the run kept.
+    // A restart (in English this time) finds the tick again; clearing the current data
+    // forgets what the run kept.
     view.unmount();
+    window.localStorage.setItem(LANGUAGE_KEY, "en");
     renderApp();
-    goTo("导出中心");
+    goTo("Export Center");
     expect(shown("export").includeOriginalColumns).toBe(true);
     expect(shown("export").originalColumnsKept).toBe(false);
-    goTo("新建处理");
+    goTo("New Job");
     await runOnce(result(), "/in/kept.csv", true);
+    goTo("Export Center");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    expect(await exportAs("csv")).toBe("Export complete: 5 rows, 1 files. The files carry the input file's own columns.");
+    expect(lastRequest()).toHaveProperty("with_original_columns", true);
+    goTo("Results");
     await invoke(() => shown("results").onClearCurrentData());
-    await invoke(() => screen.getByRole("button", { name: "确认清除" }).click());
+    await invoke(() => screen.getByRole("button", { name: "Confirm Clear" }).click());
     expect(shown("results").processResult).toBeNull();
-    goTo("导出中心");
+    goTo("Export Center");
     expect(shown("export").originalColumnsKept).toBe(false);
   });
 
