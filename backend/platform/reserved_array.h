@@ -78,6 +78,13 @@ class ReservedArray {
     if (size_ == usable_) commit(size_ + 1);
     data_[size_++] = value;
   }
+  // Room for `n` values past the end, written through the pointer; setEnd then says where
+  // the written values end.
+  T* room(size_t n) {
+    if (n > usable_ - size_) commit(size_ + n);
+    return data_ + size_;
+  }
+  void setEnd(const T* end) { size_ = static_cast<size_t>(end - data_); }
   void append(const T* values, size_t n) {
     if (n > usable_ - size_) commit(size_ + n);
     if (n) std::memcpy(data_ + size_, values, n * sizeof(T));

@@ -34,9 +34,12 @@ inline bool needsQuotes(std::string_view field) {
     std::memcpy(&word, field.data() + at, 8);
     if (holdsSpecialByte(word)) return true;
   }
-  uint64_t tail = 0;  // NUL bytes are not special
-  std::memcpy(&tail, field.data() + at, field.size() - at);
-  return holdsSpecialByte(tail);
+  // Byte by byte: a copy of fewer than eight bytes would cost a call to memcpy.
+  for (; at < field.size(); ++at) {
+    const char c = field[at];
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
 }
 
 // The most bytes putField writes for a field: every byte a doubled quote, and two around.

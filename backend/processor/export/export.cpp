@@ -74,7 +74,7 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
   // TXT files hold numbers only, with the option or without.
   std::unique_ptr<OriginalCells> cells;
   if (request.WithOriginalColumns && format == "csv") {
-    auto opened = OriginalCells::open(*results);
+    auto opened = OriginalCells::open(*results, spare);
     if (!opened) return R::fail(opened.error);
     cells = std::move(*opened.value);
   }

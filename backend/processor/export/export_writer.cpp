@@ -101,21 +101,23 @@ class MiddleFields {
 // Turns rows into the bytes of a file; one per thread.
 class ChunkFormatter {
  public:
-  ChunkFormatter(const RetainedResults& results, bool txt) : results_(results), txt_(txt) {
+  // `headerMore`: the header fields after the seven, when rows carry their own cells.
+  ChunkFormatter(const RetainedResults& results, bool txt, std::string_view headerMore = {})
+      : results_(results), txt_(txt), headerMore_(headerMore) {
     if (!txt) middle_.emplace(results);
   }
 
   // rows: indices, or KeyedRow values when `keyed`. With `cells`, row j's own cells are
   // row `cellsFrom + j` of its loaded batch.
   void format(std::span<const RowIndex> rows, bool keyed, bool header, OutBuffer& out,
-              const OriginalCells* cells = nullptr, size_t cellsFrom = 0) {
+              const OriginalCells::Batch* cells = nullptr, size_t cellsFrom = 0) {
     out.clear();
     own_ = cells;
     ownFrom_ = cellsFrom;
     if (header) {
       if (cells) {
         const std::string_view seven = kCsvHeader.substr(0, kCsvHeader.size() - 1);
-        const std::string& more = cells->headerFields();
+        const std::string_view more = headerMore_;
         char* p = putBytes(out.room(seven.size() + more.size() + 1), seven);
         p = putBytes(p, more);
         *p++ = '\n';
@@ -168,6 +170,7 @@ class ChunkFormatter {
 
  private:
   static constexpr size_t kBatch = 32;
+  static constexpr size_t kOwnAhead = 16;
 
   // Rows come in export order, scattered over memory. A pipeline of three batches: the rows
   // two batches ahead are asked for, the next batch is looked up and its texts asked for,
@@ -235,6 +238,7 @@ class ChunkFormatter {
   void putRecord(OutBuffer& out, const RowView& row, size_t j) {
     putSeven(out, row);
     if (!own_) return;
+    own_->prefetch(ownFrom_ + j + kOwnAhead);
     const std::string_view more = own_->fieldsOf(ownFrom_ + j);
     // Over the line feed the seven columns end with.
     char* p = putBytes(out.room(more.size() + 1) - 1, more);
@@ -267,8 +271,9 @@ class ChunkFormatter {
 
   const RetainedResults& results_;
   const bool txt_;
+  const std::string_view headerMore_;
   std::optional<MiddleFields> middle_;
-  const OriginalCells* own_ = nullptr;  // the input's own cells, when written
+  const OriginalCells::Batch* own_ = nullptr;  // the input's own cells, when written
   size_t ownFrom_ = 0;
   RowView views_[2][kBatch];
   std::string_view cells_[2][kBatch];
@@ -324,11 +329,10 @@ struct Chunk {
   size_t file;
   size_t begin;  // rows [begin, end) of the file
   size_t end;
-  size_t cellsFrom;  // its first row's place in its batch of original cells
+  size_t batch;      // of original cells
+  size_t cellsFrom;  // its first row's place in that batch
 };
 
-// Rows whose own cells are read back and held at once: a few dozen megabytes.
-constexpr size_t kCellBatchRows = size_t{1} << 20;
 
 }  // namespace
 
@@ -359,7 +363,7 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
         batches.push_back(chunks.size());
         batchRows = 0;
       }
-      chunks.push_back({f, begin, end, batchRows});
+      chunks.push_back({f, begin, end, batches.size() - 1, batchRows});
       batchRows += end - begin;
       begin = end;
     } while (begin < n);
@@ -377,29 +381,35 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   size_t claimed = 0;                 // under mutex
   size_t written = 0;                 // under mutex; only this thread changes it
   bool stop = false;                  // under mutex
-  // Chunks whose cells are loaded end here; a batch is loaded once the one before is written.
-  size_t loadedEnd = cells ? 0 : chunks.size();  // under mutex; only this thread changes it
-  size_t nextBatch = 0;
+  const std::string_view headerMore = cells ? std::string_view(cells->headerFields()) : std::string_view();
+  // With original cells: batch b is read into loaded[b % 2] while the batch before it is
+  // written, once the batch two before is written; chunks can be claimed up to loadedEnd.
+  OriginalCells::Batch loaded[2];
+  size_t loadedEnd = cells ? 0 : chunks.size();  // under mutex
+  MaybeError loadError;                          // under mutex
   auto claimable = [&] { return claimed < loadedEnd && claimed < written + slots; };
   auto formatChunk = [&](size_t c, ChunkFormatter& formatter) {
     const Chunk& chunk = chunks[c];
     formatter.format(files[chunk.file].rows.subspan(chunk.begin, chunk.end - chunk.begin), keyed,
-                     !txt && chunk.begin == 0, buffers[c % slots], cells, chunk.cellsFrom);
+                     !txt && chunk.begin == 0, buffers[c % slots], cells ? &loaded[chunk.batch % 2] : nullptr,
+                     chunk.cellsFrom);
   };
   auto loadBatch = [&](size_t b) -> MaybeError {
     std::vector<std::span<const RowIndex>> pieces;
     for (size_t c = batches[b]; c < batches[b + 1]; ++c)
       pieces.push_back(files[chunks[c].file].rows.subspan(chunks[c].begin, chunks[c].end - chunks[c].begin));
-    return cells->load(pieces, keyed);
+    return cells->load(loaded[b % 2], pieces, keyed);
   };
 
   std::future<void> helper;
-  // Runs first on every way out, so the helper is never left waiting on what goes away.
+  std::future<void> loader;
+  // Runs first on every way out, so no thread is left waiting on what goes away.
   struct StopHelper {
     std::mutex& mutex;
     std::condition_variable& changed;
     bool& stop;
     std::future<void>& helper;
+    std::future<void>& loader;
     ~StopHelper() {
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -407,12 +417,45 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
       }
       changed.notify_all();
       if (helper.valid()) helper.wait();
+      if (loader.valid()) loader.wait();
     }
-  } stopHelper{mutex, changed, stop, helper};
+  } stopHelper{mutex, changed, stop, helper, loader};
+  // A thread that failed stops the others, and what it threw is passed on at the end.
+  auto failed = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+  };
+  if (cells) {
+    loader = std::async(std::launch::async, [&] {
+      try {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (size_t b = 0; b + 1 < batches.size(); ++b) {
+          changed.wait(lock, [&] { return stop || b < 2 || written >= batches[b - 1]; });
+          if (stop) return;
+          lock.unlock();
+          MaybeError error = progress && progress->cancelled() ? MaybeError(kErrCancelled) : loadBatch(b);
+          lock.lock();
+          if (error) {
+            loadError = std::move(error);
+          } else {
+            loadedEnd = batches[b + 1];
+          }
+          changed.notify_all();
+          if (loadError) return;
+        }
+      } catch (...) {
+        failed();
+        throw;
+      }
+    });
+  }
   if (chunks.size() > 1 && secondThreadPays(totalRows, kParallelRows)) {
     helper = std::async(std::launch::async, [&] {
       try {
-        ChunkFormatter formatter(results, txt);
+        ChunkFormatter formatter(results, txt, headerMore);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
           changed.wait(lock, [&] { return stop || claimable(); });
@@ -425,30 +468,23 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
           changed.notify_all();
         }
       } catch (...) {
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          stop = true;
-        }
-        changed.notify_all();
+        failed();
         throw;
       }
     });
   }
 
   FileSink sink(progress);
-  ChunkFormatter formatter(results, txt);
+  ChunkFormatter formatter(results, txt, headerMore);
   std::unique_lock<std::mutex> lock(mutex);
   while (written < chunks.size()) {
     const size_t slot = written % slots;
-    if (written == loadedEnd) {
-      // Nothing of the batch before is claimed or unwritten: its cells can go.
+    if (loadError && written == loadedEnd) {
+      std::string error = *loadError;
       lock.unlock();
-      if (progress && progress->cancelled()) return sink.fail(kErrCancelled);
-      if (MaybeError error = loadBatch(nextBatch)) return sink.fail(*error);
-      lock.lock();
-      loadedEnd = batches[++nextBatch];
-      changed.notify_all();
-    } else if (ready[slot]) {
+      return sink.fail(std::move(error));
+    }
+    if (ready[slot]) {
       lock.unlock();
       const Chunk& chunk = chunks[written];
       const ExportFile& file = files[chunk.file];
@@ -480,6 +516,7 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   }
   changed.notify_all();
   if (helper.valid()) helper.get();  // passes on what the helper threw
+  if (loader.valid()) loader.get();
   return std::nullopt;
 }
 

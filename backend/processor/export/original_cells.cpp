@@ -1,12 +1,14 @@
 #include "original_cells.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "csv_field.h"
 #include "csv_reader.h"
 #include "input_rows.h"
 #include "record_window.h"
-#include "two_threads.h"
 
 namespace tessaly {
 namespace {
@@ -22,24 +24,16 @@ constexpr size_t kFewRows = 32;
 constexpr size_t kAloneBytes = size_t{16} << 10;
 // Batches with fewer rows are read on one thread.
 constexpr size_t kParallelRows = size_t{1} << 14;
+// Threads that read a batch, at most: past this the writing, on two, is what waits.
+constexpr size_t kMostWorkers = 8;
 // Places are asked for this many rows at a time.
 constexpr size_t kPlaceStep = 4096;
 
 }  // namespace
 
-char* OriginalCells::Arena::room(size_t n) {
-  if (capacity_ - size_ < n) {
-    const size_t capacity = std::max({size_ + n, 2 * capacity_, size_t{1} << 20});
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    if (size_) std::memcpy(bigger.get(), data_.get(), size_);
-    data_ = std::move(bigger);
-    capacity_ = capacity;
-  }
-  return data_.get() + size_;
-}
-
-OriginalCells::OriginalCells(const RetainedResults& results, std::unique_ptr<InputFile> file)
-    : results_(results), source_(*results.source()), file_(std::move(file)), arenas_(2) {
+OriginalCells::OriginalCells(const RetainedResults& results, std::unique_ptr<InputFile> file,
+                             std::shared_ptr<SpareMemory> spare)
+    : results_(results), source_(*results.source()), file_(std::move(file)), spare_(std::move(spare)) {
   for (const std::string& name : source_.columns) {
     std::string field(fieldRoom(name), '\0');
     field.resize(static_cast<size_t>(putField(field.data(), name) - field.data()));
@@ -48,19 +42,19 @@ OriginalCells::OriginalCells(const RetainedResults& results, std::unique_ptr<Inp
   }
 }
 
-Result<std::unique_ptr<OriginalCells>> OriginalCells::open(const RetainedResults& results) {
+Result<std::unique_ptr<OriginalCells>> OriginalCells::open(const RetainedResults& results,
+                                                           std::shared_ptr<SpareMemory> spare) {
   using R = Result<std::unique_ptr<OriginalCells>>;
   const RecordSource* source = results.source();
   if (!source) return R::fail(kErrNoOriginalColumns);
   auto opened = InputFile::open(source->path);
   if (!opened) return R::fail(opened.error);
   if (!((*opened.value)->stamp() == source->stamp)) return R::fail(kErrInputChanged);
-  return R::ok(std::unique_ptr<OriginalCells>(new OriginalCells(results, std::move(*opened.value))));
+  return R::ok(std::unique_ptr<OriginalCells>(new OriginalCells(results, std::move(*opened.value), std::move(spare))));
 }
 
-bool OriginalCells::put(size_t position, const std::vector<std::string_view>& fields, size_t arenaIndex,
-                        std::string& scratch) {
-  Arena& arena = arenas_[arenaIndex];
+bool OriginalCells::put(Batch& batch, size_t position, const std::vector<std::string_view>& fields,
+                        ReservedArray<char>& arena, std::string& scratch) const {
   const size_t begin = arena.size();
   if (source_.txt) {
     const std::string_view cell = txtCell(fields, scratch);
@@ -80,16 +74,16 @@ bool OriginalCells::put(size_t position, const std::vector<std::string_view>& fi
     for (size_t i = fields.size(); i < width; ++i) *p++ = ',';
     arena.setEnd(p);
   }
-  cells_[position] = {begin, static_cast<uint32_t>(arena.size() - begin), static_cast<uint32_t>(arenaIndex)};
+  batch.cells_[position] = {arena.data() + begin, arena.size() - begin};
   return true;
 }
 
-MaybeError OriginalCells::readWindows(size_t windowFirst, size_t windowLast, size_t arenaIndex) {
-  arenas_[arenaIndex].clear();
+MaybeError OriginalCells::readWindows(Batch& batch, std::span<const Batch::Placed> rows, size_t windowFirst,
+                                      ReservedArray<char>& arena, size_t part) const {
   const size_t size = file_->data().size();
   // Read, not touched through the mapping: its pages would stay counted as ours.
   RecordWindow alone(*file_, source_.path, source_.delimiter, nullptr, kAloneBytes);
-  std::string buffer;
+  std::string& buffer = windowBuffers_[part];
   std::string scratch;
   CsvReader reader({}, source_.delimiter);
   // The record at `place` read by itself, for a window of few rows or one that ends inside it.
@@ -100,14 +94,14 @@ MaybeError OriginalCells::readWindows(size_t windowFirst, size_t windowLast, siz
       const std::string& error = alone.error();
       return error.rfind("read ", 0) == 0 ? error : std::string(kErrInputChanged);
     }
-    if (!put(position, alone.fields(), arenaIndex, scratch)) return kErrInputChanged;
+    if (!put(batch, position, alone.fields(), arena, scratch)) return kErrInputChanged;
     return std::nullopt;
   };
 
-  for (size_t w = windowFirst; w < windowLast; ++w) {
-    const size_t first = windowStarts_[w];
-    const size_t last = windowStarts_[w + 1];
-    if (first == last) continue;
+  for (size_t first = 0, w = windowFirst; first < rows.size(); ++w) {
+    size_t last = first;
+    while (last < rows.size() && rows[last].place >> kWindowShift == w) ++last;
+    if (last == first) continue;
     const size_t windowBase = w << kWindowShift;
     std::string_view view;
     if (last - first >= kFewRows) {
@@ -125,64 +119,105 @@ MaybeError OriginalCells::readWindows(size_t windowFirst, size_t windowLast, siz
       reader = CsvReader(view, source_.delimiter);
     }
     for (size_t k = first; k < last; ++k) {
-      const uint32_t position = order_[k];
-      const uint64_t place = places_[position];
+      const auto [place, position] = rows[k];
       if (place - windowBase < view.size()) {
         reader.seek(place - windowBase, 1);
         if (reader.next() == CsvReader::Status::Record) {
-          if (!put(position, reader.fields(), arenaIndex, scratch)) return kErrInputChanged;
+          if (!put(batch, position, reader.fields(), arena, scratch)) return kErrInputChanged;
           continue;
         }
       }
       if (MaybeError error = readAlone(position, place)) return error;
     }
+    first = last;
   }
   return std::nullopt;
 }
 
-MaybeError OriginalCells::load(std::span<const std::span<const RowIndex>> pieces, bool keyed) {
+MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const RowIndex>> pieces, bool keyed) const {
   size_t n = 0;
   for (const auto& piece : pieces) n += piece.size();
-  places_.resize(n);
-  cells_.resize(n);
-  size_t at = 0;
-  RowIndex indices[kPlaceStep];
-  for (const auto& piece : pieces) {
-    for (size_t base = 0; base < piece.size(); base += kPlaceStep) {
-      const size_t m = std::min(kPlaceStep, piece.size() - base);
-      std::span<const RowIndex> rows = piece.subspan(base, m);
-      if (keyed) {
-        for (size_t j = 0; j < m; ++j) indices[j] = indexOfKeyed(rows[j]);
-        rows = std::span<const RowIndex>(indices, m);
-      }
-      results_.places(rows, places_.data() + at);
-      at += m;
-    }
-  }
-
-  // The batch's rows by the window their record begins in: a counting sort.
   const size_t size = file_->data().size();
   const size_t windows = (size >> kWindowShift) + 1;
-  windowStarts_.assign(windows + 1, 0);
-  for (const uint64_t place : places_) {
-    if (place >= size) return kErrInputChanged;
-    ++windowStarts_[(place >> kWindowShift) + 1];
-  }
-  for (size_t w = 0; w < windows; ++w) windowStarts_[w + 1] += windowStarts_[w];
-  std::vector<size_t> fill(windowStarts_.begin(), windowStarts_.end() - 1);
-  order_.resize(n);
-  for (size_t p = 0; p < n; ++p) order_[fill[places_[p] >> kWindowShift]++] = static_cast<uint32_t>(p);
 
-  // Two workers, each a run of windows holding about half the rows.
-  const size_t middle = static_cast<size_t>(
-      std::lower_bound(windowStarts_.begin(), windowStarts_.end(), n / 2) - windowStarts_.begin());
-  const size_t split = std::min(middle, windows);
-  MaybeError errors[2];
-  forBoth(2, secondThreadPays(n, kParallelRows), [&](size_t part) {
-    errors[part] = part == 0 ? readWindows(0, split, 0) : readWindows(split, windows, 1);
-  });
-  if (errors[0]) return errors[0];
-  return errors[1];
+  // The batch's rows by the window their record begins in: a counting sort.
+  ReservedArray<Batch::Placed> order;
+  std::vector<size_t> starts(windows + 1, 0);
+  {
+    ReservedArray<uint64_t> places;
+    places.assignZeros(n, spare_);
+    size_t at = 0;
+    RowIndex indices[kPlaceStep];
+    for (const auto& piece : pieces) {
+      for (size_t base = 0; base < piece.size(); base += kPlaceStep) {
+        const size_t m = std::min(kPlaceStep, piece.size() - base);
+        std::span<const RowIndex> rows = piece.subspan(base, m);
+        if (keyed) {
+          for (size_t j = 0; j < m; ++j) indices[j] = indexOfKeyed(rows[j]);
+          rows = std::span<const RowIndex>(indices, m);
+        }
+        results_.places(rows, places.data() + at);
+        at += m;
+      }
+    }
+    for (size_t p = 0; p < n; ++p) {
+      if (places[p] >= size) return kErrInputChanged;
+      ++starts[(places[p] >> kWindowShift) + 1];
+    }
+    for (size_t w = 0; w < windows; ++w) starts[w + 1] += starts[w];
+    std::vector<size_t> fill(starts.begin(), starts.end() - 1);
+    order.assignZeros(n, spare_);
+    for (size_t p = 0; p < n; ++p) order[fill[places[p] >> kWindowShift]++] = {places[p], p};
+  }
+  batch.cells_.assignZeros(n, spare_);
+
+  // Workers each take a run of windows holding about as many rows; every window is read by
+  // one of them, and only once.
+  const size_t parts =
+      n < kParallelRows ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
+  std::vector<size_t> splits{0};
+  for (size_t k = 1; k < parts; ++k) {
+    const size_t at = static_cast<size_t>(
+        std::lower_bound(starts.begin(), starts.end(), n * k / parts) - starts.begin());
+    splits.push_back(std::clamp(at, splits.back(), windows));
+  }
+  splits.push_back(windows);
+  if (batch.arenas_.size() < parts) batch.arenas_.resize(parts);
+  if (windowBuffers_.size() < parts) windowBuffers_.resize(parts);
+  for (size_t part = 0; part < parts; ++part) {
+    // Each row's record is its own stretch of the file; written out, its bytes at most
+    // double, and each column adds a comma and two quotes.
+    // Reserved for a batch of the usual size at once, so that later batches write over the
+    // pages of the first rather than into fresh ones.
+    const size_t rows = std::max(n, kCellBatchRows);
+    const size_t worst = 2 * size + rows * (3 * source_.columns.size() + 3) + 64;
+    ReservedArray<char>& arena = batch.arenas_[part];
+    if (arena.capacity() < worst) arena.reserve(worst);  // resident pages come with use only
+    arena.setEnd(arena.data());
+  }
+
+  std::vector<MaybeError> errors(parts);
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto work = [&](size_t part) {
+    try {
+      const size_t first = starts[splits[part]];
+      errors[part] = readWindows(batch, std::span<const Batch::Placed>(order.data() + first, starts[splits[part + 1]] - first),
+                                 splits[part], batch.arenas_[part], part);
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t part = 1; part < parts; ++part) workers.emplace_back(work, part);
+  work(0);
+  for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
+  for (MaybeError& error : errors) {
+    if (error) return error;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tessaly
