@@ -185,8 +185,8 @@ TEST_F(OriginalColumnsTest, ManyRowsSplitByStateKeepTheirCells) {
   for (int i = 0; i < 60000; ++i) {
     const std::string phone = std::string(blocks[i % 4]) + "-" + std::to_string(1000 + i % 9000);
     // Rows of about a hundred bytes: the file spans windows, and records run across their ends.
-    Cells row{std::to_string(i), i % 7 == 0 ? "Lee, \"Ann\"" : "n" + std::to_string(i), phone,
-              i % 5 ? "e" + std::to_string(i) + "@x.org" : "", std::string(40 + i % 50, 'p')};
+    Cells row{std::to_string(i), i % 7 == 0 ? "Lee, \"Ann\"" : std::string("n") + std::to_string(i), phone,
+              i % 5 ? std::string("e") + std::to_string(i) + "@x.org" : "", std::string(40 + i % 50, 'p')};
     input += row[0] + "," + (i % 7 == 0 ? csvQuoted(row[1]) : std::string(row[1])) + "," + row[2] + "," + row[3] + "," + row[4] + "\n";
     rows.push_back(row);
   }
