@@ -10,7 +10,6 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   uint32_t* low = seg.low.data();
   uint32_t* ends = seg.ends.data();
   char* raw = seg.raw.data();
-  uint32_t* places = seg.places.size() == seg.size() ? seg.places.data() : nullptr;
   uint32_t* blockRows = counts.dense ? counts.blockRows.data() : nullptr;
   uint64_t* blockFirst = counts.blockFirst.empty() ? nullptr : counts.blockFirst.data();
   constexpr size_t kAhead = 16;
@@ -31,7 +30,6 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
     if (kept != j) {
       std::memmove(raw + rawEnd, raw + begin, end - begin);
       low[kept] = low[j];
-      if (places) places[kept] = places[j];
     }
     rawEnd += end - begin;
     ends[kept] = rawEnd | (ends[j] & Segment::kTopBit);
@@ -50,7 +48,9 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   }
   seg.low.resize(kept);
   seg.ends.resize(kept);
-  if (places) seg.places.resize(kept);
+  if (duplicate && seg.places.size() == n && kept < n) {
+    seg.places.keepOnly([&](size_t j) { return !duplicate[firstRow + j]; });
+  }
   seg.raw.resize(rawEnd);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "record_places.h"
 #include "reserved_array.h"
 #include "retained_results.h"
 
@@ -28,13 +29,11 @@ struct Segment {
   ReservedArray<uint32_t> low;   // low 32 bits of the number
   ReservedArray<uint32_t> ends;  // end of the row's raw bytes; top bit: bit 32 of the number
   ReservedArray<char> raw;
-  // Where each row's record begins in the input, less `base`: kept only when the run keeps
-  // the original columns, so that an export can read the row's cells back.
-  ReservedArray<uint32_t> places;
-  uint64_t base = 0;
+  // Where each row's record begins in the input: kept only when the run keeps the original
+  // columns, so that an export can read the row's cells back.
+  RecordPlaces places;
 
   size_t size() const { return low.size(); }
-  uint64_t placeAt(size_t j) const { return base + places[j]; }
   uint32_t endAt(size_t j) const { return ends[j] & ~kTopBit; }
   // The ten digits as an integer, 0 for an invalid row.
   uint64_t digitsAt(size_t j) const {
@@ -121,7 +120,7 @@ class CompactResults final : public RetainedResults {
   void places(std::span<const uint64_t> indices, uint64_t* out) const override {
     for (const uint64_t i : indices) {
       const auto [s, j] = locate(i);
-      *out++ = segments_[s].placeAt(j);
+      *out++ = segments_[s].places.at(j);
     }
   }
 

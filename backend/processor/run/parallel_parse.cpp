@@ -42,15 +42,14 @@ void report(Progress& progress, ChunkParse& chunk, size_t offset) {
   chunk.reportedRows = chunk.rows;
 }
 
-Segment newSegment(const RunSetup& setup, size_t remainingBytes, size_t base) {
+Segment newSegment(const RunSetup& setup, size_t remainingBytes) {
   const std::shared_ptr<SpareMemory>& spare = setup.spare;
   Segment s;
   // A kept row takes at least one visible byte and a line end.
   const size_t rows = remainingBytes / 2 + 2;
   s.low.reserve(rows, spare);
   s.ends.reserve(rows, spare);
-  if (setup.keepPlaces) s.places.reserve(rows, spare);
-  s.base = base;
+  if (setup.keepPlaces) s.places.reserve(rows, remainingBytes, spare);
   s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1, spare);
   return s;
 }
@@ -83,7 +82,7 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   chunk.widest = 0;
   chunk.huge.clear();
   chunk.keys = KeyCounts();
-  chunk.segments.push_back(newSegment(setup, setup.data.size() - chunk.begin, chunk.begin));
+  chunk.segments.push_back(newSegment(setup, setup.data.size() - chunk.begin));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
   // One comparison a row decides whether progress is to be reported.
@@ -102,14 +101,12 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
     } else {
       candidate = pickPhone(fields, setup.position);
     }
-    const bool placeFits = !setup.keepPlaces || start - seg->base <= UINT32_MAX;
-    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw || !placeFits) {
-      if (seg->size() == 0 && placeFits) throw std::bad_alloc();  // one cell beyond 4 GiB
-      chunk.segments.push_back(
-          newSegment(setup, setup.data.size() - reader.offset() + candidate.text.size(), start));
+    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw) {
+      if (seg->size() == 0) throw std::bad_alloc();  // one cell beyond 4 GiB
+      chunk.segments.push_back(newSegment(setup, setup.data.size() - reader.offset() + candidate.text.size()));
       seg = &chunk.segments.back();
     }
-    if (setup.keepPlaces) seg->places.push_back(static_cast<uint32_t>(start - seg->base));
+    if (setup.keepPlaces) seg->places.push(start);
     uint64_t digits = 0;
     if (candidate.check.check == PhoneCheck::Ok) {
       digits = candidate.check.digits;

@@ -7,9 +7,36 @@
 #include <vector>
 
 #include "compact_results.h"
+#include "record_places.h"
 
 namespace tessaly {
 namespace {
+
+// Places whose distances take one to six bytes, across several marks, read back before and
+// after rows are dropped (which joins distances: one of 127 and one of 1 make 128, two bytes).
+TEST(RecordPlaces, ReadBackBeforeAndAfterRowsAreDropped) {
+  const uint64_t steps[] = {0, 1, 127, 1, 128, 16383, 16384, 2097152, 50, 60};
+  std::vector<uint64_t> expected;
+  RecordPlaces places;
+  places.reserve(1000, uint64_t{1} << 36, nullptr);
+  uint64_t place = 0;
+  for (size_t j = 0; j < 1000; ++j) {
+    // One distance of 2^35: six bytes.
+    place += (j == 500 ? uint64_t{1} << 35 : steps[j % 10]) + (j % 7);
+    expected.push_back(place);
+    places.push(place);
+  }
+  for (size_t j = 0; j < expected.size(); ++j) ASSERT_EQ(places.at(j), expected[j]) << j;
+
+  auto keep = [](size_t j) { return j % 3 != 1 && !(j >= 200 && j < 400); };
+  places.keepOnly(keep);
+  std::vector<uint64_t> kept;
+  for (size_t j = 0; j < expected.size(); ++j) {
+    if (keep(j)) kept.push_back(expected[j]);
+  }
+  ASSERT_EQ(places.size(), kept.size());
+  for (size_t j = 0; j < kept.size(); ++j) ASSERT_EQ(places.at(j), kept[j]) << j;
+}
 
 struct Stored {
   std::string raw;
