@@ -17,6 +17,9 @@
 #include "app.h"
 #include "console.h"
 #include "failure_text.h"
+#include "input_columns.h"
+#include "input_file.h"
+#include "number_column.h"
 #include "progress.h"
 #include "records.h"
 #include "unicode_text.h"
@@ -59,7 +62,8 @@ constexpr const char* kHelp =
     "  --table PATH              this reference table instead of data/ beside the program\n"
     "  --json                    print the run's result (and the export's) as JSON lines\n"
     "\n"
-    "Exit status: 0 done, 1 the run or the export failed, 2 a usage error.\n";
+    "Exit status: 0 done, 1 the run or the export failed, 2 a usage error (also a --column\n"
+    "the input lacks, or a --regions code no row of the run has: nothing is written).\n";
 
 constexpr const char* kModes[] = {"full", "merged", "separate", "by_city", "by_carrier"};
 
@@ -182,6 +186,11 @@ std::string seconds(Clock::duration d) {
   return text;
 }
 
+// "1 row", "2,345 rows".
+std::string counted(int64_t n, const char* one, const char* many) {
+  return grouped(n) + " " + (n == 1 ? one : many);
+}
+
 std::vector<std::string> splitCodes(const std::string& list) {
   std::vector<std::string> codes;
   size_t from = 0;
@@ -280,7 +289,7 @@ void warnOfSample(const ReferenceTableInfo& table) {
 
 void printRun(const ProcessResponse& r, const std::optional<ReferenceTableInfo>& table, Clock::duration took) {
   const BatchSummary& s = r.Summary;
-  std::printf("%s: %s rows in %s\n", r.InputPath.c_str(), grouped(s.TotalRows).c_str(), seconds(took).c_str());
+  std::printf("%s: %s in %s\n", r.InputPath.c_str(), counted(s.TotalRows, "row", "rows").c_str(), seconds(took).c_str());
   if (table) std::printf("  reference table: %s\n", tableText(*table).c_str());
   const std::pair<const char*, int64_t> counts[] = {
       {"matched", s.Success},      {"unknown", s.Unknown},
@@ -309,6 +318,46 @@ int fail(const std::string& text) {
   return 1;
 }
 
+// A mistake in the arguments that only the input or the run shows: status 2, as for any
+// other, and no usage text, since the arguments were well formed.
+int refuse(const std::string& text) {
+  std::fprintf(stderr, "tessaly-cli: %s\n", text.c_str());
+  return 2;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : ", ") + t;
+  return out;
+}
+
+// A --column name the input lacks would make every row search for its number instead: the
+// wrong column, silently. The input's own errors are left to the run, which words them.
+std::optional<std::string> missingColumn(const ProcessRequest& run) {
+  const std::string key = lowerCase(trimSpace(run.NumberColumn));
+  if (key.empty() || key == "auto" || key == "first") return std::nullopt;
+  const std::string extension = extensionOf(run.InputPath);
+  if (extension != ".csv" && extension != ".txt") return std::nullopt;
+  auto file = InputFile::open(run.InputPath);
+  if (!file) return std::nullopt;
+  auto columns = readInputColumns(**file.value, run.InputPath, extension == ".txt");
+  if (!columns || resolveNumberColumn(columns.value->header, run.NumberColumn) >= 0) return std::nullopt;
+  return "the input has no column " + run.NumberColumn + " (its columns: " + joined(columns.value->header) + ")";
+}
+
+// Region codes no row of the run is in: an export of them would leave out the rows meant.
+std::vector<std::string> unknownRegions(const std::vector<std::string>& codes, const ProcessResponse& response) {
+  std::vector<std::string> unknown;
+  for (const std::string& code : codes) {
+    const std::string_view trimmed = trimSpace(code);
+    if (trimmed.empty()) continue;
+    const bool known = std::any_of(response.RegionStats.begin(), response.RegionStats.end(),
+                                   [&](const RegionStat& r) { return r.Code == trimmed; });
+    if (!known) unknown.emplace_back(trimmed);
+  }
+  return unknown;
+}
+
 // The operation under Ctrl-C's watch while it runs, and the bar while it runs on a terminal.
 template <class Call>
 auto watched(Progress& progress, const char* operation, StageNames stages, bool bar, Call call) {
@@ -331,6 +380,8 @@ int run(const Options& o) {
   auto app = NewApp(o.table);
   if (const auto table = app->referenceTable(); table && table->builtInSample) warnOfSample(*table);
 
+  if (const auto missing = missingColumn(o.run)) return refuse(*missing);
+
   Progress reading;
   const auto runStart = Clock::now();
   auto processed = watched(reading, "ProcessNumbers", kRunStages, bar, [&] { return app->ProcessNumbers(o.run, &reading); });
@@ -351,6 +402,12 @@ int run(const Options& o) {
   ExportRequest request = *o.exportRequest;
   if (o.regions) {
     request.Regions = splitCodes(*o.regions);
+    if (const auto unknown = unknownRegions(request.Regions, response); !unknown.empty()) {
+      std::vector<std::string> codes;
+      for (const RegionStat& region : response.RegionStats) codes.push_back(region.Code);
+      return refuse(std::string(unknown.size() == 1 ? "no row of the run is in region " : "no row of the run is in regions ") +
+                    joined(unknown) + " (the run's regions: " + joined(codes) + "); nothing was written");
+    }
   } else {
     for (const RegionStat& region : response.RegionStats) request.Regions.push_back(region.Code);
   }
@@ -368,8 +425,8 @@ int run(const Options& o) {
     if (!writing.cancelled()) return fail(exported.error);
     std::string text = "interrupted: ";
     text += removed ? "the unfinished file " + *removed + " was removed" : "no file was being written";
-    text += "; " + std::to_string(written.size()) +
-            (written.size() == 1 ? " file written completely stays" : " files written completely stay");
+    text += "; " + counted(static_cast<int64_t>(written.size()), "file written completely stays",
+                           "files written completely stay");
     for (const WrittenFile& f : written) text += "\n  " + f.path;
     return fail(text);
   }
@@ -377,8 +434,8 @@ int run(const Options& o) {
     printJsonLine(*exported.value);
     return 0;
   }
-  std::printf("wrote %s rows into %zu %s in %s:\n", grouped(exported.value->Rows).c_str(), written.size(),
-              written.size() == 1 ? "file" : "files", seconds(exportTook).c_str());
+  std::printf("wrote %s into %s in %s:\n", counted(exported.value->Rows, "row", "rows").c_str(),
+              counted(static_cast<int64_t>(written.size()), "file", "files").c_str(), seconds(exportTook).c_str());
   for (const WrittenFile& f : written) std::printf("  %14s  %s\n", grouped(f.rows).c_str(), f.path.c_str());
   return 0;
 }

@@ -43,12 +43,12 @@ full       | txt | -           |
 full       | csv | -           | --no-dedup
 merged     | txt | CA,NY       |
 merged     | csv | -           | --no-original-columns
-separate   | txt | -           | --column=电话
+separate   | txt | -           | --column=column_2
 separate   | csv | CA,TX,无效  |
 by_city    | txt | -           | --no-dedup
 by_city    | csv | -           |
 by_carrier | txt | NY,未识别   |
-by_carrier | csv | -           | --no-dedup --column=电话
+by_carrier | csv | -           | --no-dedup --column=column_2
 separate   | csv | -           | --with-original-columns
 by_city    | csv | CA,无效     | --no-dedup --with-original-columns"
   local n=0 mode format regions options
@@ -131,8 +131,7 @@ _ | _                              | more than one input file"
   local engine_cases="
 $work/missing.csv |                                              | -
 $input            | --split full --out $work/not a folder/sub    | {\"output_dir\":\"$work/not a folder/sub\",\"mode\":\"full\",\"format\":\"txt\",\"regions\":[]}
-$input            | --split full --format xlsx --out $work/x     | {\"output_dir\":\"$work/x\",\"mode\":\"full\",\"format\":\"xlsx\",\"regions\":[]}
-$input            | --split merged --regions ZZ --out $work/m    | {\"output_dir\":\"$work/m\",\"mode\":\"merged\",\"format\":\"txt\",\"regions\":[\"ZZ\"]}"
+$input            | --split full --format xlsx --out $work/x     | {\"output_dir\":\"$work/x\",\"mode\":\"full\",\"format\":\"xlsx\",\"regions\":[]}"
   local file options bridge_export
   while IFS='|' read -r file options bridge_export; do
     file=$(echo $file) bridge_export=$(echo $bridge_export)
@@ -163,6 +162,34 @@ $input            | --split merged --regions ZZ --out $work/m    | {\"output_dir
     [ "$(cat "$work/err")" = "tessaly-cli: $expected" ] ||
       fail "$file ${args[*]}: said '$(cat "$work/err")', the bridge '$expected'"
   done <<<"$engine_cases"
+
+  # Mistakes only the input or the run shows: status 2, the reason, no usage line, nothing
+  # written; a missing column is found before the run, so nothing is printed at all.
+  # arguments | expected text | whether the run's summary is printed
+  local refusals="
+--split merged --regions ZZ --out $work/r1         | no row of the run is in region ZZ (the run's regions: CA, DC, NY, TX, 无效, 未识别); nothing was written | yes
+--split separate --regions CA,ZZ,,QQ --out $work/r2 | no row of the run is in regions ZZ, QQ (the run's regions:                                                | yes
+--column email --split full --out $work/r3         | the input has no column email (its columns: column_1, column_2, column_3)                                             | no
+--column=Phone                                     | the input has no column Phone (its columns: column_1, column_2, column_3)                                             | no"
+  local refused_args refused_text printed
+  while IFS='|' read -r refused_args refused_text printed; do
+    refused_args=$(echo $refused_args) refused_text=$(echo $refused_text) printed=$(echo $printed)
+    [ -n "$refused_args" ] || continue
+    local status=0
+    # shellcheck disable=SC2086
+    "$TESSALY_CLI" "$input" $refused_args >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 2 ] || fail "$refused_args: exit status $status, not 2"
+    grep -qF "tessaly-cli: $refused_text" "$work/err" || fail "$refused_args: no '$refused_text' in: $(cat "$work/err")"
+    ! grep -q '^usage:' "$work/err" || fail "$refused_args: a usage line for a well-formed call"
+    if [ "$printed" = yes ]; then
+      grep -q 'rows in' "$work/out" || fail "$refused_args: no summary of the run"
+    else
+      [ ! -s "$work/out" ] || fail "$refused_args: printed $(head -c 200 "$work/out")"
+    fi
+    [ -z "$(find "$work"/r[0-9] -type f 2>/dev/null)" ] || fail "$refused_args: wrote $(find "$work"/r[0-9] -type f)"
+  done <<<"$refusals"
+  # The fixture's first line is not a header by the run's rule, so its columns are the generated ones.
+  "$TESSALY_CLI" "$input" --column COLUMN_2 >/dev/null 2>"$work/err" || fail "--column COLUMN_2: $(cat "$work/err")"
 
   # A chosen table that does not exist is not replaced by the built-in one.
   local status=0

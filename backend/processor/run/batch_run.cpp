@@ -5,6 +5,7 @@
 #include "block_counts.h"
 #include "compact_results.h"
 #include "csv_reader.h"
+#include "input_columns.h"
 #include "input_file.h"
 #include "input_rows.h"
 #include "number_column.h"
@@ -26,41 +27,6 @@ namespace {
 constexpr uint64_t kParallelRows = 1u << 16;
 // Groups from which the statistics feed cities on a second thread.
 constexpr uint64_t kParallelGroups = 10000;
-
-// Where the data rows begin, and the header the preview's columns are named by.
-struct DataStart {
-  Row header;
-  size_t offset = 0;
-  int64_t line = 1;
-};
-
-// Reads a CSV's first record: a header when it looks like one, else the first data row. Sets
-// the number column of `setup`.
-MaybeError readHeader(const ProcessRequest& request, RunSetup& setup, DataStart& start) {
-  if (setup.txt) {
-    setup.delimiter = '\t';
-    start.header = Row{"phone"};
-    return std::nullopt;
-  }
-  // Read, not touched through the mapping, whose pages would count as ours through the whole
-  // run; its cells looked at where they were read, as the record can be one cell of hundreds
-  // of megabytes, and copied only when they are the header.
-  RecordWindow reader(*setup.file, setup.path, ',', setup.spare);
-  reader.seek(0, 1);
-  const CsvReader::Status status = reader.next();
-  if (status == CsvReader::Status::Error) return reader.error();
-  if (status == CsvReader::Status::End) return kErrEmptyInput;
-  const auto cleaned = cleanHeaderCells(reader.fields());
-  if (looksLikeHeader(cleaned)) {
-    start.header = Row(cleaned.begin(), cleaned.end());
-    start.offset = reader.offset();
-    start.line = reader.line();
-  } else {
-    start.header = generatedHeaders(cleaned.size());
-  }
-  setup.position = resolveNumberColumn(start.header, request.NumberColumn);
-  return std::nullopt;
-}
 
 // One mark per data row, set on each repeat of an earlier row's number.
 ReservedArray<uint8_t> findDuplicates(const std::vector<Segment>& segments, const KeyCounts& keys,
@@ -190,12 +156,15 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   RunSetup setup{&file,    file.data(),        ',', isTxtPath(request.InputPath), -1, progress, std::move(spare),
                  request.InputPath, request.KeepOriginalColumns};
-  DataStart start;
-  if (MaybeError error = readHeader(request, setup, start)) return R::fail(*error);
+  if (setup.txt) setup.delimiter = '\t';
+  auto columns = readInputColumns(file, setup.path, setup.txt, setup.spare);
+  if (!columns) return R::fail(columns.error);
+  const InputColumns start = std::move(*columns.value);
+  setup.position = resolveNumberColumn(start.header, request.NumberColumn);
 
-  if (progress) progress->total.store(setup.data.size() - start.offset, std::memory_order_relaxed);
+  if (progress) progress->total.store(setup.data.size() - start.dataOffset, std::memory_order_relaxed);
   ParseCounts parse;
-  auto parsed = parseAll(setup, start.offset, start.line, parse);
+  auto parsed = parseAll(setup, start.dataOffset, start.dataLine, parse);
   if (!parsed) return R::fail(parsed.error);
   const uint64_t totalRows = parse.rows;
   const KeyCounts& keys = parse.keys;
@@ -226,7 +195,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   std::vector<RowCells> cells;
   if (request.KeepOriginalColumns && !previewSources.empty())
-    cells = cellsOfRows(setup, start.offset, start.line, previewSources, huge);
+    cells = cellsOfRows(setup, start.dataOffset, start.dataLine, previewSources, huge);
   if (file.truncatedWhileRead()) return R::fail(truncatedWhileReadError(request.InputPath));
   // The mapped pages the cells were read from count as ours until the file is closed, and
   // a preview's cell can be hundreds of megabytes: closed before the preview is made.
