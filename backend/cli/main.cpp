@@ -42,7 +42,7 @@ void printJsonLine(const Record& record) {
 constexpr const char* kUsage =
     "usage: tessaly-cli INPUT [--column auto|first|NAME] [--no-dedup] [--no-original-columns]\n"
     "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]\n"
-    "                    [--with-original-columns]]\n"
+    "                    [--with-original-columns] [--per-region]]\n"
     "                   [--table PATH] [--json]\n"
     "       tessaly-cli --help | --version\n";
 
@@ -57,6 +57,8 @@ constexpr const char* kHelp =
     "  --out DIR                 the folder for the export's files (made when missing)\n"
     "  --format txt|csv          the files' format (default txt)\n"
     "  --regions CODE,...        the regions to export (default: every region of the run)\n"
+    "  --per-region              with --split by_city: one file per city of each region\n"
+    "                            (Springfield_IL, Springfield_MO) instead of per city name\n"
     "  --with-original-columns   CSV files carry each row's own input cells after the seven\n"
     "                            columns (the format is then csv unless --format says so)\n"
     "  --table PATH              this reference table instead of data/ beside the program\n"
@@ -74,6 +76,7 @@ struct Options {
   std::string table;
   bool json = false;
   bool withOriginalColumns = false;
+  bool perRegion = false;
 };
 
 struct UsageError {
@@ -112,7 +115,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
       value = arg.substr(eq + 1);
     }
     const bool flag = name == "--no-dedup" || name == "--no-original-columns" || name == "--json" ||
-                      name == "--with-original-columns";
+                      name == "--with-original-columns" || name == "--per-region";
     const bool valued = name == "--column" || name == "--split" || name == "--out" || name == "--format" ||
                         name == "--regions" || name == "--table";
     if (!flag && !valued) return UsageError{"unknown option: " + name};
@@ -125,6 +128,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
     if (name == "--no-original-columns") o.run.KeepOriginalColumns = false;
     if (name == "--json") o.json = true;
     if (name == "--with-original-columns") o.withOriginalColumns = true;
+    if (name == "--per-region") o.perRegion = true;
     if (name == "--column") o.run.NumberColumn = *value;
     if (name == "--split") mode = value;
     if (name == "--out") o.out = value;
@@ -134,13 +138,14 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
   }
   if (!haveInput) return UsageError{"no input file given"};
   if (!mode) {
-    if (o.out || o.format || o.regions || o.withOriginalColumns)
-      return UsageError{"--out, --format, --regions and --with-original-columns go with --split"};
+    if (o.out || o.format || o.regions || o.withOriginalColumns || o.perRegion)
+      return UsageError{"--out, --format, --regions, --with-original-columns and --per-region go with --split"};
     return o;
   }
   if (std::find(std::begin(kModes), std::end(kModes), *mode) == std::end(kModes))
     return UsageError{"unknown export mode: " + *mode + " (full, merged, separate, by_city, by_carrier)"};
   if (!o.out) return UsageError{"--split needs --out DIR"};
+  if (o.perRegion && *mode != "by_city") return UsageError{"--per-region goes with --split by_city"};
   ExportRequest request;
   request.Mode = *mode;
   request.OutputDir = *o.out;
@@ -153,6 +158,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
   }
   request.Format = o.format.value_or(o.withOriginalColumns ? "csv" : "txt");  // the engine judges the format
   request.WithOriginalColumns = o.withOriginalColumns;
+  request.CitiesByRegion = o.perRegion;
   o.exportRequest = std::move(request);
   return o;
 }

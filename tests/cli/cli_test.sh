@@ -50,7 +50,8 @@ by_city    | csv | -           |
 by_carrier | txt | NY,未识别   |
 by_carrier | csv | -           | --no-dedup --column=column_2
 separate   | csv | -           | --with-original-columns
-by_city    | csv | CA,无效     | --no-dedup --with-original-columns"
+by_city    | csv | CA,无效     | --no-dedup --with-original-columns
+by_city    | txt | -           | --per-region"
   local n=0 mode format regions options
   while IFS='|' read -r mode format regions options; do
     mode=$(echo $mode) format=$(echo $format) regions=$(echo $regions)
@@ -76,6 +77,7 @@ by_city    | csv | CA,无效     | --no-dedup --with-original-columns"
     local export_request
     local extra=
     [[ " $options " == *" --with-original-columns "* ]] && extra=',"with_original_columns":true'
+    [[ " $options " == *" --per-region "* ]] && extra="$extra"',"cities_by_region":true'
     export_request=$(printf '{"id":2,"method":"ExportNumbers","args":[{"output_dir":"%s","mode":"%s","format":"%s","regions":[%s]%s}]}' \
       "$(json_escape "$work/bridge/$name")" "$mode" "$format" "$codes" "$extra")
     # shellcheck disable=SC2086
@@ -101,8 +103,9 @@ _ | --bogus                        | unknown option: --bogus
 _ | --split                        | option --split needs a value
 _ | --split | sideways | --out | o | unknown export mode: sideways
 _ | --split | full                 | --split needs --out DIR
-_ | --out | o                      | --out, --format, --regions and --with-original-columns go with --split
-_ | --with-original-columns        | --out, --format, --regions and --with-original-columns go with --split
+_ | --out | o                      | --out, --format, --regions, --with-original-columns and --per-region go with --split
+_ | --with-original-columns        | --out, --format, --regions, --with-original-columns and --per-region go with --split
+_ | --split | separate | --out | o | --per-region | --per-region goes with --split by_city
 _ | --split | full | --out | o | --no-original-columns | --with-original-columns | --with-original-columns needs the original columns
 _ | --split | full | --out | o | --format | TXT | --with-original-columns | --with-original-columns writes CSV files
 _ | --json=yes                     | option --json takes no value

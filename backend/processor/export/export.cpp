@@ -33,7 +33,7 @@ std::string exportDateToday() {
 
 namespace {
 
-SliceBy sliceByOf(ExportMode mode) {
+SliceBy sliceByOf(ExportMode mode, bool citiesByRegion) {
   switch (mode) {
     case ExportMode::Full:
     case ExportMode::Merged:
@@ -41,7 +41,7 @@ SliceBy sliceByOf(ExportMode mode) {
     case ExportMode::Separate:
       return SliceBy::Region;
     case ExportMode::ByCity:
-      return SliceBy::City;
+      return citiesByRegion ? SliceBy::CityInRegion : SliceBy::City;
     case ExportMode::ByCarrier:
       return SliceBy::Carrier;
   }
@@ -68,7 +68,7 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
   if (mode != ExportMode::Full && regions.empty()) return R::fail("请选择至少一个地区");
 
   const ExportSlices sliced =
-      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode), true, spare);
+      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode, request.CitiesByRegion), true, spare);
   if (sliced.slices.empty()) return R::fail("没有可导出的号码");
 
   // TXT files hold numbers only, with the option or without.
@@ -84,7 +84,7 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
   files.reserve(sliced.slices.size());
   uint64_t total = 0;
   for (const auto& slice : sliced.slices) {
-    const std::string part = sliceByOf(mode) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
+    const std::string part = sliceByOf(mode, request.CitiesByRegion) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
     files.push_back({joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format))),
                      sliced.rowsOf(slice)});
     total += files.back().rows.size();

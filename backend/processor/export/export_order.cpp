@@ -110,6 +110,7 @@ std::string_view groupNameOf(const RetainedResults& results, const RowView& v, S
   const char* missing = kRegionUnknown;
   switch (by) {
     case SliceBy::City:
+    case SliceBy::CityInRegion:
       name = cityOf(results, v);
       missing = kUnknownCity;
       break;
@@ -190,7 +191,11 @@ Plan groupPlan(const RetainedResults& results, const RegionSet* set, SliceBy by,
   if (keep[regions.unknown]) plan.map.unknown = bucketOf(names.unknown, regions.unknown);
   if (keep[regions.invalid]) plan.map.invalid = bucketOf(names.invalid, regions.invalid);
   plan.sliceNames.reserve(pairs.size());
-  for (uint64_t p : pairs) plan.sliceNames.emplace_back(names.texts[p >> 32]);
+  for (uint64_t p : pairs) {
+    plan.sliceNames.emplace_back(names.texts[p >> 32]);
+    // Every pair its own slice: the city, then its region.
+    if (by == SliceBy::CityInRegion) plan.sliceNames.back().append("_").append(regions.texts[p & UINT32_MAX]);
+  }
   plan.map.narrow();
   return plan;
 }

@@ -188,6 +188,7 @@ json toJson(const ExportRequest& r) {
            {"regions", textList(r.Regions)}};
   // Only when asked for, so a request without the option reads as it always did.
   if (r.WithOriginalColumns) out["with_original_columns"] = true;
+  if (r.CitiesByRegion) out["cities_by_region"] = true;
   return out;
 }
 
@@ -213,7 +214,8 @@ Result<ExportRequest> exportRequestFromJson(const json& value) {
   FieldReader reader(value);
   if (auto error = firstError({reader.read("output_dir", r.OutputDir), reader.read("mode", r.Mode),
                                reader.read("format", r.Format), reader.read("regions", r.Regions),
-                               reader.read("with_original_columns", r.WithOriginalColumns)}))
+                               reader.read("with_original_columns", r.WithOriginalColumns),
+                               reader.read("cities_by_region", r.CitiesByRegion)}))
     return Result<ExportRequest>::fail(*error);
   return Result<ExportRequest>::ok(std::move(r));
 }

@@ -99,6 +99,9 @@ struct ExportRequest {
   std::vector<std::string> Regions;
   // CSV records carry the input row's own cells after their seven columns; absent is false.
   bool WithOriginalColumns = false;
+  // In mode "by_city", one file for each city of each region instead of each city name; absent
+  // is false.
+  bool CitiesByRegion = false;
 };
 
 struct ExportResponse {

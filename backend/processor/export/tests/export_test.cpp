@@ -173,6 +173,36 @@ TEST_F(ExportResultsTest, ByCityJoinsStatesAndKeepsCoincidingNamesApart) {
   EXPECT_EQ(readFile(name("城市_未知城市.txt")), "bad\n");
 }
 
+TEST_F(ExportResultsTest, ByCityPerRegionKeepsSameNamedCitiesOfTwoStatesApart) {
+  results->number("4172000001").number("2172000001").number("2172000002").number("3051000001");
+  ExportRequest request{dir.path().string(), "by_city", "txt", {"IL", "MO", "FL", "CA", "DC", "无效", "未识别"}};
+  request.CitiesByRegion = true;
+  auto got = exportResults(request, [this] { return SharedResults(results); }, kDate);
+  ASSERT_TRUE(got) << got.error;
+  // By city, then region code; a name part cleaned as a whole; the unknown and invalid rows
+  // each under their own region.
+  EXPECT_EQ(got.value->Files, (std::vector<std::string>{
+                                  name("城市_LOS_ANGELES_CA.txt"),
+                                  name("城市_Miami_FL.txt"),
+                                  name("城市_SPRINGFIELD_IL.txt"),
+                                  name("城市_SPRINGFIELD_MO.txt"),
+                                  name("城市_Washington_DC.txt"),
+                                  name("城市_未知城市_无效.txt"),
+                                  name("城市_未知城市_未识别.txt"),
+                              }));
+  EXPECT_EQ(got.value->Rows, 9);
+  EXPECT_EQ(readFile(name("城市_SPRINGFIELD_IL.txt")), "12172000001\n12172000002\n");
+  EXPECT_EQ(readFile(name("城市_SPRINGFIELD_MO.txt")), "14172000001\n");
+  EXPECT_EQ(readFile(name("城市_LOS_ANGELES_CA.txt")), "12135550001\n12135550002\n");
+
+  // Without the choice the two Springfields share one file, as before.
+  request.CitiesByRegion = false;
+  request.OutputDir = testing::utf8Path(dir.path() / "joined");
+  auto joined = exportResults(request, [this] { return SharedResults(results); }, kDate);
+  ASSERT_TRUE(joined) << joined.error;
+  EXPECT_EQ(readFile(request.OutputDir + "/quorvel_20260720_城市_SPRINGFIELD.txt"), "12172000001\n12172000002\n14172000001\n");
+}
+
 TEST_F(ExportResultsTest, ByCarrierNamesCleanedCarriers) {
   auto got = run("by_carrier", {"CA", "DC"}, "csv");
   ASSERT_TRUE(got) << got.error;

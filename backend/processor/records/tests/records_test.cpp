@@ -46,7 +46,9 @@ TEST(RecordsJson, ExportRequestBothWays) {
   // Written only when asked for, so a request without it reads as it always did.
   EXPECT_EQ(toJson(request).dump(), R"({"format":"CSV","mode":"by_city","output_dir":"/out","regions":["CA","未识别"]})");
   request.WithOriginalColumns = true;
+  request.CitiesByRegion = true;
   EXPECT_TRUE(exportRequestFromJson(toJson(request)).value->WithOriginalColumns);
+  EXPECT_TRUE(exportRequestFromJson(toJson(request)).value->CitiesByRegion);
   EXPECT_EQ(exportRequestFromJson(json::parse(R"({"with_original_columns":"yes"})")).error,
             "invalid request: \"with_original_columns\" must be true or false");
   EXPECT_EQ(toJson(ExportResponse{{"/out/a.txt"}, 3}).dump(), R"({"files":["/out/a.txt"],"rows":3})");
