@@ -503,7 +503,7 @@ describe("export", () => {
     goTo("Export Center");
     bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
     await invoke(() => shown("export").onSelectOutputDirectory());
-    expect(await exportAs("csv")).toBe("Export complete: 5 rows, 1 files. The files carry the input file's own columns.");
+    expect(await exportAs("csv")).toBe("Export complete: 5 rows, 1 file. The files carry the input file's own columns.");
     expect(lastRequest()).toHaveProperty("with_original_columns", true);
     goTo("Results");
     await invoke(() => shown("results").onClearCurrentData());

@@ -35,6 +35,7 @@ export function AppRoot() {
             processResult={app.processResult}
             selectedRegions={app.selectedInRegionOrder}
             onRegionToggle={app.onRegionToggle}
+            onSelectRegions={app.onSelectRegions}
             onClearCurrentData={app.onClearCurrentData}
           />
         );
@@ -51,10 +52,13 @@ export function AppRoot() {
             exportError={app.exportError}
             exportedFiles={app.exportedFiles}
             onRegionToggle={app.onRegionToggle}
+            onSelectRegions={app.onSelectRegions}
             onSelectOutputDirectory={app.onSelectOutputDirectory}
             originalColumnsKept={app.originalColumnsKept}
             includeOriginalColumns={app.includeOriginalColumns}
             onIncludeOriginalColumnsChange={app.onIncludeOriginalColumnsChange}
+            citiesByRegion={app.citiesByRegion}
+            onCitiesByRegionChange={app.onCitiesByRegionChange}
             onExport={app.onExport}
           />
         );

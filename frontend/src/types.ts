@@ -74,6 +74,8 @@ export interface ExportRequest {
   regions: string[];
   /** CSV records carry the input row's cells after the seven fixed columns; absent means off. */
   with_original_columns?: boolean;
+  /** By city: one file per city of each region; absent means one per city name. */
+  cities_by_region?: boolean;
 }
 
 /** Answer of ExportNumbers. */

@@ -37,6 +37,11 @@ export function formatCount(n: number): string {
   return countFormat.format(Number.isFinite(n) ? n : 0);
 }
 
+/** A count with its English noun, singular for exactly one: "1 file", "2 files", "1,234 rows". */
+export function countNoun(n: number, one: string, many: string): string {
+  return `${formatCount(n)} ${n === 1 ? one : many}`;
+}
+
 const TIME_ZONES: Record<Language, string> = {
   "zh-CN": "Asia/Shanghai",
   "zh-TW": "Asia/Shanghai",

@@ -2,5 +2,5 @@
 export { CATALOGUE_KEYS, catalogue, type CatalogueKey } from "./catalogue";
 export { LANGUAGES, DEFAULT_LANGUAGE, inlineText, parseLanguage, type LanguageOption } from "./languages";
 export { translate } from "./translate";
-export { REGION_NAMES, regionLabel, formatCount, clockText } from "./format";
+export { REGION_NAMES, regionLabel, formatCount, countNoun, clockText } from "./format";
 export { LanguageProvider, useLanguage, readStoredLanguage, type LanguageContextValue } from "./LanguageProvider";

@@ -30,10 +30,13 @@ function props(parts: Partial<ExportPageProps> = {}): ExportPageProps {
     exportError: "",
     exportedFiles: [],
     onRegionToggle: vi.fn(),
+    onSelectRegions: vi.fn(),
     onSelectOutputDirectory: vi.fn(),
     originalColumnsKept: true,
     includeOriginalColumns: false,
     onIncludeOriginalColumnsChange: vi.fn(),
+    citiesByRegion: false,
+    onCitiesByRegionChange: vi.fn(),
     onExport: vi.fn(),
     ...parts,
   };
@@ -106,6 +109,45 @@ describe("ExportPage", () => {
     expect(plannedFiles()).toEqual([`quorvel_${today}_城市_Kansas_City.txt`, `quorvel_${today}_城市_St._Louis.txt`]);
   });
 
+  describe("keeping same-named cities of different regions apart", () => {
+    const city = (region: string, name: string, rows: number): GroupStat => ({ region, code: `${region}_${name}`, name, rows });
+    const result = makeResult([regionStat("IL", 6), regionStat("MA", 1), regionStat("OR", 3)], {
+      city_stats: [city("IL", "Springfield", 4), city("MA", "Springfield", 1), city("IL", "Chicago", 2), city("OR", "Portland", 3)],
+    });
+    const box = () => screen.queryByRole("checkbox", { name: "同名城市按州分开" });
+
+    it("is offered only in the by-city mode and reports a tick", async () => {
+      const p = props({ processResult: result, selectedRegions: ["IL", "MA", "OR"] });
+      renderInLanguage(<ExportPage {...p} />);
+      for (const mode of ["merged", "separate", "by_carrier", "full"]) {
+        await userEvent.selectOptions(selects()[0], mode);
+        expect(box()).toBeNull();
+      }
+      await userEvent.selectOptions(selects()[0], "by_city");
+      expect(box()).not.toBeChecked();
+      await userEvent.click(box()!);
+      expect(p.onCitiesByRegionChange).toHaveBeenCalledWith(true);
+    });
+
+    it.each([
+      [false, ["2 个地区", "7 行", "2 个文件"], [`quorvel_${today}_城市_Chicago.txt`, `quorvel_${today}_城市_Springfield.txt`]],
+      [
+        true,
+        ["2 个地区", "7 行", "3 个文件"],
+        [`quorvel_${today}_城市_Chicago_IL.txt`, `quorvel_${today}_城市_Springfield_IL.txt`, `quorvel_${today}_城市_Springfield_MA.txt`],
+      ],
+    ])("ticked %s: the plan counts the files it makes", async (citiesByRegion, cells, files) => {
+      const selected = { processResult: result, selectedRegions: ["IL", "MA"], citiesByRegion };
+      const view = renderInLanguage(<ExportPage {...props(selected)} />);
+      await userEvent.selectOptions(selects()[0], "by_city");
+      expect(box()!.checked).toBe(citiesByRegion);
+      expect(actionCells()).toEqual(cells);
+      expect(plannedFiles()).toEqual(files);
+      view.switchLanguage("en");
+      expect(screen.getByRole("checkbox", { name: "Keep same-named cities of different regions apart" })).toBeInTheDocument();
+    });
+  });
+
   it("lists xlsx without letting it be chosen", () => {
     renderInLanguage(<ExportPage {...props({ processResult: makeResult([regionStat("CA", 1)]) })} />);
     const xlsx = within(selects()[1]).getByRole("option", { name: "XLSX（即将支持）" }) as HTMLOptionElement;
@@ -150,16 +192,14 @@ describe("ExportPage", () => {
     ]);
   });
 
-  it("shows more regions in steps of 10 and reports ticks with the code", async () => {
+  it("shows every region at once, with no show-more button, and reports ticks with the code", async () => {
     const p = props({ processResult: makeResult(STATES.slice(0, 23).map((code) => regionStat(code, 1))), selectedRegions: ["AK"] });
     renderInLanguage(<ExportPage {...p} />);
     const table = document.querySelector<HTMLElement>(".export-region-table")!;
     const footerText = () => table.querySelector(".progressive-footer")!.textContent;
-    expect(footerText()).toBe("已显示 10 / 23 个地区显示更多地区");
-    expect(document.querySelector(".panel-title-row .soft-tag")).toHaveTextContent("已显示 10 / 23 个地区");
-    await userEvent.click(within(table).getByRole("button"));
-    await userEvent.click(within(table).getByRole("button"));
     expect(footerText()).toBe("已显示 23 / 23 个地区已显示全部");
+    expect(document.querySelector(".panel-title-row .soft-tag")).toHaveTextContent("已显示 23 / 23 个地区");
+    expect(within(table).queryByRole("button", { name: "显示更多地区" })).toBeNull();
     const boxes = within(table).getAllByRole("checkbox") as HTMLInputElement[];
     expect(boxes.filter((b) => b.checked).map((b) => b.getAttribute("aria-label"))).toEqual(["AK（阿拉斯加）"]);
     await userEvent.click(boxes[22]);
@@ -200,7 +240,7 @@ describe("ExportPage", () => {
     const files = Array.from({ length: 7030 }, (_, i) => `/home/user/exports/quorvel_20261215_City ${String(i).padStart(4, "0")}.txt`);
     const view = renderInLanguage(<ExportPage {...props({ processResult: makeResult([regionStat("CA", 1)]), exportedFiles: files })} />);
     const panel = screen.getByRole("heading", { name: "已生成文件" }).closest("section")!;
-    expect(within(panel).getByText("7030 个文件")).toBeInTheDocument();
+    expect(within(panel).getByText("7,030 个文件")).toBeInTheDocument();
     const shown = () => [...panel.querySelectorAll("li")].map((li) => li.textContent);
     expect(shown().length).toBeLessThan(40);
     expect(shown().slice(0, 3)).toEqual(files.slice(0, 3));
@@ -215,7 +255,7 @@ describe("ExportPage", () => {
     }
     expect(shown().at(-1)).toBe(files[7029]);
     view.switchLanguage("en");
-    expect(within(panel).getByText("7030 files")).toBeInTheDocument();
+    expect(within(panel).getByText("7,030 files")).toBeInTheDocument();
   });
 
   it("returns to merged and txt when shown anew, keeping the root's selection and folder", async () => {
@@ -323,14 +363,14 @@ describe("ExportPage", () => {
     planFor.mockClear();
     const view = renderInLanguage(page());
     await userEvent.selectOptions(selects()[0], "by_city");
-    expect(actionCells()).toEqual(["60 个地区", "60,000 行", "15000 个文件"]);
+    expect(actionCells()).toEqual(["60 个地区", "60,000 行", "15,000 个文件"]);
 
     const started = performance.now();
     await userEvent.click(screen.getByRole("checkbox", { name: "AL（阿拉巴马）" }));
     view.rerenderPage(page());
     const toggled = performance.now() - started;
     expect(onRegionToggle).toHaveBeenCalledWith("AL");
-    expect(actionCells()).toEqual(["59 个地区", "59,000 行", "15000 个文件"]);
+    expect(actionCells()).toEqual(["59 个地区", "59,000 行", "15,000 个文件"]);
     expect(screen.getByRole("checkbox", { name: "AL（阿拉巴马）" })).not.toBeChecked();
 
     await userEvent.selectOptions(selects()[0], "by_carrier");
@@ -341,7 +381,7 @@ describe("ExportPage", () => {
     // Changes that are no input of the plan do not work it out again.
     const calls = planFor.mock.calls.length;
     view.rerenderPage(page({ exportMessage: "导出完成：1 行，1 个文件。", exporting: true }));
-    await userEvent.click(within(document.querySelector<HTMLElement>(".export-region-table")!).getByRole("button", { name: "显示更多地区" }));
+    fireEvent.scroll(document);
     expect(planFor.mock.calls.length).toBe(calls);
     console.info(`export page, 60 regions / 30,000 cities / 5,000 carriers: tick and redraw took ${toggled.toFixed(0)} ms`);
   });

@@ -1,15 +1,16 @@
 import { useId, useMemo, useState } from "react";
 import { FolderOpen } from "lucide-react";
-import { formatCount, useLanguage } from "../i18n";
-import { exportPlanFor } from "../state/exportPlan";
+import { countNoun, formatCount, useLanguage } from "../i18n";
+import { exportPlanFor, keepsCitiesApart } from "../state/exportPlan";
 import type { ExportState } from "../state/exportFlow";
 import { CARRIES_COLUMNS, originalColumnsOption } from "../state/originalColumns";
 import type { ExportFormat, ExportMode, ProcessResponse } from "../types";
 import { FileWindow } from "./FileWindow";
 import { PageHeading } from "./PageHeading";
-import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
+import { ProgressiveTable } from "./ProgressiveTable";
+import { RegionQuickSelect } from "./RegionQuickSelect";
 import { regionRowsOf, shareText } from "./regionRows";
-import { RegionTickRow } from "./RegionTickRow";
+import { RegionTickRows } from "./RegionTickRow";
 import { StageList } from "./StageList";
 
 /** What the export button hands to the root. */
@@ -24,12 +25,17 @@ export interface ExportPageProps extends ExportState {
   /** Selected codes in ticking order. */
   selectedRegions: string[];
   onRegionToggle: (code: string) => void;
+  /** Replaces the whole selection: all, none or one region. */
+  onSelectRegions: (codes: string[]) => void;
   onSelectOutputDirectory: () => void;
   /** The run of `processResult` was asked to keep the original columns. */
   originalColumnsKept: boolean;
   /** The stored choice; it counts only where the box is enabled. */
   includeOriginalColumns: boolean;
   onIncludeOriginalColumnsChange: (on: boolean) => void;
+  /** The stored by-city choice; it counts only in the by-city mode. */
+  citiesByRegion: boolean;
+  onCitiesByRegionChange: (on: boolean) => void;
   onExport: (choice: ExportChoice) => void;
 }
 
@@ -49,16 +55,17 @@ export function ExportPage(props: ExportPageProps) {
 
   // A large run has tens of thousands of city and carrier entries: the plan is
   // worked out again only when one of its inputs changes.
+  const apart = keepsCitiesApart(mode, props.citiesByRegion);
   const plan = useMemo(
-    () => exportPlanFor(processResult, props.selectedRegions, mode, format),
-    [processResult, props.selectedRegions, mode, format],
+    () => exportPlanFor(processResult, props.selectedRegions, mode, format, { citiesByRegion: apart }),
+    [processResult, props.selectedRegions, mode, format, apart],
   );
 
   const chips = (selectedCount: number, totalRows: number, fileCount: number) => (
     <div className="summary-strip compact">
-      <span>{pick(`已选 ${selectedCount} 个地区`, `${selectedCount} regions selected`)}</span>
-      <span>{pick(`${formatCount(totalRows)} 行`, `${formatCount(totalRows)} rows`)}</span>
-      <span>{pick(`${fileCount} 个文件`, `${fileCount} files`)}</span>
+      <span>{pick(`已选 ${selectedCount} 个地区`, `${countNoun(selectedCount, "region", "regions")} selected`)}</span>
+      <span>{pick(`${formatCount(totalRows)} 行`, countNoun(totalRows, "row", "rows"))}</span>
+      <span>{pick(`${formatCount(fileCount)} 个文件`, countNoun(fileCount, "file", "files"))}</span>
     </div>
   );
   const title = pick("选择地区、格式和导出模式", "Choose regions, format, and export mode");
@@ -98,6 +105,7 @@ export function ExportPage(props: ExportPageProps) {
           processResult={processResult}
           selectedRegions={props.selectedRegions}
           onRegionToggle={props.onRegionToggle}
+          onSelectRegions={props.onSelectRegions}
         />
         <ExportActions
           {...props}
@@ -115,7 +123,7 @@ export function ExportPage(props: ExportPageProps) {
           <div className="panel-title-row">
             <h2>{pick("已生成文件", "Generated Files")}</h2>
             <span className="soft-tag">
-              {pick(`${props.exportedFiles.length} 个文件`, `${props.exportedFiles.length} files`)}
+              {pick(`${formatCount(props.exportedFiles.length)} 个文件`, countNoun(props.exportedFiles.length, "file", "files"))}
             </span>
           </div>
           <FileWindow files={props.exportedFiles} label={pick("已生成文件", "Generated Files")} />
@@ -129,29 +137,33 @@ interface ExportRegionsProps {
   processResult: ProcessResponse;
   selectedRegions: string[];
   onRegionToggle: (code: string) => void;
+  onSelectRegions: (codes: string[]) => void;
 }
 
-function ExportRegions({ processResult, selectedRegions, onRegionToggle }: ExportRegionsProps) {
+/** Height of a compact region row; the stylesheet gives the same. */
+const EXPORT_REGION_ROW_HEIGHT = 40;
+
+function ExportRegions({ processResult, selectedRegions, onRegionToggle, onSelectRegions }: ExportRegionsProps) {
   const { pick } = useLanguage();
   const regionRows = useMemo(() => regionRowsOf(processResult), [processResult]);
+  const regionCodes = useMemo(() => regionRows.map((row) => row.code), [regionRows]);
   const selected = useMemo(() => new Set(selectedRegions), [selectedRegions]);
-  const { shown, showMore, allShown } = useShownCount(regionRows.length, runKeyOf(processResult), tenMore);
-  const countText = pick(`已显示 ${shown} / ${regionRows.length} 个地区`, `Showing ${shown} / ${regionRows.length} regions`);
+  const selectedCount = regionCodes.filter((code) => selected.has(code)).length;
+  const total = regionRows.length;
+  const countText = pick(`已显示 ${total} / ${total} 个地区`, `Showing ${total} / ${total} regions`);
   const processed = processResult.summary.processed_rows;
 
   return (
     <section className="data-panel">
       <div className="panel-title-row">
         <h2>{pick("选择导出地区", "Select Export Regions")}</h2>
-        <span className="soft-tag">{countText}</span>
+        <span className="region-title-items">
+          <RegionQuickSelect codes={regionCodes} selectedCount={selectedCount} onSelectRegions={onSelectRegions} />
+          <span className="soft-tag">{countText}</span>
+        </span>
       </div>
-      <ProgressiveTable
-        sizeClass="export-region-table"
-        countText={countText}
-        allShown={allShown}
-        moreLabel={pick("显示更多地区", "Show more regions")}
-        onMore={showMore}
-      >
+      {/* Every region in the page's own scroll: no box in a box, no "show more". */}
+      <ProgressiveTable sizeClass="export-region-table page-scrolled" countText={countText} allShown>
         <table className="compact-table">
           <thead>
             <tr>
@@ -161,14 +173,20 @@ function ExportRegions({ processResult, selectedRegions, onRegionToggle }: Expor
               <th className="numeric">{pick("占比", "Share")}</th>
             </tr>
           </thead>
-          <tbody>
-            {regionRows.slice(0, shown).map((row) => (
-              <RegionTickRow key={row.code} code={row.code} checked={selected.has(row.code)} onToggle={onRegionToggle}>
+          <RegionTickRows
+            rows={regionRows}
+            selected={selected}
+            rowHeight={EXPORT_REGION_ROW_HEIGHT}
+            cellCount={2}
+            cells={(row) => (
+              <>
                 <td className="numeric">{formatCount(row.rows)}</td>
                 <td className="numeric">{shareText(row.rows, processed)}</td>
-              </RegionTickRow>
-            ))}
-          </tbody>
+              </>
+            )}
+            onToggle={onRegionToggle}
+            onOnly={(code) => onSelectRegions([code])}
+          />
         </table>
       </ProgressiveTable>
     </section>
@@ -201,9 +219,9 @@ function ExportActions(props: ExportActionsProps) {
       <section className="export-side-section">
         <h3>{pick("导出操作", "Export Action")}</h3>
         <div className="summary-strip export-summary">
-          <span>{pick(`${props.selectedCount} 个地区`, `${props.selectedCount} regions`)}</span>
-          <span>{pick(`${formatCount(props.totalRows)} 行`, `${formatCount(props.totalRows)} rows`)}</span>
-          <span>{pick(`${files.length} 个文件`, `${files.length} files`)}</span>
+          <span>{pick(`${props.selectedCount} 个地区`, countNoun(props.selectedCount, "region", "regions"))}</span>
+          <span>{pick(`${formatCount(props.totalRows)} 行`, countNoun(props.totalRows, "row", "rows"))}</span>
+          <span>{pick(`${formatCount(files.length)} 个文件`, countNoun(files.length, "file", "files"))}</span>
         </div>
       </section>
 
@@ -214,7 +232,7 @@ function ExportActions(props: ExportActionsProps) {
             <li key={index}>{file}</li>
           ))}
         </ul>
-        {rest > 0 ? <p className="muted-text">{pick(`还有 ${rest} 个文件`, `${rest} more files`)}</p> : null}
+        {rest > 0 ? <p className="muted-text">{pick(`还有 ${formatCount(rest)} 个文件`, `${countNoun(rest, "more file", "more files")}`)}</p> : null}
         {columns.on ? <p className="muted-text carries-columns">{pick(...CARRIES_COLUMNS)}</p> : null}
       </section>
 
@@ -246,6 +264,16 @@ function ExportActions(props: ExportActionsProps) {
           reason={columns.reason ? pick(...columns.reason) : ""}
           onChange={props.onIncludeOriginalColumnsChange}
         />
+        {mode === "by_city" ? (
+          <label className="check-line cities-by-region">
+            <input
+              type="checkbox"
+              checked={props.citiesByRegion}
+              onChange={(event) => props.onCitiesByRegionChange(event.target.checked)}
+            />
+            {pick("同名城市按州分开", "Keep same-named cities of different regions apart")}
+          </label>
+        ) : null}
         <div className="folder-field">
           <span>{pick("输出目录", "Output folder")}</span>
           <button type="button" className="secondary-button" onClick={props.onSelectOutputDirectory}>

@@ -1,17 +1,13 @@
 import { useState } from "react";
+import { rowsInView } from "./WindowedRows";
 
 /** Height of one path line and the gap under it; the stylesheet gives the same sizes. */
 export const FILE_ROW_STRIDE = 25;
 /** Height of the scroll box; the stylesheet caps .file-window at this. */
 export const FILE_WINDOW_HEIGHT = 280;
-/** Lines drawn above and below the visible ones, so a quick scroll shows no gap. */
-const OVERSCAN = 8;
-
 /** First and last (exclusive) index of the lines drawn at a scroll offset. */
 export function windowRange(scrollTop: number, count: number) {
-  const first = Math.max(0, Math.floor(scrollTop / FILE_ROW_STRIDE) - OVERSCAN);
-  const last = Math.min(count, Math.ceil((scrollTop + FILE_WINDOW_HEIGHT) / FILE_ROW_STRIDE) + OVERSCAN);
-  return { first, last };
+  return rowsInView(-scrollTop, FILE_WINDOW_HEIGHT, FILE_ROW_STRIDE, count);
 }
 
 /**

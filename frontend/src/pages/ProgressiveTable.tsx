@@ -26,8 +26,9 @@ interface ProgressiveTableProps {
   /** The footer's count text, such as "已显示 3 / 12 个地区". */
   countText: string;
   allShown: boolean;
-  moreLabel: string;
-  onMore: () => void;
+  /** The "show more" button; a table that always shows every row has none. */
+  moreLabel?: string;
+  onMore?: () => void;
   /** The table itself. */
   children: ReactNode;
 }

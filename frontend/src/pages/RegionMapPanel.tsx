@@ -1,5 +1,5 @@
 import { memo, useId, useMemo, useState, type KeyboardEvent, type SyntheticEvent } from "react";
-import { formatCount, regionLabel, useLanguage } from "../i18n";
+import { countNoun, formatCount, regionLabel, useLanguage } from "../i18n";
 import type { ProcessResponse } from "../types";
 import { bandOf, shadingBands, type ShadingBand } from "./mapBands";
 import { shareText } from "./regionRows";
@@ -9,6 +9,8 @@ export interface RegionMapPanelProps {
   processResult: ProcessResponse;
   selected: ReadonlySet<string>;
   onRegionToggle: (code: string) => void;
+  /** Makes one region the whole selection. */
+  onRegionOnly: (code: string) => void;
 }
 
 /** A region as the map draws it: shaded and a control when it has rows, neutral otherwise. */
@@ -28,7 +30,7 @@ function regionCodeOf(event: SyntheticEvent): string | null {
   return target?.closest?.("[data-code]")?.getAttribute("data-code") ?? null;
 }
 
-export function RegionMapPanel({ processResult, selected, onRegionToggle }: RegionMapPanelProps) {
+export function RegionMapPanel({ processResult, selected, onRegionToggle, onRegionOnly }: RegionMapPanelProps) {
   const { pick, language } = useLanguage();
   const titleId = useId();
   const hatchId = `region-map-hatch${useId().replace(/[^\w-]/g, "")}`;
@@ -62,13 +64,29 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
     const code = regionCodeOf(event);
     if (code) onRegionToggle(code);
   };
+  // The menu key, Shift+F10 and a right click all raise the context menu event; the
+  // web view's own menu has nothing for a map region, so they select only that region.
+  const onlyFrom = (event: SyntheticEvent) => {
+    const code = regionCodeOf(event);
+    if (!code) return;
+    event.preventDefault();
+    onRegionOnly(code);
+  };
   const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "ContextMenu") {
+      onlyFrom(event);
+      return;
+    }
     if (event.key !== " ") return;
     event.preventDefault();
     toggleFrom(event);
   };
   const showFrom = (event: SyntheticEvent) => setActive(regionCodeOf(event));
 
+  const onlyHint = pick(
+    "：单击勾选或取消；双击、右键或按菜单键只选此地区",
+    ": click to tick or untick; double-click, right-click or press the menu key to select only this region",
+  );
   const activeRegion = active ? regions.find((r) => r.shape.code === active && r.band) : undefined;
   const invalid = rowsByCode.get("无效") ?? 0;
   const unknown = rowsByCode.get("未识别") ?? 0;
@@ -83,6 +101,8 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
           role="group"
           aria-labelledby={titleId}
           onClick={toggleFrom}
+          onDoubleClick={onlyFrom}
+          onContextMenu={onlyFrom}
           onKeyDown={onKeyDown}
           onPointerOver={showFrom}
           onPointerLeave={() => setActive(null)}
@@ -94,7 +114,7 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
               <rect className="region-map-hatch" width={3.5} height={7} />
             </pattern>
           </defs>
-          <RegionMapShapes regions={regions} hatch={`url(#${hatchId})`} />
+          <RegionMapShapes regions={regions} hatch={`url(#${hatchId})`} onlyHint={onlyHint} />
           {activeRegion && (
             <g className="region-map-highlight" aria-hidden="true">
               <path className="region-map-halo" d={activeRegion.shape.d} />
@@ -106,7 +126,7 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
           <div className="region-map-detail" aria-hidden="true">
             <strong>{regionLabel(activeRegion.shape.code, language)}</strong>
             <span>
-              {pick(`${formatCount(activeRegion.rows)} 条`, `${formatCount(activeRegion.rows)} rows`)}
+              {pick(`${formatCount(activeRegion.rows)} 条`, countNoun(activeRegion.rows, "row", "rows"))}
               {" · "}
               {shareText(activeRegion.rows, processResult.summary.processed_rows)}
             </span>
@@ -119,7 +139,7 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
           <li key={band.low}>
             <span className={`region-map-swatch shade-${band.shade}`} aria-hidden="true" />
             {band.low === band.high ? formatCount(band.low) : `${formatCount(band.low)}–${formatCount(band.high)}`}
-            <span className="muted-text">{pick(`${band.regions} 个地区`, `${band.regions} regions`)}</span>
+            <span className="muted-text">{pick(`${formatCount(band.regions)} 个地区`, countNoun(band.regions, "region", "regions"))}</span>
           </li>
         ))}
         <li>
@@ -137,7 +157,7 @@ export function RegionMapPanel({ processResult, selected, onRegionToggle }: Regi
       <p className="region-map-off">
         {pick(
           `${formatCount(invalid)} 条无效、${formatCount(unknown)} 条未识别，不在地图上`,
-          `${formatCount(invalid)} invalid and ${formatCount(unknown)} unknown rows are not on the map`,
+          `${formatCount(invalid)} invalid and ${formatCount(unknown)} unknown ${invalid + unknown === 1 ? "row is" : "rows are"} not on the map`,
         )}
       </p>
     </section>
@@ -148,10 +168,12 @@ interface RegionMapShapesProps {
   regions: MapRegion[];
   /** Fill that stripes a region left out of the selection. */
   hatch: string;
+  /** How to tick a region and how to select it alone, shown as each region's tooltip. */
+  onlyHint: string;
 }
 
 /** The outlines, apart from the panel so that hovering redraws only the highlight. */
-const RegionMapShapes = memo(function RegionMapShapes({ regions, hatch }: RegionMapShapesProps) {
+const RegionMapShapes = memo(function RegionMapShapes({ regions, hatch, onlyHint }: RegionMapShapesProps) {
   return (
     <>
       {INSET_BOXES.map((box) => (
@@ -175,6 +197,7 @@ const RegionMapShapes = memo(function RegionMapShapes({ regions, hatch }: Region
             aria-checked={checked}
             aria-label={label}
           >
+            <title>{label + onlyHint}</title>
             {/* An island territory is found by its whole frame, not only by its specks of land. */}
             {inset && <rect className="region-map-hit" x={inset.x} y={inset.y} width={inset.width} height={inset.height} />}
             <path d={shape.d} />

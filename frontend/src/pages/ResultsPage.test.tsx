@@ -5,13 +5,20 @@ import { ResultsPage, type ResultsPageProps } from "./ResultsPage";
 import { makeResult, previewRow, regionStat, renderInLanguage } from "./testing";
 
 function props(parts: Partial<ResultsPageProps> = {}): ResultsPageProps {
-  return { processResult: null, selectedRegions: [], onRegionToggle: vi.fn(), onClearCurrentData: vi.fn(), ...parts };
+  return {
+    processResult: null,
+    selectedRegions: [],
+    onRegionToggle: vi.fn(),
+    onSelectRegions: vi.fn(),
+    onClearCurrentData: vi.fn(),
+    ...parts,
+  };
 }
 
 const CODES = ["AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO"];
 const manyRegions = (n: number) => CODES.slice(0, n).map((code, i) => regionStat(code, 100 - i));
 
-const panels = () => [...document.querySelectorAll<HTMLElement>(".data-panel:not(.region-map-panel)")];
+const panels = () => [...document.querySelectorAll<HTMLElement>(".data-panel:not(.region-map-panel):not(.group-stats-panel)")];
 const bodyRows = (panel: HTMLElement) => panel.querySelectorAll("tbody tr").length;
 const footer = (panel: HTMLElement) => panel.querySelector<HTMLElement>(".progressive-footer")!;
 
@@ -47,24 +54,19 @@ describe("ResultsPage", () => {
     const regions = panels()[0];
     expect(bodyRows(regions)).toBe(3);
     expect(footer(regions)).toHaveTextContent("已显示 3 / 3 个地区已显示全部");
-    expect(within(regions).queryByRole("button")).toBeNull();
+    expect(within(regions).queryByRole("button", { name: "显示更多地区" })).toBeNull();
   });
 
-  it("shows more regions in steps of 10 and starts at 10 again for a new run", async () => {
+  it("shows every region at once, with no show-more button, and follows a new run", () => {
     const p = props({ processResult: makeResult(manyRegions(25)) });
     const view = renderInLanguage(<ResultsPage {...p} />);
-    const regions = panels()[0];
-    const steps: string[] = [footer(regions).textContent!];
-    for (let i = 0; i < 2; i++) {
-      await userEvent.click(within(regions).getByRole("button", { name: "显示更多地区" }));
-      steps.push(footer(regions).textContent!);
-    }
-    expect(steps).toEqual(["已显示 10 / 25 个地区显示更多地区", "已显示 20 / 25 个地区显示更多地区", "已显示 25 / 25 个地区已显示全部"]);
-    expect(bodyRows(regions)).toBe(25);
+    expect(bodyRows(panels()[0])).toBe(25);
+    expect(footer(panels()[0]).textContent).toBe("已显示 25 / 25 个地区已显示全部");
+    expect(within(panels()[0]).queryByRole("button", { name: "显示更多地区" })).toBeNull();
 
     view.rerenderPage(<ResultsPage {...p} processResult={makeResult(manyRegions(24), { input_path: "/other.csv" })} />);
-    expect(bodyRows(panels()[0])).toBe(10);
-    expect(footer(panels()[0])).toHaveTextContent("已显示 10 / 24 个地区");
+    expect(bodyRows(panels()[0])).toBe(24);
+    expect(footer(panels()[0])).toHaveTextContent("已显示 24 / 24 个地区");
   });
 
   it("shows preview rows in the steps 10, 20, 40, 50", async () => {

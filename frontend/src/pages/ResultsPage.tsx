@@ -4,23 +4,37 @@ import type { ProcessResponse } from "../types";
 import { countryText } from "./country";
 import { rowStatusText } from "./displayWords";
 import { regionRowsOf } from "./regionRows";
+import { CarrierStatsPanel } from "./CarrierStatsPanel";
+import { CityStatsPanel } from "./CityStatsPanel";
 import { RegionMapPanel } from "./RegionMapPanel";
-import { RegionTickRow } from "./RegionTickRow";
+import { RegionQuickSelect } from "./RegionQuickSelect";
+import { RegionTickRows } from "./RegionTickRow";
 import { PageHeading } from "./PageHeading";
-import { ProgressiveTable, runKeyOf, tenMore, useShownCount } from "./ProgressiveTable";
+import { ProgressiveTable, runKeyOf, useShownCount } from "./ProgressiveTable";
 
 export interface ResultsPageProps {
   processResult: ProcessResponse | null;
   /** Selected codes in the order of processResult.region_stats. */
   selectedRegions: string[];
   onRegionToggle: (code: string) => void;
+  /** Replaces the whole selection: all, none or one region. */
+  onSelectRegions: (codes: string[]) => void;
   onClearCurrentData: () => void;
 }
 
 /** Preview rows grow 10, 20, 40, 60 ...: to 20 first, then by 20. */
 export const previewMore = (shown: number) => (shown < 20 ? 20 : shown + 20);
 
-export function ResultsPage({ processResult, selectedRegions, onRegionToggle, onClearCurrentData }: ResultsPageProps) {
+/** Height of a region row; the stylesheet gives the same. */
+const REGION_ROW_HEIGHT = 42;
+
+export function ResultsPage({
+  processResult,
+  selectedRegions,
+  onRegionToggle,
+  onSelectRegions,
+  onClearCurrentData,
+}: ResultsPageProps) {
   const { t, pick, language } = useLanguage();
   const regionRows = useMemo(() => regionRowsOf(processResult), [processResult]);
   const previewRows = useMemo(
@@ -36,8 +50,8 @@ export function ResultsPage({ processResult, selectedRegions, onRegionToggle, on
     [processResult],
   );
   const selected = useMemo(() => new Set(selectedRegions), [selectedRegions]);
+  const regionCodes = useMemo(() => regionRows.map((row) => row.code), [regionRows]);
   const runKey = runKeyOf(processResult);
-  const regions = useShownCount(regionRows.length, runKey, tenMore);
   const preview = useShownCount(previewRows.length, runKey, previewMore);
 
   const clearButton = (
@@ -112,16 +126,18 @@ export function ResultsPage({ processResult, selectedRegions, onRegionToggle, on
       </div>
 
       <section className="data-panel">
-        <h2>{pick("按州/地区统计", "State/Region Statistics")}</h2>
+        <div className="panel-title-row">
+          <h2>{pick("按州/地区统计", "State/Region Statistics")}</h2>
+          <RegionQuickSelect codes={regionCodes} selectedCount={selected.size} onSelectRegions={onSelectRegions} />
+        </div>
+        {/* Every region in the page's own scroll: no box in a box, no "show more". */}
         <ProgressiveTable
-          sizeClass="result-region-table"
+          sizeClass="result-region-table page-scrolled"
           countText={pick(
-            `已显示 ${regions.shown} / ${regionRows.length} 个地区`,
-            `Showing ${regions.shown} / ${regionRows.length} regions`,
+            `已显示 ${regionRows.length} / ${regionRows.length} 个地区`,
+            `Showing ${regionRows.length} / ${regionRows.length} regions`,
           )}
-          allShown={regions.allShown}
-          moreLabel={pick("显示更多地区", "Show more regions")}
-          onMore={regions.showMore}
+          allShown
         >
           <table>
             <thead>
@@ -134,21 +150,35 @@ export function ResultsPage({ processResult, selectedRegions, onRegionToggle, on
                 <th className="numeric">{pick("无效", "Invalid")}</th>
               </tr>
             </thead>
-            <tbody>
-              {regionRows.slice(0, regions.shown).map((row) => (
-                <RegionTickRow key={row.code} code={row.code} checked={selected.has(row.code)} onToggle={onRegionToggle}>
+            <RegionTickRows
+              rows={regionRows}
+              selected={selected}
+              rowHeight={REGION_ROW_HEIGHT}
+              cellCount={4}
+              cells={(row) => (
+                <>
                   <td className="numeric">{formatCount(row.rows)}</td>
                   <td className="numeric">{formatCount(row.success)}</td>
                   <td className="numeric">{formatCount(row.unknown)}</td>
                   <td className="numeric">{formatCount(row.invalid)}</td>
-                </RegionTickRow>
-              ))}
-            </tbody>
+                </>
+              )}
+              onToggle={onRegionToggle}
+              onOnly={(code) => onSelectRegions([code])}
+            />
           </table>
         </ProgressiveTable>
       </section>
 
-      <RegionMapPanel processResult={processResult} selected={selected} onRegionToggle={onRegionToggle} />
+      <RegionMapPanel
+        processResult={processResult}
+        selected={selected}
+        onRegionToggle={onRegionToggle}
+        onRegionOnly={(code) => onSelectRegions([code])}
+      />
+
+      <CityStatsPanel processResult={processResult} />
+      <CarrierStatsPanel processResult={processResult} />
 
       <section className="data-panel">
         <div className="panel-title-row">

@@ -23,7 +23,7 @@ export function AppShell({ activePage, onPageChange, versionInfo, onOpenHelp, ch
           <img className="brand-logo" src={logoUrl} alt="" />
           <div>
             <strong>{t("brandName")}</strong>
-            <span title={t("brandSubtitle")}>{t("brandSubtitle")}</span>
+            <span>{t("brandSubtitle")}</span>
           </div>
         </div>
         <nav className="nav-list">

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { GroupStat } from "../types";
-import { cleanNamePart, exportDate, exportPlan } from "./exportPlan";
+import { cleanNamePart, codePointOrder, exportDate, exportPlan } from "./exportPlan";
 
 const NOW = new Date(2026, 6, 5, 23, 59); // local time: the file date is 20260705
 const regions = [
@@ -63,6 +63,74 @@ describe("exportPlan", () => {
   it("sums per name so one file stands for a name found in several states", () => {
     const plan = exportPlan(regions, ["CA", "NY"], "by_city", "txt", cities, carriers, NOW);
     expect(plan.files.filter((file) => file.includes("Springfield"))).toHaveLength(1);
+  });
+});
+
+describe("exportPlan with cities kept apart by region", () => {
+  // Two Springfields, a city of one region only, a name that needs cleaning, and a
+  // region whose code sorts after the state codes by code point.
+  const apartCities = [
+    group("IL", "Springfield", 4),
+    group("MA", "Springfield", 1),
+    group("CA", "Springfield", 2),
+    group("OR", "Portland", 3),
+    group("IL", "st. louis / east", 5),
+    group("未识别", "Springfield", 7),
+    group("ON", "Springfield", 9),
+  ];
+  const apartRegions = ["IL", "MA", "CA", "OR", "未识别", "ON"].map((code) => ({ code, rows: 1 }));
+  const plan = (chosen: string[], mode = "by_city", citiesByRegion = true) =>
+    exportPlan(apartRegions, chosen, mode, "txt", apartCities, [], NOW, { citiesByRegion });
+
+  it("plans one file per city and region, cities in locale order, then region codes by code point", () => {
+    expect(plan(["IL", "MA", "CA", "OR", "未识别"])).toEqual({
+      selectedCount: 5,
+      totalRows: 22,
+      files: [
+        "quorvel_20260705_城市_Portland_OR.txt",
+        "quorvel_20260705_城市_Springfield_CA.txt",
+        "quorvel_20260705_城市_Springfield_IL.txt",
+        "quorvel_20260705_城市_Springfield_MA.txt",
+        "quorvel_20260705_城市_Springfield_未识别.txt",
+        "quorvel_20260705_城市_st._louis___east_IL.txt",
+      ],
+    });
+  });
+
+  it("leaves out the pairs of regions not chosen", () => {
+    expect(plan(["MA", "OR"]).files).toEqual(["quorvel_20260705_城市_Portland_OR.txt", "quorvel_20260705_城市_Springfield_MA.txt"]);
+    expect(plan(["MA", "OR"]).totalRows).toBe(4);
+  });
+
+  it("adds up repeated entries of one pair into one file", () => {
+    const repeated = [group("IL", "Springfield", 4), group("IL", "Springfield", 6)];
+    expect(exportPlan(apartRegions, ["IL"], "by_city", "csv", repeated, [], NOW, { citiesByRegion: true })).toEqual({
+      selectedCount: 1,
+      totalRows: 10,
+      files: ["quorvel_20260705_城市_Springfield_IL.csv"],
+    });
+  });
+
+  it.each([
+    ["off, by city merges the names as before", "by_city", false, 2],
+    ["on, other modes ignore it", "by_carrier", true, 0],
+  ])("%s", (_name, mode, citiesByRegion, fileCount) => {
+    expect(plan(["IL", "MA"], mode, citiesByRegion).files).toHaveLength(fileCount);
+  });
+});
+
+describe("codePointOrder", () => {
+  it.each([
+    ["IL", "MA", -1],
+    ["MA", "IL", 1],
+    ["ON", "未识别", -1],
+    ["无效", "未识别", -1],
+    ["NY", "NY", 0],
+    ["N", "NY", -1],
+    // Above the basic plane a code point outranks every character below it, as its UTF-8 bytes do.
+    ["\u{1F600}", "\uFFFD", 1],
+  ])("%j against %j", (a, b, sign) => {
+    expect(Math.sign(codePointOrder(a, b))).toBe(sign);
   });
 });
 

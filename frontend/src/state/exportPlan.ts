@@ -6,6 +6,17 @@ export interface RegionRow {
   rows: number;
 }
 
+/** Choices that change a mode's files. */
+export interface PlanOptions {
+  /** By city: one file per city of each region instead of one per city name. */
+  citiesByRegion?: boolean;
+}
+
+/** The stored choice counts only for the by-city mode. */
+export function keepsCitiesApart(mode: string, ticked: boolean): boolean {
+  return mode === "by_city" && ticked;
+}
+
 export interface ExportPlan {
   selectedCount: number;
   totalRows: number;
@@ -46,6 +57,62 @@ function sortedNames(stats: readonly GroupStat[]): readonly string[] {
   return names;
 }
 
+/** Orders texts by their code points, as the backend orders UTF-8 bytes. */
+export function codePointOrder(a: string, b: string): number {
+  const left = [...a];
+  const right = [...b];
+  for (let i = 0; i < Math.min(left.length, right.length); i++) {
+    const diff = left[i].codePointAt(0)! - right[i].codePointAt(0)!;
+    if (diff !== 0) return diff;
+  }
+  return left.length - right.length;
+}
+
+interface CityOfRegion {
+  name: string;
+  region: string;
+}
+
+// Every (city, region) pair of a run, in file order: the city as the by-name plan orders
+// it, then the region code. Sorted once per run, as above.
+const sortedPairsCache = new WeakMap<readonly GroupStat[], readonly CityOfRegion[]>();
+
+function sortedPairs(stats: readonly GroupStat[]): readonly CityOfRegion[] {
+  let pairs = sortedPairsCache.get(stats);
+  if (!pairs) {
+    const seen = new Map<string, CityOfRegion>();
+    for (const { name, region } of stats) seen.set(`${region}\u0000${name}`, { name, region });
+    pairs = [...seen.values()].sort(
+      (a, b) => localeOrder.compare(a.name, b.name) || codePointOrder(a.region, b.region),
+    );
+    sortedPairsCache.set(stats, pairs);
+  }
+  return pairs;
+}
+
+function byCityOfRegion(
+  stats: readonly GroupStat[],
+  chosen: ReadonlySet<string>,
+  date: string,
+  format: string,
+): { totalRows: number; files: string[] } {
+  const sums = new Map<string, number>();
+  for (const stat of stats) {
+    if (!chosen.has(stat.region)) continue;
+    const key = `${stat.region}\u0000${stat.name}`;
+    sums.set(key, (sums.get(key) ?? 0) + stat.rows);
+  }
+  let totalRows = 0;
+  const files: string[] = [];
+  for (const { name, region } of sortedPairs(stats)) {
+    const rows = sums.get(`${region}\u0000${name}`);
+    if (rows === undefined) continue;
+    totalRows += rows;
+    files.push(`quorvel_${date}_城市_${cleanNamePart(`${name}_${region}`)}.${format}`);
+  }
+  return { totalRows, files };
+}
+
 function sumByName(stats: readonly GroupStat[] | null | undefined, chosen: ReadonlySet<string>): Map<string, number> {
   const sums = new Map<string, number>();
   for (const stat of stats ?? []) {
@@ -67,6 +134,7 @@ export function exportPlan(
   cityStats?: readonly GroupStat[] | null,
   carrierStats?: readonly GroupStat[] | null,
   now: Date = new Date(),
+  options: PlanOptions = {},
 ): ExportPlan {
   const chosen = new Set(selectedRegions);
   const chosenRows = regionRows.filter((row) => chosen.has(row.code));
@@ -79,6 +147,9 @@ export function exportPlan(
   }
   if (mode === "merged") {
     return { selectedCount, totalRows: sum(chosenRows), files: [`quorvel_${date}_勾选地区合并.${format}`] };
+  }
+  if (mode === "by_city" && options.citiesByRegion) {
+    return { selectedCount, ...byCityOfRegion(cityStats ?? [], chosen, date, format) };
   }
   if (mode === "by_city" || mode === "by_carrier") {
     const stats = (mode === "by_city" ? cityStats : carrierStats) ?? [];
@@ -104,6 +175,7 @@ export function exportPlanFor(
   selectedRegions: readonly string[],
   mode: string,
   format: string,
+  options: PlanOptions = {},
   now: Date = new Date(),
 ): ExportPlan {
   return exportPlan(
@@ -114,5 +186,6 @@ export function exportPlanFor(
     result?.city_stats,
     result?.carrier_stats,
     now,
+    options,
   );
 }

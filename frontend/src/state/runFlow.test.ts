@@ -80,6 +80,8 @@ describe("runReducer", () => {
       { type: "regionToggled", code: "无效" },
       { selectedRegions: ["NY", "CA", "无效"] },
     ],
+    ["choosing regions replaces the selection in the order given", busy, { type: "regionsChosen", codes: ["TX", "CA"] }, { selectedRegions: ["TX", "CA"] }],
+    ["choosing none empties the selection", busy, { type: "regionsChosen", codes: [] }, { selectedRegions: [] }],
     ["a clear returns everything to its start", busy, { type: "cleared" }, freshRunState()],
   ])("%s", (_name, before, action, changes) => {
     const snapshot = structuredClone(before);

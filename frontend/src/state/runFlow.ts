@@ -34,6 +34,7 @@ export type RunAction =
   | { type: "stageFailed"; id: string; error: string }
   | { type: "runEnded" }
   | { type: "regionToggled"; code: string }
+  | { type: "regionsChosen"; codes: string[] }
   | { type: "cleared" };
 
 export function freshRunState(): RunState {
@@ -91,6 +92,8 @@ export function runReducer(state: RunState, action: RunAction): RunState {
       return { ...state, processing: false };
     case "regionToggled":
       return { ...state, selectedRegions: toggleRegion(state.selectedRegions, action.code) };
+    case "regionsChosen":
+      return { ...state, selectedRegions: [...action.codes] };
     case "cleared":
       return freshRunState();
   }

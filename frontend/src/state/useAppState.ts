@@ -12,14 +12,16 @@ import {
   openExternalUrl,
   subscribeFileDrops,
 } from "../bridge";
-import { inlineText, useLanguage } from "../i18n";
+import { countNoun, formatCount, inlineText, useLanguage } from "../i18n";
 import {
   isThemeId,
   purgeLegacyState,
+  readCitiesByRegion,
   readImportLogs,
   readIncludeOriginalColumns,
   readServiceBaseUrl,
   readTheme,
+  writeCitiesByRegion,
   writeImportLogs,
   writeIncludeOriginalColumns,
   writeServiceBaseUrl,
@@ -40,7 +42,7 @@ import type { ExportChoice } from "../pages/ExportPage";
 import type { ProcessOptions } from "../pages/NewProcessPage";
 import { UpdateServiceClient } from "../update/UpdateServiceClient";
 import { shouldOpenDownload } from "../update/version";
-import { exportPlanFor } from "./exportPlan";
+import { exportPlanFor, keepsCitiesApart } from "./exportPlan";
 import { addLogEntry, createLogEntry, markNewestExported } from "./importLog";
 import { pickDroppedFile } from "./dropPick";
 import { exportReducer, freshExportState } from "./exportFlow";
@@ -53,6 +55,7 @@ interface StoredStart {
   themeId: ThemeId;
   serviceBaseUrl: string;
   includeOriginalColumns: boolean;
+  citiesByRegion: boolean;
   logs: ImportLogEntry[];
 }
 
@@ -61,8 +64,9 @@ function readStoredStart(): StoredStart {
   const themeId = readTheme();
   const serviceBaseUrl = readServiceBaseUrl();
   const includeOriginalColumns = readIncludeOriginalColumns();
+  const citiesByRegion = readCitiesByRegion();
   purgeLegacyState();
-  return { themeId, serviceBaseUrl, includeOriginalColumns, logs: readImportLogs() };
+  return { themeId, serviceBaseUrl, includeOriginalColumns, citiesByRegion, logs: readImportLogs() };
 }
 
 /** Every piece of state the root holds, with its flows and handlers. */
@@ -75,6 +79,7 @@ export function useAppState() {
   const [versionInfo, setVersionInfo] = useState<VersionInfo>(() => ({ ...DEFAULT_VERSION_INFO }));
   const [serviceBaseUrl] = useState(start.serviceBaseUrl);
   const [includeOriginalColumns, setIncludeOriginalColumns] = useState(start.includeOriginalColumns);
+  const [citiesByRegion, setCitiesByRegion] = useState(start.citiesByRegion);
   const [run, runDispatch] = useReducer(runReducer, undefined, freshRunState);
   const [exportState, exportDispatch] = useReducer(exportReducer, undefined, freshExportState);
   const [logs, setLogs] = useState<ImportLogEntry[]>(start.logs);
@@ -107,6 +112,10 @@ export function useAppState() {
   useEffect(() => {
     writeIncludeOriginalColumns(includeOriginalColumns);
   }, [includeOriginalColumns]);
+
+  useEffect(() => {
+    writeCitiesByRegion(citiesByRegion);
+  }, [citiesByRegion]);
 
   useEffect(() => {
     document.title = t("appTitle");
@@ -246,8 +255,8 @@ export function useAppState() {
       const chosen = regionsWithRows(answer);
       const message = inlineText(
         lang,
-        `识别完成：成功 ${summary.success} 条，未识别 ${summary.unknown} 条，无效 ${summary.invalid} 条。`,
-        `Recognition complete: ${summary.success} matched, ${summary.unknown} unknown, ${summary.invalid} invalid.`,
+        `识别完成：成功 ${formatCount(summary.success)} 条，未识别 ${formatCount(summary.unknown)} 条，无效 ${formatCount(summary.invalid)} 条。`,
+        `Recognition complete: ${formatCount(summary.success)} matched, ${formatCount(summary.unknown)} unknown, ${formatCount(summary.invalid)} invalid.`,
       );
       const entry = createLogEntry(path, summary, startedAt, lang);
 
@@ -283,7 +292,8 @@ export function useAppState() {
         "XLSX export will be supported in the next version. Choose TXT or CSV for now.",
       );
     }
-    if (exportPlanFor(processResult, selectedRegions, mode, format).totalRows <= 0) {
+    const options = { citiesByRegion: keepsCitiesApart(mode, citiesByRegion) };
+    if (exportPlanFor(processResult, selectedRegions, mode, format, options).totalRows <= 0) {
       return inlineText(lang, "请选择至少一个地区后再导出。", "Select at least one region before exporting.");
     }
     return "";
@@ -301,6 +311,7 @@ export function useAppState() {
     const request: ExportRequest = { output_dir: outputDir, mode, format, regions: [...selectedRegions] };
     // Left out when off, so such a request is the same as before the option existed.
     if (withOriginalColumns) request.with_original_columns = true;
+    if (keepsCitiesApart(mode, citiesByRegion)) request.cities_by_region = true;
     let current = "select_dir";
     try {
       exportDispatch({ type: "stagesBegun" });
@@ -314,8 +325,8 @@ export function useAppState() {
       const files = answer.files ?? [];
       const message = inlineText(
         lang,
-        `导出完成：${answer.rows} 行，${files.length} 个文件。${withOriginalColumns ? `${CARRIES_COLUMNS[0]}。` : ""}`,
-        `Export complete: ${answer.rows} rows, ${files.length} files.${withOriginalColumns ? ` ${CARRIES_COLUMNS[1]}.` : ""}`,
+        `导出完成：${formatCount(answer.rows)} 行，${formatCount(files.length)} 个文件。${withOriginalColumns ? `${CARRIES_COLUMNS[0]}。` : ""}`,
+        `Export complete: ${countNoun(answer.rows, "row", "rows")}, ${countNoun(files.length, "file", "files")}.${withOriginalColumns ? ` ${CARRIES_COLUMNS[1]}.` : ""}`,
       );
       exportDispatch({ type: "answered", files, message });
       setLogs((entries) => markNewestExported(entries, lang));
@@ -327,6 +338,8 @@ export function useAppState() {
   };
 
   const onRegionToggle = (code: string) => runDispatch({ type: "regionToggled", code });
+  /** The whole selection at once: all, none or one region; given in ticking order. */
+  const onSelectRegions = (codes: string[]) => runDispatch({ type: "regionsChosen", codes });
 
   const confirmClearData = async () => {
     setClearDataConfirmOpen(false);
@@ -371,12 +384,15 @@ export function useAppState() {
     onSelectInputFile,
     onStartProcess,
     onRegionToggle,
+    onSelectRegions,
     onClearCurrentData: () => setClearDataConfirmOpen(true),
     onCancelClearData: () => setClearDataConfirmOpen(false),
     onConfirmClearData: confirmClearData,
     onSelectOutputDirectory,
     includeOriginalColumns,
     onIncludeOriginalColumnsChange: setIncludeOriginalColumns,
+    citiesByRegion,
+    onCitiesByRegionChange: setCitiesByRegion,
     onExport,
     onClearLogs: () => setClearLogsConfirmOpen(true),
     onCancelClearLogs: () => setClearLogsConfirmOpen(false),

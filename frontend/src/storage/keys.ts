@@ -4,6 +4,7 @@ export const THEME_KEY = "quorvel-theme";
 export const SERVICE_URL_KEY = "quorvel-backend-url";
 export const IMPORT_LOGS_KEY = "quorvel-import-logs";
 export const INCLUDE_ORIGINAL_COLUMNS_KEY = "quorvel-include-original-columns";
+export const CITIES_BY_REGION_KEY = "quorvel-cities-by-region";
 
 /** Keys under which earlier versions kept run data; removed at every start. */
 export const LEGACY_KEYS: readonly string[] = [

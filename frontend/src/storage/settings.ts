@@ -1,6 +1,6 @@
-// The stored theme, update service address and export choice, and the purge of what earlier versions kept.
+// The stored theme, update service address and export choices, and the purge of what earlier versions kept.
 import type { ThemeId } from "../types";
-import { INCLUDE_ORIGINAL_COLUMNS_KEY, LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
+import { CITIES_BY_REGION_KEY, INCLUDE_ORIGINAL_COLUMNS_KEY, LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
 import { readImportLogs, writeImportLogs } from "./importLogs";
 import { readItem, removeItem, writeItem } from "./store";
 
@@ -50,6 +50,15 @@ export function readIncludeOriginalColumns(): boolean {
 
 export function writeIncludeOriginalColumns(on: boolean): void {
   writeItem(INCLUDE_ORIGINAL_COLUMNS_KEY, on ? "true" : "false");
+}
+
+/** Whether a by-city export keeps same-named cities of different regions apart; off unless stored as on. */
+export function readCitiesByRegion(): boolean {
+  return readItem(CITIES_BY_REGION_KEY) === "true";
+}
+
+export function writeCitiesByRegion(on: boolean): void {
+  writeItem(CITIES_BY_REGION_KEY, on ? "true" : "false");
 }
 
 /** Removes what earlier versions kept, and rewrites the import log in clean form. */

@@ -1,9 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { IMPORT_LOGS_KEY, INCLUDE_ORIGINAL_COLUMNS_KEY, LEGACY_KEYS, SERVICE_URL_KEY, THEME_KEY } from "./keys";
+import {
+  CITIES_BY_REGION_KEY,
+  IMPORT_LOGS_KEY,
+  INCLUDE_ORIGINAL_COLUMNS_KEY,
+  LEGACY_KEYS,
+  SERVICE_URL_KEY,
+  THEME_KEY,
+} from "./keys";
 import { normaliseImportLogs, readImportLogs, writeImportLogs } from "./importLogs";
 import {
   DEFAULT_SERVICE_BASE_URL,
   purgeLegacyState,
+  readCitiesByRegion,
   readIncludeOriginalColumns,
   readServiceBaseUrl,
   readTheme,
@@ -87,12 +95,14 @@ describe("start-up purge", () => {
     for (const key of LEGACY_KEYS) store.setItem(key, "old");
     store.setItem(THEME_KEY, "night-dark");
     store.setItem(INCLUDE_ORIGINAL_COLUMNS_KEY, "true");
+    store.setItem(CITIES_BY_REGION_KEY, "true");
     store.setItem(IMPORT_LOGS_KEY, "{");
     purgeLegacyState();
     for (const key of LEGACY_KEYS) expect(store.getItem(key)).toBeNull();
     expect(LEGACY_KEYS).toHaveLength(13);
     expect(store.getItem(THEME_KEY)).toBe("night-dark");
     expect(store.getItem(INCLUDE_ORIGINAL_COLUMNS_KEY)).toBe("true");
+    expect(store.getItem(CITIES_BY_REGION_KEY)).toBe("true");
     expect(store.getItem(IMPORT_LOGS_KEY)).toBe("[]");
   });
 
@@ -103,7 +113,7 @@ describe("start-up purge", () => {
   });
 });
 
-describe("theme, service address and the original columns choice", () => {
+describe("theme, service address and the export choices", () => {
   it.each([
     [null, "business-blue"],
     ["", "business-blue"],
@@ -128,15 +138,20 @@ describe("theme, service address and the original columns choice", () => {
     expect(store.getItem(SERVICE_URL_KEY)).toBe(expected);
   });
 
-  it.each([
-    [null, false],
-    ["false", false],
-    ["TRUE", false],
-    ["1", false],
-    ["true", true],
-  ])("stored original columns choice %j reads as %s", (stored, expected) => {
-    if (stored !== null) store.setItem(INCLUDE_ORIGINAL_COLUMNS_KEY, stored);
-    expect(readIncludeOriginalColumns()).toBe(expected);
+  describe.each([
+    [INCLUDE_ORIGINAL_COLUMNS_KEY, readIncludeOriginalColumns],
+    [CITIES_BY_REGION_KEY, readCitiesByRegion],
+  ])("%s", (key, read) => {
+    it.each([
+      [null, false],
+      ["false", false],
+      ["TRUE", false],
+      ["1", false],
+      ["true", true],
+    ])("stored %j reads as %s", (stored, expected) => {
+      if (stored !== null) store.setItem(key, stored);
+      expect(read()).toBe(expected);
+    });
   });
 
   it("the build carries a default address", () => {

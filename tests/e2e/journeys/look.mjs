@@ -164,13 +164,18 @@ export const journeys = [
             }
           }
         }
-        // The brand block holds two lines: the name and one line of subtitle.
+        // The brand block holds the name and the whole subtitle, wrapped rather than cut.
         const brand = await page.locator('.brand-block > div').evaluate((el) => {
+          const span = el.querySelector('span');
           const range = document.createRange();
-          range.selectNodeContents(el.querySelector('span'));
-          return { height: el.getBoundingClientRect().height, lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size };
+          range.selectNodeContents(span);
+          return {
+            height: el.getBoundingClientRect().height,
+            lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size,
+            cut: span.scrollWidth > span.clientWidth + 1 || getComputedStyle(span).textOverflow === 'ellipsis',
+          };
         });
-        if (brand.lines !== 1 || brand.height > 44) problems.push(`${lang}: brand block ${brand.height}px tall, subtitle in ${brand.lines} lines`);
+        if (brand.cut || brand.lines > 3 || brand.height > 72) problems.push(`${lang}: brand block ${brand.height}px tall, subtitle in ${brand.lines} lines${brand.cut ? ', cut' : ''}`);
         // Latin letters are set in the Latin face, Chinese in the CJK face.
         const faces = await facesOf(page, '.status-bar .status-pill');
         if (!faces[LATIN]) problems.push(`${lang}: status pill drawn without ${LATIN}: ${JSON.stringify(faces)}`);
