@@ -53,7 +53,32 @@ Result<ProcessResponse> App::ProcessNumbers(const ProcessRequest& request, Progr
 Result<ExportResponse> App::ExportNumbers(const ExportRequest& request, Progress* progress) {
   auto processor = ensureProcessor();
   if (!processor) return Result<ExportResponse>::fail(std::move(processor.error));
-  return (*processor.value)->ExportResults(request, progress);
+  auto exported = (*processor.value)->ExportResults(request, progress);
+  if (exported) {
+    std::lock_guard lock(processorMu_);
+    lastExportFolder_ = request.OutputDir;
+  }
+  return exported;
+}
+
+Result<ExistingFiles> App::ExistingExportFiles(const ExportRequest& request) {
+  auto processor = ensureProcessor();
+  if (!processor) return Result<ExistingFiles>::fail(std::move(processor.error));
+  return (*processor.value)->ExistingExportFiles(request);
+}
+
+Result<std::string> App::OpenExportFolder() {
+  std::string folder;
+  {
+    std::lock_guard lock(processorMu_);
+    folder = lastExportFolder_;
+  }
+  if (folder.empty()) return Result<std::string>::fail("还没有导出过文件，没有可打开的文件夹");
+  DesktopDialogs* dialogs = ctx_.load(std::memory_order_acquire);
+  if (dialogs) {
+    if (MaybeError error = dialogs->openFolder(folder)) return Result<std::string>::fail(std::move(*error));
+  }
+  return Result<std::string>::ok(folder);
 }
 
 MaybeError App::ClearCurrentData() {

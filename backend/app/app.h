@@ -1,5 +1,5 @@
 #pragma once
-// The backend object the UI calls: five operations over one LocalProcessor.
+// The backend object the UI calls: its operations over one LocalProcessor.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -36,6 +36,12 @@ class App {
   Result<ProcessResponse> ProcessNumbers(const ProcessRequest& request, Progress* progress = nullptr);
   Result<ExportResponse> ExportNumbers(const ExportRequest& request, Progress* progress = nullptr);
   MaybeError ClearCurrentData();
+  // Which of the files the export of `request` would write exist already (the folder is not
+  // made), with the export's own checks and errors.
+  Result<ExistingFiles> ExistingExportFiles(const ExportRequest& request);
+  // Shows the folder of the last export that succeeded in the file manager and answers its
+  // path; without a shell only the path. Never a folder the page names: only the export's.
+  Result<std::string> OpenExportFolder();
 
   // The table in use; none while no processor could be made.
   std::optional<ReferenceTableInfo> referenceTable();
@@ -54,6 +60,7 @@ class App {
   std::mutex processorMu_;  // held across search and load, so only one processor is ever stored
   std::unique_ptr<LocalProcessor> processor_;
   std::string tablePath_;  // chosen by the caller; empty: the usual search
+  std::string lastExportFolder_;  // under processorMu_; empty before the first export
 };
 
 // Reads the reference table before anything is shown; a table that cannot be read

@@ -20,6 +20,10 @@ class DesktopDialogs {
   // Called from a worker thread; the shell marshals to its UI thread itself.
   virtual Result<std::string> openFile(const std::string& title, const std::vector<FileFilter>& filters) = 0;
   virtual Result<std::string> chooseFolder(const std::string& title) = 0;
+  // Shows a folder in the system's file manager; the error when it cannot.
+  virtual MaybeError openFolder(const std::string& path) {
+    return "cannot open " + path + ": this shell shows no folders";
+  }
 };
 
 }  // namespace tessaly

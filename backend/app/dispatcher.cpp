@@ -50,6 +50,7 @@ CallOutcome noArgument(App& app, const std::string& method, const Argument& argu
   if (argument) return failure(method + " takes no argument");
   if (method == "SelectInputFile") return fromText(app.SelectInputFile());
   if (method == "SelectOutputDirectory") return fromText(app.SelectOutputDirectory());
+  if (method == "OpenExportFolder") return fromText(app.OpenExportFolder());
   if (auto error = app.ClearCurrentData()) return failure(std::move(*error));
   return success(nullptr);
 }
@@ -68,11 +69,20 @@ CallOutcome exportNumbers(App& app, const Argument& argument) {
   return fromResult(app.ExportNumbers(*request.value));
 }
 
+CallOutcome existingExportFiles(App& app, const Argument& argument) {
+  if (!argument) return failure("ExistingExportFiles expects one argument, an ExportRequest");
+  auto request = exportRequestFromJson(*argument);
+  if (!request) return failure("ExistingExportFiles: " + request.error);
+  return fromResult(app.ExistingExportFiles(*request.value));
+}
+
 CallOutcome dispatch(App& app, const std::string& method, const Argument& argument) {
-  if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData")
+  if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData" ||
+      method == "OpenExportFolder")
     return noArgument(app, method, argument);
   if (method == "ProcessNumbers") return processNumbers(app, argument);
   if (method == "ExportNumbers") return exportNumbers(app, argument);
+  if (method == "ExistingExportFiles") return existingExportFiles(app, argument);
   return failure("unknown operation: " + method);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 namespace tessaly::platform {
 
 // Full path of the running program in UTF-8, "" when the system cannot tell.
@@ -26,6 +28,9 @@ std::string utf8FromUtf16(std::u16string_view text);
 enum class PathKind { Missing, Directory, Other };
 // What is at path (links followed); Missing also when it cannot be looked at.
 PathKind pathKind(const std::string& path);
+// Whether anything is at path, a dangling link too; the system's text when that cannot be
+// told (a folder on the way that may not be looked into).
+Result<bool> entryExists(const std::string& path);
 // Makes one folder (the parent must exist); 0 or an errno value.
 int makeDirectory(const std::string& path);
 

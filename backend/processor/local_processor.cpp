@@ -120,6 +120,10 @@ Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& reques
   return exportResults(request, [this] { return snapshotResults(); }, date, progress, spare_);
 }
 
+Result<ExistingFiles> LocalProcessor::ExistingExportFiles(const ExportRequest& request) {
+  return existingExportFiles(request, [this] { return snapshotResults(); }, exportDateToday(), spare_);
+}
+
 void LocalProcessor::ClearResults() { replaceResults(emptyResults()); }
 
 SharedResults LocalProcessor::snapshotResults() const {

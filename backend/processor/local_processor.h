@@ -24,6 +24,7 @@ class LocalProcessor {
   Result<ProcessResponse> ProcessFile(const ProcessRequest& request, Progress* progress = nullptr);
   void ClearResults();
   Result<ExportResponse> ExportResults(const ExportRequest& request, Progress* progress = nullptr);
+  Result<ExistingFiles> ExistingExportFiles(const ExportRequest& request);
 
   MaybeError loadDatabase(const std::string& path);
 

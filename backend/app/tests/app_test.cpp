@@ -335,6 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Records what the App asks of the shell and answers as told.
 class FakeDialogs : public tessaly::DesktopDialogs {
  public:
+  std::vector<std::string> openedFolders;
+  tessaly::MaybeError openFolder(const std::string& path) override {
+    openedFolders.push_back(path);
+    return std::nullopt;
+  }
   tessaly::Result<std::string> answer = tessaly::Result<std::string>::ok("");
   bool throwInstead = false;
   int calls = 0;
@@ -404,6 +409,49 @@ TEST_F(AppTest, DialogCancelFailureAndMissingShell) {
     EXPECT_NE(thrown.error.find("dialog blew up"), std::string::npos) << thrown.error;
     app().startup(nullptr);
   }
+}
+
+// Before an export the page is told which planned files would be replaced; after it, the
+// export's own folder (never one the page names) can be opened.
+TEST_F(AppTest, ExistingFilesBeforeAnExportAndItsFolderAfter) {
+  putTable(kReferenceTable);
+  start();
+  FakeDialogs dialogs;
+  app().startup(&dialogs);
+  EXPECT_ERROR(call("OpenExportFolder"), "还没有导出过文件，没有可打开的文件夹");
+  EXPECT_ERROR(call("ExistingExportFiles", exportRequest("full", "txt")), kNoResults);
+  ASSERT_TRUE(call("ProcessNumbers", processRequest(input())).ok);
+
+  json request = exportRequest("separate", "csv", json::array({"CA", "NY", "DC"}));
+  request["file_rows"] = true;
+  JsonOutcome before = call("ExistingExportFiles", request);
+  ASSERT_TRUE(before.ok) << before.error;
+  EXPECT_EQ(before.result, (json{{"count", 0}, {"names", json::array()}}));
+  EXPECT_FALSE(fs::exists(dir() / "out"));  // looking makes no folder
+
+  JsonOutcome exported = call("ExportNumbers", request);
+  ASSERT_TRUE(exported.ok) << exported.error;
+  ASSERT_TRUE(exported.result.contains("file_rows"));
+  EXPECT_EQ(exported.result.at("file_rows").size(), exported.result.at("files").size());
+  int64_t sum = 0;
+  for (const json& rows : exported.result.at("file_rows")) sum += rows.get<int64_t>();
+  EXPECT_EQ(sum, exported.result.at("rows"));
+
+  JsonOutcome after = call("ExistingExportFiles", request);
+  ASSERT_TRUE(after.ok) << after.error;
+  EXPECT_EQ(after.result.at("count"), exported.result.at("files").size());
+  EXPECT_EQ(after.result.at("names").size(), exported.result.at("files").size());
+  EXPECT_EQ(after.result.at("names")[0], fs::path(exported.result.at("files")[0].get<std::string>()).filename().string());
+
+  JsonOutcome opened = call("OpenExportFolder");
+  ASSERT_TRUE(opened.ok) << opened.error;
+  EXPECT_EQ(opened.result, (dir() / "out").string());
+  EXPECT_EQ(dialogs.openedFolders, (std::vector<std::string>{(dir() / "out").string()}));
+  EXPECT_ERROR(call("OpenExportFolder", json("/etc")), "OpenExportFolder takes no argument");
+  // Without the option the answer is as it always was.
+  JsonOutcome plain = call("ExportNumbers", exportRequest("full", "txt"));
+  ASSERT_TRUE(plain.ok) << plain.error;
+  EXPECT_FALSE(plain.result.contains("file_rows"));
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ PathKind pathKind(const std::string& path) {
   return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::Other;
 }
 
+Result<bool> entryExists(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return Result<bool>::ok(true);
+  if (errno == ENOENT || errno == ENOTDIR) return Result<bool>::ok(false);
+  return Result<bool>::fail(path + ": " + std::strerror(errno));
+}
+
 int makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 ? 0 : errno; }
 
 int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }

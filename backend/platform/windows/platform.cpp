@@ -170,6 +170,13 @@ PathKind pathKind(const std::string& path) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Directory : PathKind::Other;
 }
 
+Result<bool> entryExists(const std::string& path) {
+  if (::GetFileAttributesW(systemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return Result<bool>::ok(true);
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Result<bool>::ok(false);
+  return Result<bool>::fail(path + ": " + errorText(errnoFromSystem(code)));
+}
+
 int makeDirectory(const std::string& path) {
   return ::CreateDirectoryW(systemPath(path).c_str(), nullptr) ? 0 : errnoFromSystem(::GetLastError());
 }

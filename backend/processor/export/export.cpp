@@ -50,53 +50,107 @@ SliceBy sliceByOf(ExportMode mode, bool citiesByRegion) {
 
 }  // namespace
 
-Result<ExportResponse> exportResults(const ExportRequest& request,
-                                     const std::function<SharedResults()>& takeResults,
-                                     std::string_view date, Progress* progress, std::shared_ptr<SpareMemory> spare) {
-  using R = Result<ExportResponse>;
-  if (request.OutputDir.empty()) return R::fail("请选择输出目录");
-  const std::string format = lowerCase(request.Format);
-  if (format == "xlsx") return R::fail("XLSX 导出将在下一版支持，请先选择 TXT 或 CSV");
-  if (format != "txt" && format != "csv") return R::fail("仅支持 TXT 或 CSV 导出");
-  if (auto error = makeDirectories(request.OutputDir)) return R::fail(*error);
+namespace {
 
-  const SharedResults results = takeResults();
-  if (!results || results->size() == 0) return R::fail("没有可导出的处理结果，请先开始识别");
+// The files an export of `request` writes, worked out as the export works them out: the
+// request checked in the export's order (the folder made first when `makeFolder`), the rows
+// selected, ordered and cut into files, and each file named.
+struct PlannedExport {
+  std::string format;
+  SharedResults results;
+  ExportSlices sliced;
+  std::vector<ExportFile> files;
+  uint64_t rows = 0;
+};
+
+Result<PlannedExport> planExport(const ExportRequest& request, const std::function<SharedResults()>& takeResults,
+                                 std::string_view date, bool makeFolder, const std::shared_ptr<SpareMemory>& spare) {
+  using R = Result<PlannedExport>;
+  PlannedExport plan;
+  if (request.OutputDir.empty()) return R::fail("请选择输出目录");
+  plan.format = lowerCase(request.Format);
+  if (plan.format == "xlsx") return R::fail("XLSX 导出将在下一版支持，请先选择 TXT 或 CSV");
+  if (plan.format != "txt" && plan.format != "csv") return R::fail("仅支持 TXT 或 CSV 导出");
+  if (makeFolder) {
+    if (auto error = makeDirectories(request.OutputDir)) return R::fail(*error);
+  }
+
+  plan.results = takeResults();
+  if (!plan.results || plan.results->size() == 0) return R::fail("没有可导出的处理结果，请先开始识别");
 
   const RegionSet regions = normalizeRegionSet(request.Regions);
   const ExportMode mode = exportModeOf(request.Mode);
   if (mode != ExportMode::Full && regions.empty()) return R::fail("请选择至少一个地区");
 
-  const ExportSlices sliced =
-      sliceForExport(*results, nullptr, mode == ExportMode::Full ? nullptr : &regions, sliceByOf(mode, request.CitiesByRegion), true, spare);
-  if (sliced.slices.empty()) return R::fail("没有可导出的号码");
+  const SliceBy by = sliceByOf(mode, request.CitiesByRegion);
+  plan.sliced = sliceForExport(*plan.results, nullptr, mode == ExportMode::Full ? nullptr : &regions, by, true, spare);
+  if (plan.sliced.slices.empty()) return R::fail("没有可导出的号码");
+
+  FileNameBook names;
+  plan.files.reserve(plan.sliced.slices.size());
+  for (const auto& slice : plan.sliced.slices) {
+    const std::string part = by == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
+    plan.files.push_back({joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, plan.format))),
+                          plan.sliced.rowsOf(slice)});
+    plan.rows += plan.files.back().rows.size();
+  }
+  return R::ok(std::move(plan));
+}
+
+// The part of a path after its folder.
+std::string fileNameOf(const std::string& path) {
+  size_t at = path.size();
+  while (at > 0 && !platform::isSeparator(path[at - 1])) --at;
+  return path.substr(at);
+}
+
+}  // namespace
+
+Result<ExportResponse> exportResults(const ExportRequest& request,
+                                     const std::function<SharedResults()>& takeResults,
+                                     std::string_view date, Progress* progress, std::shared_ptr<SpareMemory> spare) {
+  using R = Result<ExportResponse>;
+  auto planned = planExport(request, takeResults, date, true, spare);
+  if (!planned) return R::fail(planned.error);
+  PlannedExport& plan = *planned.value;
 
   // TXT files hold numbers only, with the option or without.
   std::unique_ptr<OriginalCells> cells;
-  if (request.WithOriginalColumns && format == "csv") {
-    auto opened = OriginalCells::open(*results, spare);
+  if (request.WithOriginalColumns && plan.format == "csv") {
+    auto opened = OriginalCells::open(*plan.results, spare);
     if (!opened) return R::fail(opened.error);
     cells = std::move(*opened.value);
   }
 
-  FileNameBook names;
-  std::vector<ExportFile> files;
-  files.reserve(sliced.slices.size());
-  uint64_t total = 0;
-  for (const auto& slice : sliced.slices) {
-    const std::string part = sliceByOf(mode, request.CitiesByRegion) == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
-    files.push_back({joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, format))),
-                     sliced.rowsOf(slice)});
-    total += files.back().rows.size();
-  }
-  if (progress) progress->total.store(total, std::memory_order_relaxed);
-  if (auto error = writeFiles(*results, files, format, progress, sliced.keyed, cells.get())) return R::fail(*error);
+  if (progress) progress->total.store(plan.rows, std::memory_order_relaxed);
+  if (auto error = writeFiles(*plan.results, plan.files, plan.format, progress, plan.sliced.keyed, cells.get()))
+    return R::fail(*error);
 
   ExportResponse response;
-  response.Files.reserve(files.size());
-  for (ExportFile& file : files) response.Files.push_back(std::move(file.path));
-  response.Rows = static_cast<int64_t>(total);
+  response.Files.reserve(plan.files.size());
+  for (ExportFile& file : plan.files) {
+    response.Files.push_back(std::move(file.path));
+    if (request.FileRows) response.FileRows.push_back(static_cast<int64_t>(file.rows.size()));
+  }
+  response.Rows = static_cast<int64_t>(plan.rows);
   return R::ok(std::move(response));
+}
+
+Result<ExistingFiles> existingExportFiles(const ExportRequest& request,
+                                          const std::function<SharedResults()>& takeResults, std::string_view date,
+                                          std::shared_ptr<SpareMemory> spare) {
+  using R = Result<ExistingFiles>;
+  auto planned = planExport(request, takeResults, date, false, spare);
+  if (!planned) return R::fail(planned.error);
+  ExistingFiles existing;
+  for (const ExportFile& file : planned.value->files) {
+    auto present = platform::entryExists(file.path);
+    if (!present) return R::fail(present.error);
+    if (!*present.value) continue;
+    ++existing.Count;
+    if (existing.Names.size() < kExistingNamesListed) existing.Names.push_back(fileNameOf(file.path));
+  }
+  return R::ok(std::move(existing));
 }
 
 }  // namespace tessaly

@@ -29,4 +29,14 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
                                      std::string_view date, Progress* progress = nullptr,
                                      std::shared_ptr<SpareMemory> spare = nullptr);
 
+// Names listed by existingExportFiles, at most.
+inline constexpr size_t kExistingNamesListed = 10;
+
+// Which of the files an export of `request` would write exist already: checked as the
+// export checks it (with its errors, in its order) but for the folder, which is not made.
+// Fails with the system's text when the folder cannot be looked into.
+Result<ExistingFiles> existingExportFiles(const ExportRequest& request,
+                                          const std::function<SharedResults()>& takeResults, std::string_view date,
+                                          std::shared_ptr<SpareMemory> spare = nullptr);
+
 }  // namespace tessaly

@@ -173,6 +173,23 @@ void writeJson(const ExportResponse& r, JsonWriter& out) {
   for (const auto& file : r.Files) out.text(file);
   out.endArray();
   out.key("rows"), out.number(r.Rows);
+  // Only when asked for, so an answer without it reads as it always did.
+  if (!r.FileRows.empty()) {
+    out.key("file_rows");
+    out.beginArray();
+    for (const int64_t rows : r.FileRows) out.number(rows);
+    out.endArray();
+  }
+  out.endObject();
+}
+
+void writeJson(const ExistingFiles& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("count"), out.number(r.Count);
+  out.key("names");
+  out.beginArray();
+  for (const auto& name : r.Names) out.text(name);
+  out.endArray();
   out.endObject();
 }
 
@@ -182,6 +199,7 @@ json toJson(const GroupStat& s) { return readBack(s); }
 json toJson(const ProcessedRow& r) { return readBack(r); }
 json toJson(const ProcessResponse& r) { return readBack(r); }
 json toJson(const ExportResponse& r) { return readBack(r); }
+json toJson(const ExistingFiles& r) { return readBack(r); }
 
 json toJson(const ExportRequest& r) {
   json out{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
@@ -189,6 +207,7 @@ json toJson(const ExportRequest& r) {
   // Only when asked for, so a request without the option reads as it always did.
   if (r.WithOriginalColumns) out["with_original_columns"] = true;
   if (r.CitiesByRegion) out["cities_by_region"] = true;
+  if (r.FileRows) out["file_rows"] = true;
   return out;
 }
 
@@ -215,7 +234,8 @@ Result<ExportRequest> exportRequestFromJson(const json& value) {
   if (auto error = firstError({reader.read("output_dir", r.OutputDir), reader.read("mode", r.Mode),
                                reader.read("format", r.Format), reader.read("regions", r.Regions),
                                reader.read("with_original_columns", r.WithOriginalColumns),
-                               reader.read("cities_by_region", r.CitiesByRegion)}))
+                               reader.read("cities_by_region", r.CitiesByRegion),
+                               reader.read("file_rows", r.FileRows)}))
     return Result<ExportRequest>::fail(*error);
   return Result<ExportRequest>::ok(std::move(r));
 }

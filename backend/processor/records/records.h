@@ -102,11 +102,21 @@ struct ExportRequest {
   // In mode "by_city", one file for each city of each region instead of each city name; absent
   // is false.
   bool CitiesByRegion = false;
+  // The answer lists each file's rows too; absent is false.
+  bool FileRows = false;
 };
 
 struct ExportResponse {
   std::vector<std::string> Files;
   int64_t Rows = 0;
+  std::vector<int64_t> FileRows;  // each file's rows, in the order of Files, when asked for
+};
+
+// Of the files an export would write, those that exist already: how many, and the names of
+// the first few.
+struct ExistingFiles {
+  int64_t Count = 0;
+  std::vector<std::string> Names;
 };
 
 // Output: texts that are not valid UTF-8 get U+FFFD for each invalid sequence. Answers are
@@ -118,12 +128,14 @@ void writeJson(const GroupStat&, JsonWriter&);
 void writeJson(const ProcessedRow&, JsonWriter&);
 void writeJson(const ProcessResponse&, JsonWriter&);
 void writeJson(const ExportResponse&, JsonWriter&);
+void writeJson(const ExistingFiles&, JsonWriter&);
 nlohmann::json toJson(const BatchSummary&);
 nlohmann::json toJson(const RegionStat&);
 nlohmann::json toJson(const GroupStat&);
 nlohmann::json toJson(const ProcessedRow&);
 nlohmann::json toJson(const ProcessResponse&);
 nlohmann::json toJson(const ExportResponse&);
+nlohmann::json toJson(const ExistingFiles&);
 nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ProcessRequest&);
 

@@ -73,6 +73,7 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
 
   Result<std::string> openFile(const std::string& title, const std::vector<FileFilter>& filters) override;
   Result<std::string> chooseFolder(const std::string& title) override;
+  MaybeError openFolder(const std::string& path) override;
 
  private:
   struct DialogRequest {
@@ -404,6 +405,21 @@ Result<std::string> GtkShell::openFile(const std::string& title, const std::vect
 
 Result<std::string> GtkShell::chooseFolder(const std::string& title) {
   return askOnUiThread(title, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, {});
+}
+
+MaybeError GtkShell::openFolder(const std::string& path) {
+  MaybeError outcome = "cannot open " + path + ": the window has closed";
+  uiQueue_->runAndWait([&] {
+    GError* error = nullptr;
+    GString_ uri(g_filename_to_uri(path.c_str(), nullptr, &error));
+    if (uri && gtk_show_uri_on_window(window_ ? GTK_WINDOW(window_) : nullptr, uri.get(), GDK_CURRENT_TIME, &error)) {
+      outcome = std::nullopt;
+      return;
+    }
+    outcome = "cannot open " + path + ": " + (error ? error->message : "no program shows folders");
+    g_clear_error(&error);
+  });
+  return outcome;
 }
 
 Result<std::string> GtkShell::askOnUiThread(std::string title, GtkFileChooserAction action,

@@ -25,6 +25,8 @@ const App = Object.freeze({
   ProcessNumbers: operation("ProcessNumbers", true),
   ExportNumbers: operation("ExportNumbers", true),
   ClearCurrentData: () => request({ kind: "call", method: "ClearCurrentData", args: [] }).then(() => undefined),
+  ExistingExportFiles: operation("ExistingExportFiles", true),
+  OpenExportFolder: operation("OpenExportFolder", false),
 });
 
 let dropSubscription = null;  // { callback, onlyDropTargets }

@@ -284,6 +284,7 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   MaybeError run(const ShellOptions& options) override;
   Result<std::string> openFile(const std::string& title, const std::vector<FileFilter>& filters) override;
   Result<std::string> chooseFolder(const std::string& title) override;
+  MaybeError openFolder(const std::string& path) override;
 
   // Opens http(s) addresses with a host in the user's default browser; others are refused.
   bool openInBrowser(const std::string& url);
@@ -565,6 +566,29 @@ Result<std::string> Win32Shell::openFile(const std::string& title, const std::ve
 }
 
 Result<std::string> Win32Shell::chooseFolder(const std::string& title) { return pickWithDialog(title, {}, true); }
+
+MaybeError Win32Shell::openFolder(const std::string& path) {
+  // On the caller's worker thread: ShellExecuteEx may hand the folder to a shell extension,
+  // which needs COM here, and may finish asynchronously unless told to wait, while this thread
+  // ends soon after.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  struct ComScope {
+    bool started;
+    ~ComScope() {
+      if (started) ::CoUninitialize();
+    }
+  } comScope{SUCCEEDED(com)};
+  const std::wstring folder = wide(path);
+  SHELLEXECUTEINFOW open{};
+  open.cbSize = sizeof open;
+  open.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  open.hwnd = window_;
+  open.lpVerb = L"open";
+  open.lpFile = folder.c_str();
+  open.nShow = SW_SHOWNORMAL;
+  if (::ShellExecuteExW(&open)) return std::nullopt;
+  return "cannot open " + path + ": " + systemMessage(HRESULT_FROM_WIN32(::GetLastError()));
+}
 
 bool Win32Shell::openInBrowser(const std::string& url) {
   if (!isWebAddress(url)) return false;

@@ -203,6 +203,49 @@ TEST_F(ExportResultsTest, ByCityPerRegionKeepsSameNamedCitiesOfTwoStatesApart) {
   EXPECT_EQ(readFile(request.OutputDir + "/quorvel_20260720_城市_SPRINGFIELD.txt"), "12172000001\n12172000002\n14172000001\n");
 }
 
+TEST_F(ExportResultsTest, ExistingFilesAreThePlannedOnesAlreadyThere) {
+  auto existing = [this](const std::string& out, const std::vector<std::string>& regions) {
+    ExportRequest request{out, "separate", "txt", regions};
+    return existingExportFiles(request, [this] { return SharedResults(results); }, kDate);
+  };
+  const std::string out = testing::utf8Path(dir.path() / "later");
+  const std::vector<std::string> regions = {"CA", "DC", "无效"};
+  // None there: the folder is not even made.
+  auto none = existing(out, regions);
+  ASSERT_TRUE(none) << none.error;
+  EXPECT_EQ(none.value->Count, 0);
+  EXPECT_FALSE(testing::pathExists(out));
+
+  std::filesystem::create_directories(testing::pathFromUtf8(out));
+  writeFile(out + "/quorvel_20260720_DC.txt", "old");
+  writeFile(out + "/quorvel_20260720_TX.txt", "not planned");
+  auto some = existing(out, regions);
+  ASSERT_TRUE(some) << some.error;
+  EXPECT_EQ(some.value->Count, 1);
+  EXPECT_EQ(some.value->Names, (std::vector<std::string>{"quorvel_20260720_DC.txt"}));
+
+  writeFile(out + "/quorvel_20260720_CA.txt", "old");
+  writeFile(out + "/quorvel_20260720_无效.txt", "old");
+  auto all = existing(out, regions);
+  ASSERT_TRUE(all) << all.error;
+  EXPECT_EQ(all.value->Count, 3);
+  EXPECT_EQ(all.value->Names, (std::vector<std::string>{"quorvel_20260720_CA.txt", "quorvel_20260720_DC.txt",
+                                                        "quorvel_20260720_无效.txt"}));
+  EXPECT_EQ(readFile(out + "/quorvel_20260720_DC.txt"), "old");  // looked at, not touched
+
+  // The export's own errors, in its order.
+  EXPECT_EQ(existing("", regions).error, "请选择输出目录");
+  EXPECT_EQ(existing(out, {" "}).error, "请选择至少一个地区");
+  EXPECT_EQ(existing(out, {"ZZ"}).error, "没有可导出的号码");
+  // A folder that cannot be looked into is an error, not "nothing there".
+  const auto loop = dir.path() / "loop";
+  if (testing::makeSymlink(loop, loop, true)) {
+    auto refused = existing(testing::utf8Path(loop), regions);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error.find("loop"), std::string::npos) << refused.error;
+  }
+}
+
 TEST_F(ExportResultsTest, ByCarrierNamesCleanedCarriers) {
   auto got = run("by_carrier", {"CA", "DC"}, "csv");
   ASSERT_TRUE(got) << got.error;
