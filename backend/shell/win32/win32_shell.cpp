@@ -29,6 +29,7 @@
 #include "ui_thread.h"
 #include "webview2_host.h"
 #include "win32_shell.h"
+#include "window_placement.h"
 
 namespace tessaly::shell {
 
@@ -301,12 +302,19 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   MaybeError failVisibly(std::string error);
   Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
   SIZE scaled(int width, int height) const;
+  RECT workArea() const;
+  void place(const RECT& where, const RECT& work);
+  void refit();
 
   const ShellOptions* options_ = nullptr;
   HANDLE running_ = nullptr;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
   std::vector<HICON> icons_;
+  // The work area of the monitor a move of ours puts the window on: the minimum size is judged
+  // by it while the window still stands on the monitor it leaves.
+  std::optional<RECT> placingOn_;
+  bool userMoving_ = false;  // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
   // Open while the window is: the dialogs run on the UI thread, posted and waited for.
   UiQueue uiTasks_;
   SessionState session_ = SessionState::Running;
@@ -321,6 +329,39 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   std::unique_ptr<WebViewHost> webView_;
   MaybeError webViewFailure_;
 };
+
+namespace {
+RECT workAreaOf(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor && ::GetMonitorInfoW(monitor, &info)) return info.rcWork;
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+}  // namespace
+
+RECT Win32Shell::workArea() const {
+  if (placingOn_) return *placingOn_;
+  return workAreaOf(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+}
+
+void Win32Shell::place(const RECT& where, const RECT& work) {
+  placingOn_ = work;
+  ::SetWindowPos(window_, nullptr, where.left, where.top, where.right - where.left, where.bottom - where.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  placingOn_.reset();
+}
+
+// A window larger than its monitor's work area, or with its title bar off it, is brought back.
+void Win32Shell::refit() {
+  if (!window_ || ::IsIconic(window_) || ::IsZoomed(window_)) return;
+  RECT now;
+  if (!::GetWindowRect(window_, &now)) return;
+  const RECT work = workArea();
+  const RECT kept = keptIn(work, now);
+  if (!::EqualRect(&kept, &now)) place(kept, work);
+}
 
 SIZE Win32Shell::scaled(int width, int height) const {
   const UINT dpi = windowDpi(window_);
@@ -367,14 +408,10 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   if (!window_) return failVisibly("CreateWindowEx: " + lastErrorMessage());
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_[0]));
   ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_[1]));
-  // The initial size, centred in the work area of the window's monitor.
-  const SIZE size = scaled(settings.width, settings.height);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - size.cx) / 2,
-                 work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The initial size, centred in the work area of the window's monitor; on a small or
+  // strongly scaled screen no larger than that.
+  const RECT work = workAreaOf(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY));
+  place(centredIn(work, scaled(settings.width, settings.height)), work);
 
   WebViewOptions web;
   web.window = window_;
@@ -462,17 +499,29 @@ LRESULT CALLBACK Win32Shell::windowProc(HWND window, UINT message, WPARAM wparam
 LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETMINMAXINFO: {
-      const SIZE least = scaled(options_->window.minWidth, options_->window.minHeight);
+      const SIZE least = leastIn(workArea(), scaled(options_->window.minWidth, options_->window.minHeight));
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = POINT{least.cx, least.cy};
       return 0;
     }
     case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      // Windows' rectangle keeps the window under the pointer while it is dragged across
+      // monitors; it is fitted to the new monitor once the drag ends, and at once otherwise.
+      const RECT suggested = *reinterpret_cast<const RECT*>(lparam);
+      const RECT work = workAreaOf(::MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
+      place(userMoving_ ? suggested : keptIn(work, suggested), work);
       return 0;
     }
+    case WM_ENTERSIZEMOVE:
+      userMoving_ = true;
+      return 0;
+    case WM_EXITSIZEMOVE:
+      userMoving_ = false;
+      refit();
+      return 0;
+    case WM_DISPLAYCHANGE:
+      refit();
+      return 0;
     case WM_SIZE:
       if (webView_) {
         webView_->minimised(wparam == SIZE_MINIMIZED);
