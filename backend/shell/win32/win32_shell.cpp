@@ -44,6 +44,8 @@ constexpr UINT kRunOnUiThread = WM_APP + 1;
 // How long a browser process ended from outside waits for the session's end to be announced.
 constexpr UINT_PTR kCrashTimer = 1;
 constexpr UINT kSessionEndGraceMs = 3000;
+// How long after a cancelled session end a browser's end in order is still taken for it.
+constexpr UINT_PTR kCancelledTimer = 2;
 constexpr const char* kCrashText = "The WebView2 process crashed and the application needs to be restarted.";
 // Microsoft's evergreen bootstrapper.
 constexpr const wchar_t* kBootstrapperUrl = L"https://go.microsoft.com/fwlink/p/?LinkId=2124703";
@@ -539,7 +541,7 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     // At sign-out and shutdown Windows ends the web view's browser process too: that is no crash.
     case WM_QUERYENDSESSION:
-      if (session_ == SessionState::Running) session_ = SessionState::Asked;
+      if (session_ != SessionState::Ending) session_ = SessionState::Asked;
       return TRUE;
     case WM_ENDSESSION:
       if (wparam) {
@@ -548,7 +550,8 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         ::DestroyWindow(window_);
       } else {
         // Cancelled: a process lost meanwhile is a crash after all.
-        session_ = SessionState::Running;
+        session_ = SessionState::Cancelled;
+        ::SetTimer(window_, kCancelledTimer, kSessionEndGraceMs, nullptr);
         if (lost_) decideLost(true);
       }
       return 0;
@@ -556,6 +559,9 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == kCrashTimer) {
         ::KillTimer(window_, kCrashTimer);
         if (lost_) decideLost(true);
+      } else if (wparam == kCancelledTimer) {
+        ::KillTimer(window_, kCancelledTimer);
+        if (session_ == SessionState::Cancelled) session_ = SessionState::Running;
       }
       return 0;
     case WM_DESTROY:
