@@ -16,6 +16,9 @@ SetCompressor /SOLID lzma
 !define RUNNING_MUTEX "Local\Tessaly.Running"
 ; SYNCHRONIZE: enough to open a mutex only to see that it exists.
 !define SYNCHRONIZE 0x00100000
+; A mutex made by a copy started as administrator carries its high integrity level: ours may
+; not open it, and is told so with this error, which means the program runs all the same.
+!define ERROR_ACCESS_DENIED 5
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
@@ -52,9 +55,13 @@ LangString LEFT_BEHIND ${LANG_ENGLISH} "Some files could not be removed (Tessaly
 !macro WAIT_UNTIL_CLOSED UN
 Function ${UN}waitUntilClosed
   retry:
-  System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MUTEX}") p .r0'
-  StrCmp $0 0 closed
+  System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MUTEX}") p .r0 ?e'
+  Pop $1
+  StrCmp $0 0 0 opened
+  IntCmp $1 ${ERROR_ACCESS_DENIED} running closed closed
+  opened:
   System::Call 'kernel32::CloseHandle(p r0)'
+  running:
   IfSilent 0 ask
   SetErrorLevel 2
   Quit
