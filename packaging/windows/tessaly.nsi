@@ -49,6 +49,8 @@ LangString RUNNING ${LANG_SIMPCHINESE} "Tessaly 正在运行。请先关闭 Tess
 LangString RUNNING ${LANG_ENGLISH} "Tessaly is running. Close its window, then press Retry; Cancel changes nothing."
 LangString LEFT_BEHIND ${LANG_SIMPCHINESE} "有些文件删不掉（Tessaly 可能又在运行）。请关闭 Tessaly 后再卸载一次。"
 LangString LEFT_BEHIND ${LANG_ENGLISH} "Some files could not be removed (Tessaly may be running again). Close Tessaly and uninstall again."
+LangString DATA_LEFT ${LANG_SIMPCHINESE} "Tessaly 已卸载，但它的网页视图数据文件夹删不掉（可能仍被占用）：$APPDATA\${EXE}。可以稍后手动删除。"
+LangString DATA_LEFT ${LANG_ENGLISH} "Tessaly is uninstalled, but its web view data folder could not be removed (it may still be in use): $APPDATA\${EXE}. You can delete it later."
 
 ; Files in use cannot be replaced or removed: while tessaly.exe runs, ask the user to close it
 ; (retry or cancel); a silent run fails with status 2 instead, changing nothing.
@@ -114,7 +116,6 @@ SectionEnd
 
 Section "Uninstall"
   Call un.waitUntilClosed
-  Delete "$SMPROGRAMS\${NAME}.lnk"
   ; Only what the installer put there: a folder the user chose may hold other things.
   ClearErrors
   Delete "$INSTDIR\${EXE}"
@@ -133,9 +134,22 @@ Section "Uninstall"
   SetErrorLevel 2
   Quit
   removed:
+  ; The Start-menu entry goes with the files, not before: a failed uninstall keeps it.
+  Delete "$SMPROGRAMS\${NAME}.lnk"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; The web view's data (the UI's stored language, theme and import log), named after the program.
+  ; The runtime's processes may hold it for a few seconds after Tessaly has closed.
+  StrCpy $2 0
+  remove_data:
   RMDir /r "$APPDATA\${EXE}"
+  IfFileExists "$APPDATA\${EXE}\*.*" 0 data_removed
+  IntOp $2 $2 + 1
+  IntCmp $2 10 data_left
+  Sleep 500
+  Goto remove_data
+  data_left:
+  MessageBox MB_OK|MB_ICONEXCLAMATION "$(DATA_LEFT)" /SD IDOK
+  data_removed:
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

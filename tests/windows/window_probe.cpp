@@ -8,6 +8,9 @@
 //                                   client point X, Y, as Explorer would (OLE drag and drop)
 //   window_probe drag X Y PATH...   the same drag, given up (Escape) instead of dropped
 //   window_probe close              closes the main window
+//   window_probe hold SECONDS PATH  keeps PATH open, shared with no one, for SECONDS (as a
+//                                   program or the web view's runtime holds a file); prints
+//                                   "held" once it is
 // Each fact is printed as "name value" on a line of its own.
 #define UNICODE
 #define _UNICODE
@@ -326,6 +329,16 @@ int drag(long x, long y, const std::vector<std::string>& paths, bool drops) {
   return 0;
 }
 
+int hold(long seconds, const std::string& path) {
+  HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  fact("held", path);
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  ::CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -345,7 +358,8 @@ int main() {
   if ((what == "drop" || what == "drag") && argc > 4)
     return drag(std::strtol(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10),
                 std::vector<std::string>(argv + 4, argv + argc), what == "drop");
+  if (what == "hold" && argc > 3) return hold(std::strtol(argv[2], nullptr, 10), argv[3]);
   if (what == "close") return ::PostMessageW(waitFor(L"TessalyWindow", L""), WM_CLOSE, 0, 0) ? 0 : 1;
-  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | drop|drag X Y PATH... | close\n");
+  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | drop|drag X Y PATH... | close | hold SECONDS PATH\n");
   return 2;
 }
