@@ -11,6 +11,8 @@
 //   window_probe hold SECONDS PATH  keeps PATH open, shared with no one, for SECONDS (as a
 //                                   program or the web view's runtime holds a file); prints
 //                                   "held" once it is
+//   window_probe console FILE       writes the console's output code page and whether its
+//                                   standard error takes VT sequences into FILE
 // Each fact is printed as "name value" on a line of its own.
 #define UNICODE
 #define _UNICODE
@@ -339,6 +341,17 @@ int hold(long seconds, const std::string& path) {
   return 0;
 }
 
+int console(const std::string& path) {
+  DWORD mode = 0;
+  const bool haveMode = ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode);
+  FILE* out = ::_wfopen(wide(path).c_str(), L"w");
+  if (!out) return 1;
+  std::fprintf(out, "cp %u\nvt %s\n", ::GetConsoleOutputCP(),
+               !haveMode ? "none" : (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ? "on" : "off");
+  std::fclose(out);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -359,7 +372,8 @@ int main() {
     return drag(std::strtol(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10),
                 std::vector<std::string>(argv + 4, argv + argc), what == "drop");
   if (what == "hold" && argc > 3) return hold(std::strtol(argv[2], nullptr, 10), argv[3]);
+  if (what == "console" && argc > 2) return console(argv[2]);
   if (what == "close") return ::PostMessageW(waitFor(L"TessalyWindow", L""), WM_CLOSE, 0, 0) ? 0 : 1;
-  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | drop|drag X Y PATH... | close | hold SECONDS PATH\n");
+  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | drop|drag X Y PATH... | close | hold SECONDS PATH | console FILE\n");
   return 2;
 }
