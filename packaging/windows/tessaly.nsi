@@ -14,6 +14,9 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessaly"
 ; Held by every running tessaly.exe (backend/shell/win32/win32_shell.cpp names it the same).
 !define RUNNING_MUTEX "Local\Tessaly.Running"
+; The program's AppUserModelID (win32_shell.cpp sets the same on the process): the window and a
+; pinned Start-menu entry are then one task bar button.
+!define APP_ID "Tessaly.Tessaly"
 ; SYNCHRONIZE: enough to open a mutex only to see that it exists.
 !define SYNCHRONIZE 0x00100000
 ; A mutex made by a copy started as administrator carries its high integrity level: ours may
@@ -34,6 +37,9 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Tessaly developers"
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "Win\COM.nsh"
+!include "Win\Propkey.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
@@ -77,6 +83,40 @@ FunctionEnd
 !insertmacro WAIT_UNTIL_CLOSED ""
 !insertmacro WAIT_UNTIL_CLOSED "un."
 
+; Puts the program's AppUserModelID on the shortcut named by $0, through the shell link's
+; property store; the shortcut stays as it is when any step fails.
+Function setShortcutAppId
+  !insertmacro ComHlpr_CreateInProcInstance ${CLSID_ShellLink} ${IID_IShellLink} r1 ""
+  ${If} $1 P<> 0
+    ${IUnknown::QueryInterface} $1 '("${IID_IPersistFile}",.r2)'
+    ${If} $2 P<> 0
+      ${IPersistFile::Load} $2 '("$0",${STGM_READWRITE}).r5'
+      ${IUnknown::QueryInterface} $1 '("${IID_IPropertyStore}",.r3)'
+      ${If} $5 = 0
+      ${AndIf} $3 P<> 0
+        System::Call 'shlwapi::SHStrDupW(w "${APP_ID}", *p .r6) i .r5'
+        System::Call '*${SYSSTRUCT_PROPERTYKEY}(${PKEY_AppUserModel_ID})p.r7'
+        System::Call '*${SYSSTRUCT_PROPVARIANT}(${VT_LPWSTR},,&i8 $6)p.r8'
+        ${IPropertyStore::SetValue} $3 '($7,$8).r5'
+        ${If} $5 = 0
+          ${IPropertyStore::Commit} $3 '().r5'
+          ${If} $5 = 0
+            ${IPersistFile::Save} $2 '("$0",1)'
+          ${EndIf}
+        ${EndIf}
+        System::Call 'ole32::CoTaskMemFree(p r6)'
+        System::Free $7
+        System::Free $8
+      ${EndIf}
+      ${If} $3 P<> 0
+        ${IUnknown::Release} $3 ""
+      ${EndIf}
+      ${IUnknown::Release} $2 ""
+    ${EndIf}
+    ${IUnknown::Release} $1 ""
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   SetShellVarContext current
   Call waitUntilClosed
@@ -102,6 +142,8 @@ Section "Tessaly"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+  StrCpy $0 "$SMPROGRAMS\${NAME}.lnk"
+  Call setShortcutAppId
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

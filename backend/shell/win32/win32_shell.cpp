@@ -40,6 +40,9 @@ constexpr const wchar_t* kWindowClass = L"TessalyWindow";
 // it the same) and ask for the program to be closed before they touch its files. Every copy
 // holds it; it goes with the last.
 constexpr const wchar_t* kRunningMutex = L"Local\\Tessaly.Running";
+// The taskbar's name for the program (tessaly.nsi puts the same on the Start-menu entry): the
+// window and a pinned entry are one button. Without it WebView2 gives the window an ID of its own.
+constexpr const wchar_t* kAppUserModelId = L"Tessaly.Tessaly";
 constexpr UINT kRunOnUiThread = WM_APP + 1;
 // How long a browser process ended from outside waits for the session's end to be announced.
 constexpr UINT_PTR kCrashTimer = 1;
@@ -374,6 +377,8 @@ SIZE Win32Shell::scaled(int width, int height) const {
 
 MaybeError Win32Shell::run(const ShellOptions& options) {
   options_ = &options;
+  // Before any window or box of ours, as the taskbar asks.
+  ::SetCurrentProcessExplicitAppUserModelID(kAppUserModelId);
   // From the first moment, the runtime's boxes included: an installer must not replace us then.
   running_ = ::CreateMutexW(nullptr, FALSE, kRunningMutex);
   // Without the loader nothing of the web view can be asked, not even whether a runtime is there.
