@@ -237,16 +237,28 @@ class DropTarget final : public ComObject<IDropTarget> {
     return DragOver(keys, at, effect);
   }
   HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL at, DWORD* effect) override {
-    *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-    if (accepts_) webView_.dragOver(client(at));
+    // Over the title bar and the frame a drop does nothing: the cursor must not promise a copy.
+    const bool overPage = accepts_ && onPage(client(at));
+    *effect = overPage ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (overPage) {
+      webView_.dragOver(client(at));
+      overPage_ = true;
+    } else {
+      leavePage();
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE DragLeave() override {
-    if (accepts_) webView_.dragLeave();
+    leavePage();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
     *effect = DROPEFFECT_NONE;
+    if (!onPage(client(at))) {
+      leavePage();
+      return S_OK;
+    }
+    overPage_ = false;
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
     if (!data || data->GetData(&format, &medium) != S_OK) return S_OK;
@@ -272,10 +284,20 @@ class DropTarget final : public ComObject<IDropTarget> {
     ::ScreenToClient(window_, &point);
     return point;
   }
+  bool onPage(POINT client) const {
+    RECT area;
+    return ::GetClientRect(window_, &area) && ::PtInRect(&area, client);
+  }
+  // The page marks its drop zone while files are over it; off the page it is told they left.
+  void leavePage() {
+    if (overPage_) webView_.dragLeave();
+    overPage_ = false;
+  }
 
   HWND window_;
   WebViewHost& webView_;
   bool accepts_ = false;
+  bool overPage_ = false;
 };
 
 }  // namespace
@@ -308,6 +330,8 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
   SIZE scaled(int width, int height) const;
   RECT workArea() const;
+  std::vector<HICON> loadIcons(UINT dpi) const;
+  void showIcons(std::vector<HICON> icons);
   void place(const RECT& where, const RECT& work);
   void refit();
 
@@ -315,7 +339,8 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   HANDLE running_ = nullptr;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
-  std::vector<HICON> icons_;
+  std::vector<HICON> icons_;        // the window class's, at the system's scale
+  std::vector<HICON> windowIcons_;  // the window's own, at its monitor's scale
   // The work area of the monitor a move of ours puts the window on: the minimum size is judged
   // by it while the window still stands on the monitor it leaves.
   std::optional<RECT> placingOn_;
@@ -368,6 +393,30 @@ void Win32Shell::refit() {
   if (!::EqualRect(&kept, &now)) place(kept, work);
 }
 
+// The program's icon group (resource 1), big and small, in the sizes the system shows at `dpi`
+// (0: the system's own); settings.iconPngs are the same images, which Windows takes from the
+// resource.
+std::vector<HICON> Win32Shell::loadIcons(UINT dpi) const {
+  static auto* const forDpi = user32Function<int WINAPI(int, UINT)>("GetSystemMetricsForDpi");
+  std::vector<HICON> icons;
+  for (int metric : {SM_CXICON, SM_CXSMICON}) {
+    const int side = dpi && forDpi ? forDpi(metric, dpi) : ::GetSystemMetrics(metric);
+    icons.push_back(static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0)));
+  }
+  return icons;
+}
+
+// Icons drawn for another scale come out blurred: the window's follow its monitor.
+void Win32Shell::showIcons(std::vector<HICON> icons) {
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons[0]));
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons[1]));
+  for (HICON icon : windowIcons_) {
+    if (icon) ::DestroyIcon(icon);
+  }
+  windowIcons_ = std::move(icons);
+}
+
 SIZE Win32Shell::scaled(int width, int height) const {
   const UINT dpi = windowDpi(window_);
   RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
@@ -391,12 +440,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   const Colour& c = settings.background;
   background_ = ::CreateSolidBrush(RGB(c.red, c.green, c.blue));  // alpha 1..254 shows opaque
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  // The program's icon group (resource 1) in the sizes the system shows; settings.iconPngs are
-  // the same images, which Windows takes from the resource.
-  for (int metric : {SM_CXICON, SM_CXSMICON}) {
-    const int side = ::GetSystemMetrics(metric);
-    icons_.push_back(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0)));
-  }
+  icons_ = loadIcons(0);
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -413,8 +457,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   window_ = ::CreateWindowExW(0, kWindowClass, wide(settings.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (!window_) return failVisibly("CreateWindowEx: " + lastErrorMessage());
-  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_[0]));
-  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_[1]));
+  showIcons(loadIcons(windowDpi(window_)));
   // The initial size, centred in the work area of the window's monitor; on a small or
   // strongly scaled screen no larger than that.
   const RECT work = workAreaOf(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY));
@@ -478,6 +521,9 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   for (HICON icon : icons_) {
     if (icon) ::DestroyIcon(icon);
   }
+  for (HICON icon : windowIcons_) {
+    if (icon) ::DestroyIcon(icon);
+  }
   ::DeleteObject(background_);
   ::OleUninitialize();
   if (webViewFailure_) return failVisibly(std::move(*webViewFailure_));
@@ -517,6 +563,7 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const RECT suggested = *reinterpret_cast<const RECT*>(lparam);
       const RECT work = workAreaOf(::MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
       place(userMoving_ ? suggested : keptIn(work, suggested), work);
+      showIcons(loadIcons(HIWORD(wparam)));
       return 0;
     }
     case WM_ENTERSIZEMOVE:
