@@ -14,34 +14,37 @@ std::string text(const RECT& r) {
          std::to_string(r.bottom);
 }
 
+// The window as asked for (for centredIn only its size counts), and where it goes.
+struct Case {
+  const char* what;
+  RECT work;
+  RECT window;
+  RECT expected;
+};
+
+template <size_t N, class Place>
+void expectPlaced(const Case (&cases)[N], Place place) {
+  for (const Case& c : cases) EXPECT_EQ(text(place(c.work, c.window)), text(c.expected)) << c.what;
+}
+
 // 1288 x 847: the outer size of a 1280 x 820 client area at 100 %.
-constexpr SIZE kWanted{1288, 847};
+constexpr RECT kWanted{0, 0, 1288, 847};
 
 TEST(WindowPlacement, CentredNoLargerThanTheWorkArea) {
-  struct Case {
-    const char* what;
-    RECT work;
-    SIZE wanted;
-    RECT expected;
-  };
   const Case cases[] = {
       {"room to spare", {0, 0, 1920, 1040}, kWanted, {316, 96, 1604, 943}},
       {"1366 x 768 with a taskbar: as tall as the work area", {0, 0, 1366, 728}, kWanted, {39, 0, 1327, 728}},
       {"1280 x 720: as wide and as tall", {0, 0, 1280, 680}, kWanted, {0, 0, 1280, 680}},
       {"taskbar at the top", {0, 40, 1366, 768}, kWanted, {39, 40, 1327, 768}},
       {"monitor left of and above the primary", {-1366, -768, 0, -40}, kWanted, {-1327, -768, -39, -40}},
-      {"150 % on 1920 x 1080", {0, 0, 1920, 1032}, SIZE{1932, 1264}, {0, 0, 1920, 1032}},
+      {"150 % on 1920 x 1080", {0, 0, 1920, 1032}, {0, 0, 1932, 1264}, {0, 0, 1920, 1032}},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(centredIn(c.work, c.wanted)), text(c.expected)) << c.what;
+  expectPlaced(cases, [](const RECT& work, const RECT& window) {
+    return centredIn(work, SIZE{window.right - window.left, window.bottom - window.top});
+  });
 }
 
 TEST(WindowPlacement, KeptOnTheMonitorItIsMovedTo) {
-  struct Case {
-    const char* what;
-    RECT work;
-    RECT window;
-    RECT expected;
-  };
   const Case cases[] = {
       {"fits: stays", {0, 0, 1920, 1040}, {100, 50, 1388, 897}, {100, 50, 1388, 897}},
       {"fits, partly beyond the right edge: stays", {0, 0, 1920, 1040}, {1000, 50, 2288, 897}, {1000, 50, 2288, 897}},
@@ -50,7 +53,7 @@ TEST(WindowPlacement, KeptOnTheMonitorItIsMovedTo) {
       {"too wide and beyond the left edge", {0, 0, 1280, 680}, {-100, 10, 1188, 857}, {0, 0, 1280, 680}},
       {"moved onto a smaller monitor to the left", {-1366, 0, 0, 728}, {-1500, 100, -212, 947}, {-1366, 0, -78, 728}},
   };
-  for (const Case& c : cases) EXPECT_EQ(text(keptIn(c.work, c.window)), text(c.expected)) << c.what;
+  expectPlaced(cases, keptIn);
 }
 
 TEST(WindowPlacement, MinimumNoLargerThanTheWorkArea) {
