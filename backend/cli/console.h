@@ -14,7 +14,8 @@ bool stderrIsTerminal();
 // code page, which cannot hold every file name).
 std::vector<std::string> arguments(int argc, char** argv);
 
-// Standard streams pass bytes unchanged and a console shows them as UTF-8.
+// Standard streams pass bytes unchanged and a console shows them as UTF-8; what this changes of
+// a console is given back when the program ends.
 void setUpConsole();
 
 // The first Ctrl-C sets cancel of the operation handed to watchInterrupt (none: nothing); the

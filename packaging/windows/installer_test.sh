@@ -2,14 +2,17 @@
 # The Windows installer under Wine: a silent per-user install puts the program, the loader
 # DLL, data/, the Start-menu entry and the uninstall entry in place; the program installed
 # there finds its reference table in data/ beside it; with the program running, install and
-# uninstall fail and change nothing; a silent uninstall takes all of it away, the web view's
-# data folder too, and leaves the rest as it was.
+# uninstall fail and change nothing; an uninstall that cannot remove a file keeps the Start-menu
+# and uninstall entries; a silent uninstall takes all of it away, the web view's data folder too
+# (waiting while the runtime still holds it), and leaves the rest as it was.
 #   installer_test.sh SETUP.exe BRIDGE.exe
 # BRIDGE.exe is tessaly-bridge.exe of the same build: it looks for data/ as tessaly.exe does,
-# without a window. Runs in $WINEPREFIX (a fresh one when unset).
+# without a window; the build's tessaly-window-probe.exe beside it holds files open. Runs in
+# $WINEPREFIX (a fresh one when unset).
 set -euo pipefail
 setup=$(realpath "$1")
 bridge=$(realpath "$2")
+probe=$(dirname "$bridge")/tessaly-window-probe.exe
 work=$(mktemp -d)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -111,19 +114,68 @@ check "the uninstall entry stays while the files do" bash -c "wine reg query '$u
 wine taskkill /f /im tessaly.exe >/dev/null 2>&1 || true
 wait "$running" 2>/dev/null || true
 
-# As if the program had run: the web view's data folder, named after the executable.
-mkdir -p "$roaming/tessaly.exe/EBWebView/Default"
-echo stored > "$roaming/tessaly.exe/EBWebView/Default/Local State"
+# A file held open by another program (here the probe, sharing it with no one): the uninstall
+# removes what it can, fails with status 2, and keeps the Start-menu entry and the uninstall
+# entry, the way to try again.
+held() {  # held SECONDS PATH: the probe holds PATH open in the background; its job in $holder
+  local out=$work/held.$RANDOM
+  wine "$probe" hold "$1" "$(winepath -w "$2")" >"$out" 2>&1 </dev/null &
+  holder=$!
+  for _ in $(seq 100); do
+    grep -q '^held ' "$out" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "the probe could not hold $2"
+  return 1
+}
+check "tessaly-cli.exe held open" held 30 "$install/tessaly-cli.exe"
+status=0
+wine "$install/uninstall.exe" /S "_?=$(winepath -w "$install")" || status=$?
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null || true
+check "uninstall with a file held open fails with status 2 (got $status)" test "$status" -eq 2
+check "the held file stays" test -s "$install/tessaly-cli.exe"
+check "the Start-menu entry stays while a file does" test -s "$start_menu/Tessaly.lnk"
+check "the uninstall entry stays while a file does" bash -c "wine reg query '$uninstall_key' >/dev/null 2>&1"
 
+# As if the program had run: the web view's data folder, named after the executable.
+web_view_data() {
+  mkdir -p "$roaming/tessaly.exe/EBWebView/Default"
+  echo stored > "$roaming/tessaly.exe/EBWebView/Default/Local State"
+}
+# The uninstaller runs on from a copy of itself; its last step takes the uninstall entry away.
+uninstalled() {
+  for _ in $(seq 60); do
+    wine reg query "$uninstall_key" >/dev/null 2>&1 || return 0
+    sleep 1
+  done
+  return 1
+}
+web_view_data
+# The runtime still holds its data for two seconds after Tessaly has closed: the uninstaller
+# tries again until the folder goes.
+check "web view data held open" held 2 "$roaming/tessaly.exe/EBWebView/Default/Local State"
 check "silent uninstall exits 0" wine "$install/uninstall.exe" /S
-# The uninstaller runs on from a copy of itself: wait until it is done.
-for _ in $(seq 60); do
-  [ -e "$install" ] || break
-  sleep 1
-done
+check "the uninstaller ends" uninstalled
+wait "$holder" 2>/dev/null || true
 check "install folder removed" test ! -e "$install"
 check "Start-menu entry removed" test ! -e "$start_menu/Tessaly.lnk"
-check "web view data folder removed" test ! -e "$roaming/tessaly.exe"
+check "web view data folder removed, once no longer held" test ! -e "$roaming/tessaly.exe"
+
+# Held for longer than the uninstaller waits: everything else goes, the data folder stays (the
+# uninstaller says so in a box, which a silent run answers by itself).
+check "silent install again exits 0" wine "$setup" /S
+web_view_data
+check "web view data held open for long" held 30 "$roaming/tessaly.exe/EBWebView/Default/Local State"
+check "silent uninstall exits 0 with the data held" wine "$install/uninstall.exe" /S
+check "the uninstaller ends with the data held" uninstalled
+check "the held data folder stays" test -s "$roaming/tessaly.exe/EBWebView/Default/Local State"
+check "install folder removed with the data held" test ! -e "$install"
+check "Start-menu entry removed with the data held" test ! -e "$start_menu/Tessaly.lnk"
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null || true
+rm -rf "$roaming/tessaly.exe"
+
 check "uninstall entry removed" bash -c "! wine reg query '$uninstall_key' >/dev/null 2>&1"
 check "programs folder as before" test "$(listing "$programs")" = "$before_programs"
 check "Start menu as before" test "$(listing "$start_menu")" = "$before_menu"

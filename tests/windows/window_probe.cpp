@@ -1,5 +1,6 @@
 // Looks at Tessaly's window and boxes from outside, as a Windows program, for window_test.sh.
-//   window_probe window             the main window's geometry, colour and its minimum size
+//   window_probe window             the main window's geometry on its monitor, colour, minimum
+//                                   size, and its return from beyond the work area; then closes it
 //   window_probe version EXE        the version block and the icon group that EXE carries
 //   window_probe box TITLE          waits for a message box, prints its text, presses Cancel
 //   window_probe dialog TITLE [PATH] waits for a file dialog; cancels it, or enters PATH and opens
@@ -7,6 +8,11 @@
 //                                   client point X, Y, as Explorer would (OLE drag and drop)
 //   window_probe drag X Y PATH...   the same drag, given up (Escape) instead of dropped
 //   window_probe close              closes the main window
+//   window_probe hold SECONDS PATH  keeps PATH open, shared with no one, for SECONDS (as a
+//                                   program or the web view's runtime holds a file); prints
+//                                   "held" once it is
+//   window_probe console FILE       writes the console's output code page and whether its
+//                                   standard error takes VT sequences into FILE
 // Each fact is printed as "name value" on a line of its own.
 #define UNICODE
 #define _UNICODE
@@ -56,6 +62,23 @@ HWND waitFor(const wchar_t* windowClass, const std::wstring& title) {
   std::exit(2);
 }
 
+std::string rectText(const RECT& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+         std::to_string(r.bottom);
+}
+
+bool inside(const RECT& r, const RECT& work) {
+  return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+}
+
+// The outer size of a client area of WIDTH x HEIGHT at the window's scale.
+SIZE outerSize(HWND w, long width, long height) {
+  const UINT dpi = ::GetDpiForWindow(w);
+  RECT r{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
+  ::AdjustWindowRectExForDpi(&r, static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_STYLE)), FALSE, 0, dpi);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 int window() {
   HWND w = waitFor(L"TessalyWindow", L"");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it paint
@@ -65,10 +88,16 @@ int window() {
   RECT outer, client;
   ::GetWindowRect(w, &outer);
   ::GetClientRect(w, &client);
+  fact("rect", rectText(outer));
   fact("size", outer.right - outer.left, outer.bottom - outer.top);
   fact("client", client.right, client.bottom);
-  RECT work;
-  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT work = monitor.rcWork;
+  fact("work", rectText(work));
+  fact("dpi", std::to_string(::GetDpiForWindow(w)));
+  fact("fits", inside(outer, work) ? "yes" : "no");
   // Centred: the space left and right (above and below) differs by at most the odd pixel.
   const long dx = (outer.left - work.left) - (work.right - outer.right);
   const long dy = (outer.top - work.top) - (work.bottom - outer.bottom);
@@ -83,18 +112,26 @@ int window() {
   char hex[16];
   std::snprintf(hex, sizeof hex, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
   fact("background", hex);
+  // As after a drag onto a smaller monitor: larger than the work area and above its top; the
+  // drag's end brings it back.
+  ::SetWindowPos(w, nullptr, work.left - 40, work.top - 30, work.right - work.left + 80, work.bottom - work.top + 60,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::GetWindowRect(w, &outer);
+  fact("dragged", inside(outer, work) ? "inside" : "beyond");
+  ::SendMessageW(w, WM_EXITSIZEMOVE, 0, 0);
+  ::GetWindowRect(w, &outer);
+  fact("returned-rect", rectText(outer));
+  fact("returned", inside(outer, work) ? "yes" : "no");
   // Asked to shrink far below its minimum, the window stops at the minimum.
   ::SetWindowPos(w, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ::GetWindowRect(w, &outer);
   fact("shrunk", outer.right - outer.left, outer.bottom - outer.top);
-  // The outer size for a 960 x 720 client area, for comparison.
-  RECT least{0, 0, 960, 720};
-  ::AdjustWindowRectEx(&least, static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_STYLE)), FALSE, 0);
-  fact("minimum", least.right - least.left, least.bottom - least.top);
-  RECT initial{0, 0, 1280, 820};
-  ::AdjustWindowRectEx(&initial, static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_STYLE)), FALSE, 0);
-  fact("initial", initial.right - initial.left, initial.bottom - initial.top);
+  // The outer sizes of a 960 x 720 and of a 1280 x 820 client area, for comparison.
+  const SIZE least = outerSize(w, 960, 720);
+  fact("minimum", least.cx, least.cy);
+  const SIZE initial = outerSize(w, 1280, 820);
+  fact("initial", initial.cx, initial.cy);
   ::PostMessageW(w, WM_CLOSE, 0, 0);
   return 0;
 }
@@ -294,6 +331,27 @@ int drag(long x, long y, const std::vector<std::string>& paths, bool drops) {
   return 0;
 }
 
+int hold(long seconds, const std::string& path) {
+  HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  fact("held", path);
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  ::CloseHandle(file);
+  return 0;
+}
+
+int console(const std::string& path) {
+  DWORD mode = 0;
+  const bool haveMode = ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode);
+  FILE* out = ::_wfopen(wide(path).c_str(), L"w");
+  if (!out) return 1;
+  std::fprintf(out, "cp %u\nvt %s\n", ::GetConsoleOutputCP(),
+               !haveMode ? "none" : (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ? "on" : "off");
+  std::fclose(out);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -313,7 +371,9 @@ int main() {
   if ((what == "drop" || what == "drag") && argc > 4)
     return drag(std::strtol(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10),
                 std::vector<std::string>(argv + 4, argv + argc), what == "drop");
+  if (what == "hold" && argc > 3) return hold(std::strtol(argv[2], nullptr, 10), argv[3]);
+  if (what == "console" && argc > 2) return console(argv[2]);
   if (what == "close") return ::PostMessageW(waitFor(L"TessalyWindow", L""), WM_CLOSE, 0, 0) ? 0 : 1;
-  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | drop|drag X Y PATH... | close\n");
+  std::fprintf(stderr, "usage: window_probe window | version EXE | box TITLE | dialog TITLE [PATH] | drop|drag X Y PATH... | close | hold SECONDS PATH | console FILE\n");
   return 2;
 }

@@ -36,7 +36,10 @@ set_runtime() {  # set_runtime [DLL]
   cp "$1" "$folder/EBWebView/x64/EmbeddedBrowserWebView.dll"
   export WEBVIEW2_BROWSER_EXECUTABLE_FOLDER="C:\\$(basename "$folder")"
 }
-trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work" "$WINEPREFIX"/drive_c/tessaly-runtime-$$-* "$WINEPREFIX"/drive_c/tessaly-lone-$$' EXIT
+logpixels_key='HKCU\Control Panel\Desktop'
+logpixels_set=
+trap '[ -n "$logpixels_set" ] && wine reg delete "$logpixels_key" /v LogPixels /f >/dev/null 2>&1
+  [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work" "$WINEPREFIX"/drive_c/tessaly-runtime-$$-* "$WINEPREFIX"/drive_c/tessaly-lone-$$' EXIT
 
 # No runtime, then one too old: the box asks; Cancel gives the start-up failure line and status 0.
 for case in missing:"" too-old:"$TESSALY_RUNTIME_OLD"; do
@@ -108,17 +111,58 @@ over 700 300: marked
 leave: unmarked
 over 20 30: unmarked
 drop 20 30: not reported" "$(cat "$work/page.drops")"
-timeout 60 wine "$TESSALY_PROBE" window >"$work/window.facts" 2>&1
+wine "$TESSALY_PROBE" close >/dev/null 2>&1
 wait $program
 expect "window: exit status after closing" 0 $?
-expect "window: title" Tessaly "$(fact title "$work/window.facts")"
-expect "window: initial size (outer size of a 1280 x 820 client area)" "$(fact initial "$work/window.facts")" \
-  "$(fact size "$work/window.facts")"
-expect "window: client area" "1280 820" "$(fact client "$work/window.facts")"
-expect "window: centred" yes "$(fact centred "$work/window.facts")"
-expect "window: minimum size holds" "$(fact minimum "$work/window.facts")" "$(fact shrunk "$work/window.facts")"
-expect "window: background" "#F4F7FB" "$(fact background "$work/window.facts")"
-expect "window: menu" none "$(fact menu "$work/window.facts")"
+
+# The window on screens of several sizes, each a Wine desktop of its own (SCALE: the system's
+# dots per inch, which Wine takes from the prefix; 144 is 150 %). It opens centred, as large as
+# asked where there is room and no larger than the screen where there is not, title bar on it;
+# the minimum gives way to a screen smaller than it; a drag that leaves the window larger than
+# the screen and above it ends with the window back on the screen.
+window_on() {  # window_on WIDTHxHEIGHT SCALE
+  local name="window $1 at $2 dpi" desktop="/desktop=Tessaly-$1-$2,$1" facts="$work/window-$1-$2.facts"
+  if [ "$2" != 96 ]; then
+    logpixels_set=yes
+    wine reg add "$logpixels_key" /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
+  fi
+  timeout 120 wine explorer "$desktop" "$TESSALY_EXE" >/dev/null 2>&1 </dev/null &
+  local program=$!
+  timeout 60 wine explorer "$desktop" "$TESSALY_PROBE" window >"$facts" 2>&1
+  wait $program
+  local status=$?
+  if [ "$2" != 96 ]; then
+    wine reg delete "$logpixels_key" /v LogPixels /f >/dev/null 2>&1
+    logpixels_set=
+  fi
+  echo "     $name: rect $(fact rect "$facts"), work area $(fact work "$facts"), client $(fact client "$facts")"
+  expect "$name: exit status after closing" 0 $status
+  expect "$name: the system's scale" "$2" "$(fact dpi "$facts")"
+  expect "$name: title" Tessaly "$(fact title "$facts")"
+  read -r _ _ work_right work_bottom <<<"$(fact work "$facts")"
+  read -r initial_w initial_h <<<"$(fact initial "$facts")"
+  read -r least_w least_h <<<"$(fact minimum "$facts")"
+  [ -n "$work_right" ] && [ -n "$initial_w" ] && [ -n "$least_w" ] || { expect "$name: facts" read none; return; }
+  min() { echo $(($1 < $2 ? $1 : $2)); }
+  expect "$name: the work area is the screen" "0 0 ${1/x/ }" "$(fact work "$facts")"
+  expect "$name: size (the asked 1280 x 820 client area, no larger than the screen)" \
+    "$(min "$initial_w" "$work_right") $(min "$initial_h" "$work_bottom")" "$(fact size "$facts")"
+  expect "$name: on the screen" yes "$(fact fits "$facts")"
+  expect "$name: centred" yes "$(fact centred "$facts")"
+  expect "$name: background" "#F4F7FB" "$(fact background "$facts")"
+  expect "$name: menu" none "$(fact menu "$facts")"
+  expect "$name: dragged beyond the screen" beyond "$(fact dragged "$facts")"
+  expect "$name: back on the screen after the drag" yes "$(fact returned "$facts")"
+  expect "$name: minimum size holds (960 x 720 client area, no larger than the screen)" \
+    "$(min "$least_w" "$work_right") $(min "$least_h" "$work_bottom")" "$(fact shrunk "$facts")"
+}
+window_on 1366x768 96
+window_on 1280x720 96
+window_on 1920x1080 144
+# Last: Wine keeps the last desktop's size for the screen, which is the X server's here.
+window_on 1920x1080 96
+expect "window 1920x1080 at 96 dpi: the whole 1280 x 820 client area" "1280 820" \
+  "$(fact client "$work/window-1920x1080-96.facts")"
 
 # The resources tessaly.exe carries.
 timeout 60 wine "$TESSALY_PROBE" version "$(winepath -w "$TESSALY_EXE" 2>/dev/null)" >"$work/version" 2>&1

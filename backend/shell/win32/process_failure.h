@@ -18,8 +18,9 @@ enum class LostReason { Unknown, Unexpected, Unresponsive, Terminated, Crashed, 
 
 // The session as the window has heard of it: nothing; asked whether it may end
 // (WM_QUERYENDSESSION, still open to cancelling); ending (WM_ENDSESSION with TRUE, or the
-// system says it is shutting down).
-enum class SessionState { Running, Asked, Ending };
+// system says it is shutting down); cancelled a moment ago (WM_ENDSESSION with FALSE after the
+// question), when a browser that ended in order did so for an end that did not come.
+enum class SessionState { Running, Asked, Ending, Cancelled };
 
 enum class OnLostProcess {
   Ignore,       // nothing to do (WebView2 recovers, or the box is already up)

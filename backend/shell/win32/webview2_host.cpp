@@ -8,6 +8,7 @@
 
 #include <WebView2.h>
 
+#include <cwchar>
 #include <utility>
 
 #include "com_object.h"
@@ -276,6 +277,13 @@ MaybeError WebViewHost::State::createEnvironment() {
         return alive.environmentCreated(result, environment);
       });
   if (MaybeError missing = loadWebViewLoader()) return missing;
+  // The runtime's first frame takes its colour from here; the controller's colour comes too late
+  // for it, and shows white for a moment (the IDL's known issue). ARGB in hex, read once, by
+  // the environment made next.
+  wchar_t colour[16];
+  const COREWEBVIEW2_COLOR c = opaque(options.background);
+  swprintf(colour, 16, L"%02X%02X%02X%02X", c.A, c.R, c.G, c.B);
+  SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", colour);
   HRESULT result =
       loader().createEnvironment(nullptr, wide(options.userDataFolder).c_str(), nullptr, created.Get());
   if (FAILED(result)) return failureText("the web view could not be started", result);

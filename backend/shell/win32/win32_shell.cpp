@@ -29,6 +29,7 @@
 #include "ui_thread.h"
 #include "webview2_host.h"
 #include "win32_shell.h"
+#include "window_placement.h"
 
 namespace tessaly::shell {
 
@@ -39,10 +40,15 @@ constexpr const wchar_t* kWindowClass = L"TessalyWindow";
 // it the same) and ask for the program to be closed before they touch its files. Every copy
 // holds it; it goes with the last.
 constexpr const wchar_t* kRunningMutex = L"Local\\Tessaly.Running";
+// The taskbar's name for the program (tessaly.nsi puts the same on the Start-menu entry): the
+// window and a pinned entry are one button. Without it WebView2 gives the window an ID of its own.
+constexpr const wchar_t* kAppUserModelId = L"Tessaly.Tessaly";
 constexpr UINT kRunOnUiThread = WM_APP + 1;
 // How long a browser process ended from outside waits for the session's end to be announced.
 constexpr UINT_PTR kCrashTimer = 1;
 constexpr UINT kSessionEndGraceMs = 3000;
+// How long after a cancelled session end a browser's end in order is still taken for it.
+constexpr UINT_PTR kCancelledTimer = 2;
 constexpr const char* kCrashText = "The WebView2 process crashed and the application needs to be restarted.";
 // Microsoft's evergreen bootstrapper.
 constexpr const wchar_t* kBootstrapperUrl = L"https://go.microsoft.com/fwlink/p/?LinkId=2124703";
@@ -231,16 +237,28 @@ class DropTarget final : public ComObject<IDropTarget> {
     return DragOver(keys, at, effect);
   }
   HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL at, DWORD* effect) override {
-    *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-    if (accepts_) webView_.dragOver(client(at));
+    // Over the title bar and the frame a drop does nothing: the cursor must not promise a copy.
+    const bool overPage = accepts_ && onPage(client(at));
+    *effect = overPage ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (overPage) {
+      webView_.dragOver(client(at));
+      overPage_ = true;
+    } else {
+      leavePage();
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE DragLeave() override {
-    if (accepts_) webView_.dragLeave();
+    leavePage();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
     *effect = DROPEFFECT_NONE;
+    if (!onPage(client(at))) {
+      leavePage();
+      return S_OK;
+    }
+    overPage_ = false;
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
     if (!data || data->GetData(&format, &medium) != S_OK) return S_OK;
@@ -266,10 +284,20 @@ class DropTarget final : public ComObject<IDropTarget> {
     ::ScreenToClient(window_, &point);
     return point;
   }
+  bool onPage(POINT client) const {
+    RECT area;
+    return ::GetClientRect(window_, &area) && ::PtInRect(&area, client);
+  }
+  // The page marks its drop zone while files are over it; off the page it is told they left.
+  void leavePage() {
+    if (overPage_) webView_.dragLeave();
+    overPage_ = false;
+  }
 
   HWND window_;
   WebViewHost& webView_;
   bool accepts_ = false;
+  bool overPage_ = false;
 };
 
 }  // namespace
@@ -302,12 +330,22 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   MaybeError failVisibly(std::string error);
   Result<std::string> pickWithDialog(const std::string& title, const std::vector<FileFilter>& filters, bool folder);
   SIZE scaled(int width, int height) const;
+  RECT workArea() const;
+  std::vector<HICON> loadIcons(UINT dpi) const;
+  void showIcons(std::vector<HICON> icons);
+  void place(const RECT& where, const RECT& work);
+  void refit();
 
   const ShellOptions* options_ = nullptr;
   HANDLE running_ = nullptr;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
-  std::vector<HICON> icons_;
+  std::vector<HICON> icons_;        // the window class's, at the system's scale
+  std::vector<HICON> windowIcons_;  // the window's own, at its monitor's scale
+  // The work area of the monitor a move of ours puts the window on: the minimum size is judged
+  // by it while the window still stands on the monitor it leaves.
+  std::optional<RECT> placingOn_;
+  bool userMoving_ = false;  // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
   // Open while the window is: the dialogs run on the UI thread, posted and waited for.
   UiQueue uiTasks_;
   SessionState session_ = SessionState::Running;
@@ -323,6 +361,63 @@ class Win32Shell final : public DesktopShell, public DesktopDialogs {
   MaybeError webViewFailure_;
 };
 
+namespace {
+RECT workAreaOf(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor && ::GetMonitorInfoW(monitor, &info)) return info.rcWork;
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+}  // namespace
+
+RECT Win32Shell::workArea() const {
+  if (placingOn_) return *placingOn_;
+  return workAreaOf(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+}
+
+void Win32Shell::place(const RECT& where, const RECT& work) {
+  placingOn_ = work;
+  ::SetWindowPos(window_, nullptr, where.left, where.top, where.right - where.left, where.bottom - where.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  placingOn_.reset();
+}
+
+// A window larger than its monitor's work area, or with its title bar off it, is brought back.
+void Win32Shell::refit() {
+  if (!window_ || ::IsIconic(window_) || ::IsZoomed(window_)) return;
+  RECT now;
+  if (!::GetWindowRect(window_, &now)) return;
+  const RECT work = workArea();
+  const RECT kept = keptIn(work, now);
+  if (!::EqualRect(&kept, &now)) place(kept, work);
+}
+
+// The program's icon group (resource 1), big and small, in the sizes the system shows at `dpi`
+// (0: the system's own); settings.iconPngs are the same images, which Windows takes from the
+// resource.
+std::vector<HICON> Win32Shell::loadIcons(UINT dpi) const {
+  static auto* const forDpi = user32Function<int WINAPI(int, UINT)>("GetSystemMetricsForDpi");
+  std::vector<HICON> icons;
+  for (int metric : {SM_CXICON, SM_CXSMICON}) {
+    const int side = dpi && forDpi ? forDpi(metric, dpi) : ::GetSystemMetrics(metric);
+    icons.push_back(static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0)));
+  }
+  return icons;
+}
+
+// Icons drawn for another scale come out blurred: the window's follow its monitor.
+void Win32Shell::showIcons(std::vector<HICON> icons) {
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons[0]));
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons[1]));
+  for (HICON icon : windowIcons_) {
+    if (icon) ::DestroyIcon(icon);
+  }
+  windowIcons_ = std::move(icons);
+}
+
 SIZE Win32Shell::scaled(int width, int height) const {
   const UINT dpi = windowDpi(window_);
   RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
@@ -332,6 +427,8 @@ SIZE Win32Shell::scaled(int width, int height) const {
 
 MaybeError Win32Shell::run(const ShellOptions& options) {
   options_ = &options;
+  // Before any window or box of ours, as the taskbar asks.
+  ::SetCurrentProcessExplicitAppUserModelID(kAppUserModelId);
   // From the first moment, the runtime's boxes included: an installer must not replace us then.
   running_ = ::CreateMutexW(nullptr, FALSE, kRunningMutex);
   // Without the loader nothing of the web view can be asked, not even whether a runtime is there.
@@ -344,12 +441,7 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   const Colour& c = settings.background;
   background_ = ::CreateSolidBrush(RGB(c.red, c.green, c.blue));  // alpha 1..254 shows opaque
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  // The program's icon group (resource 1) in the sizes the system shows; settings.iconPngs are
-  // the same images, which Windows takes from the resource.
-  for (int metric : {SM_CXICON, SM_CXSMICON}) {
-    const int side = ::GetSystemMetrics(metric);
-    icons_.push_back(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0)));
-  }
+  icons_ = loadIcons(0);
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -366,16 +458,11 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   window_ = ::CreateWindowExW(0, kWindowClass, wide(settings.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (!window_) return failVisibly("CreateWindowEx: " + lastErrorMessage());
-  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_[0]));
-  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_[1]));
-  // The initial size, centred in the work area of the window's monitor.
-  const SIZE size = scaled(settings.width, settings.height);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  ::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - size.cx) / 2,
-                 work.top + (work.bottom - work.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  showIcons(loadIcons(windowDpi(window_)));
+  // The initial size, centred in the work area of the window's monitor; on a small or
+  // strongly scaled screen no larger than that.
+  const RECT work = workAreaOf(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY));
+  place(centredIn(work, scaled(settings.width, settings.height)), work);
 
   WebViewOptions web;
   web.window = window_;
@@ -435,6 +522,9 @@ MaybeError Win32Shell::run(const ShellOptions& options) {
   for (HICON icon : icons_) {
     if (icon) ::DestroyIcon(icon);
   }
+  for (HICON icon : windowIcons_) {
+    if (icon) ::DestroyIcon(icon);
+  }
   ::DeleteObject(background_);
   ::OleUninitialize();
   if (webViewFailure_) return failVisibly(std::move(*webViewFailure_));
@@ -463,17 +553,30 @@ LRESULT CALLBACK Win32Shell::windowProc(HWND window, UINT message, WPARAM wparam
 LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETMINMAXINFO: {
-      const SIZE least = scaled(options_->window.minWidth, options_->window.minHeight);
+      const SIZE least = leastIn(workArea(), scaled(options_->window.minWidth, options_->window.minHeight));
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = POINT{least.cx, least.cy};
       return 0;
     }
     case WM_DPICHANGED: {
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      // Windows' rectangle keeps the window under the pointer while it is dragged across
+      // monitors; it is fitted to the new monitor once the drag ends, and at once otherwise.
+      const RECT suggested = *reinterpret_cast<const RECT*>(lparam);
+      const RECT work = workAreaOf(::MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
+      place(userMoving_ ? suggested : keptIn(work, suggested), work);
+      showIcons(loadIcons(HIWORD(wparam)));
       return 0;
     }
+    case WM_ENTERSIZEMOVE:
+      userMoving_ = true;
+      return 0;
+    case WM_EXITSIZEMOVE:
+      userMoving_ = false;
+      refit();
+      return 0;
+    case WM_DISPLAYCHANGE:
+      refit();
+      return 0;
     case WM_SIZE:
       if (webView_) {
         webView_->minimised(wparam == SIZE_MINIMIZED);
@@ -491,7 +594,7 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     // At sign-out and shutdown Windows ends the web view's browser process too: that is no crash.
     case WM_QUERYENDSESSION:
-      if (session_ == SessionState::Running) session_ = SessionState::Asked;
+      if (session_ != SessionState::Ending) session_ = SessionState::Asked;
       return TRUE;
     case WM_ENDSESSION:
       if (wparam) {
@@ -500,7 +603,8 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         ::DestroyWindow(window_);
       } else {
         // Cancelled: a process lost meanwhile is a crash after all.
-        session_ = SessionState::Running;
+        session_ = SessionState::Cancelled;
+        ::SetTimer(window_, kCancelledTimer, kSessionEndGraceMs, nullptr);
         if (lost_) decideLost(true);
       }
       return 0;
@@ -508,6 +612,9 @@ LRESULT Win32Shell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == kCrashTimer) {
         ::KillTimer(window_, kCrashTimer);
         if (lost_) decideLost(true);
+      } else if (wparam == kCancelledTimer) {
+        ::KillTimer(window_, kCancelledTimer);
+        if (session_ == SessionState::Cancelled) session_ = SessionState::Running;
       }
       return 0;
     case WM_DESTROY:

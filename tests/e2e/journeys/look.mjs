@@ -12,7 +12,11 @@ import { PAGES, chooseInputFile, exportButton, goToPage, pageSuccess, regionRowB
 const NEEDS = ['playwright', 'chromium', 'dist', 'bridge'];
 const THEMES = ['business-blue', 'night-dark', 'emerald-green'];
 const LANGUAGES = ['zh-CN', 'zh-TW', 'en'];
-const SIZES = [{ width: 1280, height: 820 }, { width: 960, height: 720 }];
+// The window's size, its least, and the client areas on small Windows screens, where the
+// window is no larger than the work area: 1366 × 768 above a task bar, and the least on a
+// short screen (1280 × 720, or 1920 × 1080 at 150 %).
+const PICTURED = { width: 1280, height: 689 };
+const SIZES = [{ width: 1280, height: 820 }, { width: 960, height: 720 }, PICTURED, { width: 960, height: 640 }];
 const LATIN = 'Liberation Sans';
 const CJK = 'WenQuanYi Zen Hei';
 
@@ -152,6 +156,9 @@ export const journeys = [
               await page.setViewportSize(size);
               await goToPage(page, p);
               const where = `${p} / ${theme} / ${lang} / ${size.width}×${size.height}`;
+              if (lang === 'zh-CN' && theme === THEMES[0] && size === PICTURED) {
+                await page.screenshot({ path: path.join(ctx.env.artifacts, `look-1366x768-${p}.png`) });
+              }
               if (size.width === 1280) {
                 for (const v of await axeViolations(page)) problems.push(`${where}: axe ${v.impact} ${v.id} at ${v.nodes.join(', ')}`);
               }

@@ -43,6 +43,8 @@ TEST(WebView2Host, WithoutTheRuntimeStartingFailsWithASentence) {
   options.userDataFolder.assign(utf8.begin(), utf8.end());
   options.onReady = [&] { ready = true; };
   options.onFailed = [&](std::string error) { failed = std::move(error); };
+  options.background = Colour{0xF4, 0x07, 0xAB, 1};  // any alpha but 0 shows opaque
+  SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", nullptr);
   {
     WebViewHost host(options);
     MaybeError error = host.start();
@@ -59,6 +61,10 @@ TEST(WebView2Host, WithoutTheRuntimeStartingFailsWithASentence) {
     // The system's words for the code, and the code itself for a report.
     EXPECT_GT(text.size(), std::string("the web view could not be started: (0x80070002)").size()) << text;
     EXPECT_NE(text.find("(0x8"), std::string::npos) << text;
+    // Set for the environment before it was asked for: the runtime's first frame is ours, not white.
+    wchar_t colour[32] = L"";
+    EXPECT_GT(GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", colour, 32), 0u);
+    EXPECT_STREQ(colour, L"FFF407AB");
   }
   DestroyWindow(window);
 }
