@@ -140,7 +140,7 @@ describe("ExportPage", () => {
       const selected = { processResult: result, selectedRegions: ["IL", "MA"], citiesByRegion };
       const view = renderInLanguage(<ExportPage {...props(selected)} />);
       await userEvent.selectOptions(selects()[0], "by_city");
-      expect(box()!.checked).toBe(citiesByRegion);
+      expect((box() as HTMLInputElement).checked).toBe(citiesByRegion);
       expect(actionCells()).toEqual(cells);
       expect(plannedFiles()).toEqual(files);
       view.switchLanguage("en");

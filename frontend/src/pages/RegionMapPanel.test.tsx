@@ -33,7 +33,7 @@ describe("RegionMapPanel", () => {
   });
 
   it("makes a control of each region with rows, named by code and count, in either language", () => {
-    const view = renderInLanguage(<RegionMapPanel processResult={run} selected={new Set(["CA", "ON"])} onRegionToggle={vi.fn()} />);
+    const view = renderInLanguage(<RegionMapPanel processResult={run} selected={new Set(["CA", "ON"])} onRegionToggle={vi.fn()} onRegionOnly={vi.fn()} />);
     expect(regionControls().map((el) => el.getAttribute("aria-label"))).toEqual(
       expect.arrayContaining(["CA（加利福尼亚） 9,653", "TX（德克萨斯） 120", "ON 10", "GU 3"]),
     );
@@ -47,7 +47,7 @@ describe("RegionMapPanel", () => {
 
   it("toggles a region by click and by Space through onRegionToggle, and aria-checked follows the selection", async () => {
     const onRegionToggle = vi.fn();
-    const view = renderInLanguage(<RegionMapPanel processResult={run} selected={new Set(["CA", "ON"])} onRegionToggle={onRegionToggle} />);
+    const view = renderInLanguage(<RegionMapPanel processResult={run} selected={new Set(["CA", "ON"])} onRegionToggle={onRegionToggle} onRegionOnly={vi.fn()} />);
     expect(checkedCodes().sort()).toEqual(["CA", "ON"]);
 
     await userEvent.click(screen.getByRole("checkbox", { name: "TX（德克萨斯） 120" }));
@@ -58,13 +58,42 @@ describe("RegionMapPanel", () => {
     await userEvent.keyboard("{Enter}");
     expect(onRegionToggle).toHaveBeenCalledTimes(2);
 
-    view.rerenderPage(<RegionMapPanel processResult={run} selected={new Set(["TX", "GU"])} onRegionToggle={onRegionToggle} />);
+    view.rerenderPage(<RegionMapPanel processResult={run} selected={new Set(["TX", "GU"])} onRegionToggle={onRegionToggle} onRegionOnly={vi.fn()} />);
     expect(checkedCodes().sort()).toEqual(["GU", "TX"]);
     expect(document.querySelector('[data-code="CA"]')).toHaveClass("is-unselected");
   });
 
+  it("selects only a region by a double click, the menu key or the context menu, and says so in its tooltip", async () => {
+    const onRegionToggle = vi.fn();
+    const onRegionOnly = vi.fn();
+    const view = renderInLanguage(
+      <RegionMapPanel processResult={run} selected={new Set(["CA", "ON"])} onRegionToggle={onRegionToggle} onRegionOnly={onRegionOnly} />,
+    );
+    const tx = screen.getByRole("checkbox", { name: "TX（德克萨斯） 120" });
+    await userEvent.dblClick(tx.querySelector("path")!);
+    expect(onRegionOnly.mock.calls).toEqual([["TX"]]);
+    // The two clicks of the double click toggle there and back; the only-this call comes last.
+    expect(onRegionToggle.mock.calls).toEqual([["TX"], ["TX"]]);
+
+    screen.getByRole("checkbox", { name: "GU 3" }).focus();
+    await userEvent.keyboard("{ContextMenu}");
+    expect(onRegionOnly).toHaveBeenLastCalledWith("GU");
+    const menu = fireEvent.contextMenu(screen.getByRole("checkbox", { name: "ON 10" }).querySelector("path")!);
+    expect(onRegionOnly).toHaveBeenLastCalledWith("ON");
+    expect(menu).toBe(false); // the web view's own menu is not shown over a region
+    // Outside the regions the menu stays the web view's.
+    expect(fireEvent.contextMenu(document.querySelector(".region-map-inset")!)).toBe(true);
+    expect(onRegionOnly).toHaveBeenCalledTimes(3);
+
+    expect(tx.querySelector("title")).toHaveTextContent("TX（德克萨斯） 120：单击勾选或取消；双击、右键或按菜单键只选此地区");
+    view.switchLanguage("en");
+    expect(screen.getByRole("checkbox", { name: "TX 120" }).querySelector("title")).toHaveTextContent(
+      "TX 120: click to tick or untick; double-click, right-click or press the menu key to select only this region",
+    );
+  });
+
   it("shades by band, darkest for the most rows,, and leaves regions without rows neutral", () => {
-    renderInLanguage(<RegionMapPanel processResult={run} selected={new Set()} onRegionToggle={vi.fn()} />);
+    renderInLanguage(<RegionMapPanel processResult={run} selected={new Set()} onRegionToggle={vi.fn()} onRegionOnly={vi.fn()} />);
     const shade = (code: string) => document.querySelector(`[data-code="${code}"]`)!.getAttribute("class")!.match(/shade-(\d)/)![1];
     expect([shade("GU"), shade("ON"), shade("TX"), shade("CA")]).toEqual(["1", "2", "4", "5"]);
     expect(document.querySelectorAll("path.region-map-region.is-empty")).toHaveLength(69 - 4);
@@ -73,7 +102,7 @@ describe("RegionMapPanel", () => {
   });
 
   it("shows the region, its rows and share while pointed at or focused", () => {
-    renderInLanguage(<RegionMapPanel processResult={run} selected={new Set(["CA"])} onRegionToggle={vi.fn()} />, "en");
+    renderInLanguage(<RegionMapPanel processResult={run} selected={new Set(["CA"])} onRegionToggle={vi.fn()} onRegionOnly={vi.fn()} />, "en");
     const ca = screen.getByRole("checkbox", { name: "CA 9,653" });
     fireEvent.pointerOver(ca.querySelector("path")!);
     const detail = () => document.querySelector(".region-map-detail")?.textContent;
@@ -87,7 +116,7 @@ describe("RegionMapPanel", () => {
 
   it("with no rows on the map leaves every region neutral and says so", () => {
     const empty = makeResult([regionStat("无效", 2)]);
-    renderInLanguage(<RegionMapPanel processResult={empty} selected={new Set(["无效"])} onRegionToggle={vi.fn()} />);
+    renderInLanguage(<RegionMapPanel processResult={empty} selected={new Set(["无效"])} onRegionToggle={vi.fn()} onRegionOnly={vi.fn()} />);
     expect(screen.queryAllByRole("checkbox")).toHaveLength(0);
     expect(screen.getByText("没有可在地图上显示的号码。")).toBeInTheDocument();
     expect(screen.getByText("2 条无效、0 条未识别，不在地图上")).toBeInTheDocument();
