@@ -2,7 +2,14 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiError } from "./bridge/errors";
 import { PREVIEW_MESSAGE } from "./bridge/client";
-import { IMPORT_LOGS_KEY, INCLUDE_ORIGINAL_COLUMNS_KEY, LANGUAGE_KEY, SERVICE_URL_KEY, THEME_KEY } from "./storage/keys";
+import {
+  CITIES_BY_REGION_KEY,
+  IMPORT_LOGS_KEY,
+  INCLUDE_ORIGINAL_COLUMNS_KEY,
+  LANGUAGE_KEY,
+  SERVICE_URL_KEY,
+  THEME_KEY,
+} from "./storage/keys";
 import { DEFAULT_SERVICE_BASE_URL } from "./storage/settings";
 import {
   deferred,
@@ -511,6 +518,59 @@ describe("export", () => {
     expect(shown("results").processResult).toBeNull();
     goTo("Export Center");
     expect(shown("export").originalColumnsKept).toBe(false);
+  });
+
+  it("keeps same-named cities apart only in the by-city mode when ticked, and remembers the tick", async () => {
+    const { bridge } = installBridge();
+    const view = renderApp();
+    const springfield = (region: string) => ({ region, code: `${region}_Springfield`, name: "Springfield", rows: 2 });
+    await runOnce(result({ city_stats: [springfield("CA"), springfield("NY")], carrier_stats: [{ ...springfield("CA"), name: "Verizon" }] }));
+    goTo("导出中心");
+    expect(shown("export").citiesByRegion).toBe(false);
+    expect(window.localStorage.getItem(CITIES_BY_REGION_KEY)).toBe("false");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    bridge.App.ExportNumbers.mockResolvedValue({ files: ["/out/a.txt"], rows: 5 });
+    const requestFor = async (mode: "by_city" | "by_carrier") => {
+      await invoke(() => shown("export").onExport({ mode, format: "txt" }));
+      return bridge.App.ExportNumbers.mock.lastCall?.[0];
+    };
+    // Not ticked: the request is the one sent before the choice existed.
+    expect(Object.keys((await requestFor("by_city")) ?? {})).toEqual(["output_dir", "mode", "format", "regions"]);
+
+    await invoke(() => shown("export").onCitiesByRegionChange(true));
+    expect(window.localStorage.getItem(CITIES_BY_REGION_KEY)).toBe("true");
+    expect(await requestFor("by_city")).toEqual({
+      output_dir: "/out",
+      mode: "by_city",
+      format: "txt",
+      regions: ["CA", "NY", "未识别", "无效"],
+      cities_by_region: true,
+    });
+    expect(await requestFor("by_carrier")).not.toHaveProperty("cities_by_region");
+
+    view.unmount();
+    renderApp();
+    goTo("导出中心");
+    expect(shown("export").citiesByRegion).toBe(true);
+  });
+
+  it("replaces the whole selection at once, in the order given", async () => {
+    const { bridge } = installBridge();
+    renderApp();
+    await runOnce(result());
+    await invoke(() => shown("results").onSelectRegions([]));
+    expect(shown("results").selectedRegions).toEqual([]);
+    await invoke(() => shown("results").onSelectRegions(["NY"]));
+    await invoke(() => shown("results").onRegionToggle("CA"));
+    goTo("导出中心");
+    expect(shown("export").selectedRegions).toEqual(["NY", "CA"]);
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    bridge.App.ExportNumbers.mockResolvedValue({ files: ["/out/a.txt", "/out/b.txt"], rows: 20301 });
+    await invoke(() => shown("export").onExport({ mode: "separate", format: "txt" }));
+    expect(bridge.App.ExportNumbers.mock.lastCall?.[0].regions).toEqual(["NY", "CA"]);
+    expect(shown("export").exportMessage).toBe("导出完成：20,301 行，2 个文件。");
   });
 
   it("a failed export marks the export stage failed and shows the backend text", async () => {

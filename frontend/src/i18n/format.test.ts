@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clockText, formatCount, regionLabel } from "./format";
+import { clockText, countNoun, formatCount, regionLabel } from "./format";
 
 describe("regionLabel", () => {
   it.each([
@@ -16,6 +16,17 @@ describe("regionLabel", () => {
     ["toString", "zh-CN", "toString"],
   ] as const)("%s in %s is %s", (code, language, expected) => {
     expect(regionLabel(code, language)).toBe(expected);
+  });
+});
+
+describe("countNoun", () => {
+  it.each([
+    [0, "0 files"],
+    [1, "1 file"],
+    [2, "2 files"],
+    [20301, "20,301 files"],
+  ])("%d is %s", (n, expected) => {
+    expect(countNoun(n, "file", "files")).toBe(expected);
   });
 });
 
