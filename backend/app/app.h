@@ -1,5 +1,5 @@
 #pragma once
-// The backend object the UI calls: five operations over one LocalProcessor.
+// The backend object the UI calls: its operations over one LocalProcessor.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -18,6 +18,7 @@ struct ReferenceTableInfo {
   std::string path;            // as found or chosen; empty when none was found
   size_t entries = 0;          // NPA-NXX keys held
   bool builtInSample = false;  // the built-in sample stands in for a missing or unopenable file
+  std::string date;            // of the data: the table's own, or the stand-in date
 };
 
 class App {
@@ -36,6 +37,8 @@ class App {
   Result<ProcessResponse> ProcessNumbers(const ProcessRequest& request, Progress* progress = nullptr);
   Result<ExportResponse> ExportNumbers(const ExportRequest& request, Progress* progress = nullptr);
   MaybeError ClearCurrentData();
+  // The date and size of the table in use, reading it first when that has not succeeded yet.
+  Result<DatabaseInfo> GetDatabaseInfo();
 
   // The table in use; none while no processor could be made.
   std::optional<ReferenceTableInfo> referenceTable();

@@ -50,6 +50,7 @@ CallOutcome noArgument(App& app, const std::string& method, const Argument& argu
   if (argument) return failure(method + " takes no argument");
   if (method == "SelectInputFile") return fromText(app.SelectInputFile());
   if (method == "SelectOutputDirectory") return fromText(app.SelectOutputDirectory());
+  if (method == "GetDatabaseInfo") return fromResult(app.GetDatabaseInfo());
   if (auto error = app.ClearCurrentData()) return failure(std::move(*error));
   return success(nullptr);
 }
@@ -69,7 +70,8 @@ CallOutcome exportNumbers(App& app, const Argument& argument) {
 }
 
 CallOutcome dispatch(App& app, const std::string& method, const Argument& argument) {
-  if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData")
+  if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData" ||
+      method == "GetDatabaseInfo")
     return noArgument(app, method, argument);
   if (method == "ProcessNumbers") return processNumbers(app, argument);
   if (method == "ExportNumbers") return exportNumbers(app, argument);

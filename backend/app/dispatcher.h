@@ -18,8 +18,8 @@ namespace tessaly {
 class App;
 
 // What a call gives back: nothing (ClearCurrentData), a path (the Select… operations) or a
-// response, kept as the record so that its JSON is written straight from it.
-using CallResult = std::variant<std::nullptr_t, std::string, ProcessResponse, ExportResponse>;
+// response or record, kept as the record so that its JSON is written straight from it.
+using CallResult = std::variant<std::nullptr_t, std::string, ProcessResponse, ExportResponse, DatabaseInfo>;
 
 struct CallOutcome {
   bool ok = false;

@@ -106,6 +106,12 @@ struct ExportResponse {
   int64_t Rows = 0;
 };
 
+// The reference data in use, for the page to show before any run.
+struct DatabaseInfo {
+  std::string DatabaseDate;
+  int64_t Entries = 0;
+};
+
 // Output: texts that are not valid UTF-8 get U+FFFD for each invalid sequence. Answers are
 // written straight from the records (a preview's cell can be hundreds of megabytes); the JSON
 // values are the same text read back.
@@ -115,12 +121,14 @@ void writeJson(const GroupStat&, JsonWriter&);
 void writeJson(const ProcessedRow&, JsonWriter&);
 void writeJson(const ProcessResponse&, JsonWriter&);
 void writeJson(const ExportResponse&, JsonWriter&);
+void writeJson(const DatabaseInfo&, JsonWriter&);
 nlohmann::json toJson(const BatchSummary&);
 nlohmann::json toJson(const RegionStat&);
 nlohmann::json toJson(const GroupStat&);
 nlohmann::json toJson(const ProcessedRow&);
 nlohmann::json toJson(const ProcessResponse&);
 nlohmann::json toJson(const ExportResponse&);
+nlohmann::json toJson(const DatabaseInfo&);
 nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ProcessRequest&);
 

@@ -25,6 +25,7 @@ const App = Object.freeze({
   ProcessNumbers: operation("ProcessNumbers", true),
   ExportNumbers: operation("ExportNumbers", true),
   ClearCurrentData: () => request({ kind: "call", method: "ClearCurrentData", args: [] }).then(() => undefined),
+  GetDatabaseInfo: operation("GetDatabaseInfo", false),
 });
 
 let dropSubscription = null;  // { callback, onlyDropTargets }
