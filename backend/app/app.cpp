@@ -93,7 +93,15 @@ std::optional<ReferenceTableInfo> App::referenceTable() {
   if (!processor_) return std::nullopt;
   const auto records = processor_->records();
   return ReferenceTableInfo{processor_->databasePath(), records ? records->keyCount() : 0,
-                            processor_->builtInSample()};
+                            processor_->builtInSample(), processor_->databaseDate()};
+}
+
+Result<DatabaseInfo> App::GetDatabaseInfo() {
+  auto processor = ensureProcessor();
+  if (!processor) return Result<DatabaseInfo>::fail(processor.error);
+  const auto records = (*processor.value)->records();
+  return Result<DatabaseInfo>::ok(
+      DatabaseInfo{(*processor.value)->databaseDate(), records ? static_cast<int64_t>(records->keyCount()) : 0});
 }
 
 Result<LocalProcessor*> App::ensureProcessor() {

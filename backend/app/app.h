@@ -18,6 +18,7 @@ struct ReferenceTableInfo {
   std::string path;            // as found or chosen; empty when none was found
   size_t entries = 0;          // NPA-NXX keys held
   bool builtInSample = false;  // the built-in sample stands in for a missing or unopenable file
+  std::string date;            // of the data: the table's own, or the stand-in date
 };
 
 class App {
@@ -42,6 +43,8 @@ class App {
   // Shows the folder of the last export that succeeded in the file manager and answers its
   // path; without a shell only the path. Never a folder the page names: only the export's.
   Result<std::string> OpenExportFolder();
+  // The date and size of the table in use, reading it first when that has not succeeded yet.
+  Result<DatabaseInfo> GetDatabaseInfo();
 
   // The table in use; none while no processor could be made.
   std::optional<ReferenceTableInfo> referenceTable();

@@ -51,6 +51,7 @@ CallOutcome noArgument(App& app, const std::string& method, const Argument& argu
   if (method == "SelectInputFile") return fromText(app.SelectInputFile());
   if (method == "SelectOutputDirectory") return fromText(app.SelectOutputDirectory());
   if (method == "OpenExportFolder") return fromText(app.OpenExportFolder());
+  if (method == "GetDatabaseInfo") return fromResult(app.GetDatabaseInfo());
   if (auto error = app.ClearCurrentData()) return failure(std::move(*error));
   return success(nullptr);
 }
@@ -78,7 +79,7 @@ CallOutcome existingExportFiles(App& app, const Argument& argument) {
 
 CallOutcome dispatch(App& app, const std::string& method, const Argument& argument) {
   if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData" ||
-      method == "OpenExportFolder")
+      method == "OpenExportFolder" || method == "GetDatabaseInfo")
     return noArgument(app, method, argument);
   if (method == "ProcessNumbers") return processNumbers(app, argument);
   if (method == "ExportNumbers") return exportNumbers(app, argument);

@@ -18,8 +18,9 @@ namespace tessaly {
 class App;
 
 // What a call gives back: nothing (ClearCurrentData), a path (the Select… operations) or a
-// response, kept as the record so that its JSON is written straight from it.
-using CallResult = std::variant<std::nullptr_t, std::string, ProcessResponse, ExportResponse, ExistingFiles>;
+// response or record, kept as the record so that its JSON is written straight from it.
+using CallResult =
+    std::variant<std::nullptr_t, std::string, ProcessResponse, ExportResponse, ExistingFiles, DatabaseInfo>;
 
 struct CallOutcome {
   bool ok = false;

@@ -281,7 +281,8 @@ std::string entriesText(size_t entries) {
 }
 
 std::string tableText(const ReferenceTableInfo& table) {
-  return (table.builtInSample ? std::string("the built-in sample") : table.path) + ", " + entriesText(table.entries);
+  return (table.builtInSample ? std::string("the built-in sample") : table.path) + ", " + entriesText(table.entries) +
+         ", as of " + table.date;
 }
 
 // A run against the built-in sample finds almost nothing: say why before it starts.

@@ -81,8 +81,10 @@ MaybeError LocalProcessor::loadDatabase(const std::string& path) {
     }
   }
   // A file that cannot be opened is not reported: the built-in table stands in.
-  if (auto error = readReferenceTable(file ? file->data() : sampleDatabase, *table)) return error;
+  std::string date;
+  if (auto error = readReferenceTable(file ? file->data() : sampleDatabase, *table, &date)) return error;
   records_ = std::move(table);
+  databaseDate_ = date.empty() ? kDatabaseDate : date;
   builtInSample_ = !file;
   return std::nullopt;
 }

@@ -13,6 +13,7 @@
 
 namespace tessaly {
 
+// The date shown for the built-in sample and for a table whose header carries none.
 inline constexpr const char* kDatabaseDate = "2026-07-20";
 // Most bytes of freed pages kept for the next run; the system may still take them back.
 inline constexpr size_t kSpareBytes = size_t{2} << 30;

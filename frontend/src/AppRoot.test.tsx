@@ -70,6 +70,53 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+describe("the reference data's date", () => {
+  const statusDate = () => document.querySelector(".status-pill.ok")?.textContent;
+
+  it("shows the backend's date from the start everywhere, not the update service's, and a run's after it", async () => {
+    update.checkVersion.mockResolvedValue({ ...current, database_date: "2026-09-09" });
+    const { bridge } = installBridge();
+    const info = deferred<{ database_date: string; entries: number }>();
+    bridge.App.GetDatabaseInfo.mockReturnValueOnce(info.promise);
+    renderApp();
+    await waitFor(() => expect(update.checkVersion).toHaveBeenCalledTimes(1));
+    expect(statusDate()).toBe("API接口数据库: …");
+    await act(async () => info.resolve({ database_date: "2026-05-10", entries: 310368 }));
+    expect(bridge.App.GetDatabaseInfo).toHaveBeenCalledTimes(1);
+    expect(statusDate()).toBe("API接口数据库: 2026-05-10");
+    goTo("设置更新");
+    expect(shown("settings").databaseDate).toBe("2026-05-10");
+    fireEvent.click(screen.getByRole("button", { name: "帮助中心" }));
+    expect(within(screen.getByRole("dialog", { name: "帮助中心" })).getByText(/^号码段数据截至 2026-05-10。/)).toBeInTheDocument();
+
+    bridge.App.SelectInputFile.mockResolvedValueOnce("/lists/numbers.csv");
+    bridge.App.ProcessNumbers.mockResolvedValueOnce(result({ database_date: "2026-06-01" }));
+    goTo("新建处理");
+    await invoke(() => shown("new").onSelectInputFile());
+    await invoke(() => shown("new").onStartProcess(options));
+    await waitFor(() => expect(statusDate()).toBe("API接口数据库: 2026-06-01"));
+  });
+
+  it.each<[string, () => void]>([
+    ["in a browser, without the bridge", () => undefined],
+    ["with a shell that lacks the operation", () => {
+      const { bridge } = installBridge();
+      delete (bridge.App as { GetDatabaseInfo?: unknown }).GetDatabaseInfo;
+    }],
+    ["when the table cannot be read", () => {
+      installBridge().bridge.App.GetDatabaseInfo.mockRejectedValueOnce(new Error("EOF"));
+    }],
+    ["when the backend gives no date", () => {
+      installBridge().bridge.App.GetDatabaseInfo.mockResolvedValueOnce({ database_date: "", entries: 6 });
+    }],
+  ])("%s shows the stand-in date", async (_name, setUp) => {
+    update.checkVersion.mockResolvedValue({ ...current, database_date: "2026-09-09" });
+    setUp();
+    renderApp();
+    await waitFor(() => expect(statusDate()).toBe("API接口数据库: 2026-07-20"));
+  });
+});
+
 describe("start-up", () => {
   it("reads and repairs the stored state, and asks the update service once", async () => {
     const store = window.localStorage;

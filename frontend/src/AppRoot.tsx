@@ -69,6 +69,7 @@ export function AppRoot() {
           <SettingsPage
             themeId={app.themeId}
             versionInfo={app.versionInfo}
+            databaseDate={app.databaseDate}
             onThemeChange={app.onThemeChange}
             onCheckVersion={app.onCheckVersion}
             onClearCurrentData={app.onClearCurrentData}
@@ -82,12 +83,13 @@ export function AppRoot() {
       activePage={app.activePage}
       onPageChange={app.onPageChange}
       versionInfo={app.versionInfo}
+      databaseDate={app.databaseDate}
       onOpenHelp={app.onOpenHelp}
     >
       {app.coreBlocked && <UpdateBlocker />}
       {app.toast && <Toast toast={app.toast} />}
       {page}
-      <HelpDialog open={app.helpOpen} onClose={app.onCloseHelp} />
+      <HelpDialog open={app.helpOpen} databaseDate={app.databaseDate} onClose={app.onCloseHelp} />
       <ClearDataConfirm
         open={app.clearDataConfirmOpen}
         onClose={app.onCancelClearData}

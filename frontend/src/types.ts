@@ -66,6 +66,12 @@ export interface ProcessResponse {
 
 export type ExportMode = "full" | "merged" | "separate" | "by_city" | "by_carrier";
 
+/** Answer of GetDatabaseInfo: the reference data in use. */
+export interface DatabaseInfo {
+  database_date: string;
+  entries: number;
+}
+
 /** Argument of ExportNumbers. */
 export interface ExportRequest {
   output_dir: string;

@@ -259,11 +259,15 @@ interrupt() {
 table() {
   mkdir "$work/elsewhere"
   local chosen="$work/data/api-interface-database-sample.csv"
+  # A dated table, copied under another name: the date is in its header.
+  local dated="$work/elsewhere/my-table.csv"
+  sed '1s/$/,as of 2026-05-10/' "$chosen" >"$dated"
   # where to run | options | the summary's table line | standard error (- : empty)
   local cases="
-$work           |                 | data/api-interface-database-sample.csv, 5 entries | -
-$work/elsewhere | --table $chosen | $chosen, 5 entries                                 | -
-$work/elsewhere |                 | the built-in sample, 6 entries                     | tessaly-cli: no reference table found (data/ beside the program or under the working directory): the built-in sample of 6 entries stands in, so nearly every number will be unknown"
+$work           |                 | data/api-interface-database-sample.csv, 5 entries, as of 2026-07-20 | -
+$work/elsewhere | --table $chosen | $chosen, 5 entries, as of 2026-07-20                                 | -
+$work/elsewhere | --table my-table.csv | my-table.csv, 5 entries, as of 2026-05-10                      | -
+$work/elsewhere |                 | the built-in sample, 6 entries, as of 2026-07-20                     | tessaly-cli: no reference table found (data/ beside the program or under the working directory): the built-in sample of 6 entries stands in, so nearly every number will be unknown"
   local dir options line err
   while IFS='|' read -r dir options line err; do
     dir=$(echo $dir) line=$(echo $line) err=$(echo $err)

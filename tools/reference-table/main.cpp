@@ -17,17 +17,16 @@
 
 namespace {
 
-constexpr const char* kNanpaFile = "CoCodeAssignment_Utilized_AllStates_Public.zip";
-constexpr const char* kCnacFile = "COCodeStatus_ALL.csv";
-
 void printKind(const char* label, const TableCounts::Kind& kind) {
     std::cerr << "  " << label << ": " << kind.codes << " codes, " << kind.rateCenters
               << " rate centers\n";
 }
 
 void printSummary(const Report& nanpa, const Report& cnac, const GeocoderCounts& geocoder,
-                  const TableCounts& counts) {
-    std::cerr << "NANPA report of " << nanpa.date << ": " << nanpa.rows << " codes, "
+                  const Table& table) {
+    const TableCounts& counts = table.counts;
+    std::cerr << "table as of " << table.date << "\n"
+              << "NANPA report of " << nanpa.date << ": " << nanpa.rows << " codes, "
               << nanpa.assigned.size() << " named with a company and a rate center\n"
               << "CNAC report of " << cnac.date << ": " << cnac.rows << " codes, "
               << cnac.assigned.size() << " named with a company, an exchange area and a province\n"
@@ -108,6 +107,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    printSummary(nanpa, cnac, geocoderCounts, table.counts);
+    printSummary(nanpa, cnac, geocoderCounts, table);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <fstream>
@@ -13,13 +14,14 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kNanpaColumns = {
-    "State",         "NPA-NXX",        "OCN",         "Company",    "RateCenter", "EffectiveDate",
-    "Use",           "AssignDate",     "Initial/Growth", "Pooled Code", "In Service"};
+// The columns read, by their header names; any others are passed over.
+enum NanpaColumn { kNanpaState, kNanpaCode, kNanpaCompany, kNanpaRateCenter, kNanpaUse };
+constexpr std::array<std::string_view, 5> kNanpaColumns = {"State", "NPA-NXX", "Company", "RateCenter", "Use"};
 constexpr std::string_view kNanpaDateCell = "File Updated ";
 
-constexpr std::array<std::string_view, 8> kCnacColumns = {
-    "NPA", "CO Code (NXX)", "Status", "Exchange Area", "Province", "Company", "OCN", "Remarks"};
+enum CnacColumn { kCnacNpa, kCnacNxx, kCnacPlace, kCnacProvince, kCnacCompany };
+constexpr std::array<std::string_view, 5> kCnacColumns = {"NPA", "CO Code (NXX)", "Exchange Area", "Province",
+                                                          "Company"};
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -86,33 +88,80 @@ std::string unquoted(std::string_view text) {
     return std::string(text);
 }
 
+// The position of each needed column in the header. A missing one is named with the file,
+// since that is what the user can look at.
+template <std::size_t N, typename Cells>
+std::array<std::size_t, N> columnPositions(const Cells& header, const std::array<std::string_view, N>& names,
+                                           std::string_view file, std::string_view what) {
+    std::array<std::size_t, N> positions{};
+    for (std::size_t n = 0; n < N; ++n) {
+        std::size_t i = 0;
+        while (i < header.size() && trim(header[i]) != names[n]) ++i;
+        if (i == header.size()) {
+            throw LayoutError(std::string(file) + ": expected " + std::string(what) + " with a column \"" +
+                              std::string(names[n]) + "\", but the header is \"" + joined(header) + "\"");
+        }
+        positions[n] = i;
+    }
+    return positions;
+}
+
+template <std::size_t N>
+std::size_t widthOf(const std::array<std::size_t, N>& positions) {
+    std::size_t width = 0;
+    for (const auto p : positions) width = std::max(width, p + 1);
+    return width;
+}
+
+bool isDigits(std::string_view text) {
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// "05/10/2026" as "2026-05-10"; empty when it is not such a date.
+std::string isoFromUs(std::string_view date) {
+    if (date.size() != 10 || date[2] != '/' || date[5] != '/' || !isDigits(date.substr(0, 2)) ||
+        !isDigits(date.substr(3, 2)) || !isDigits(date.substr(6))) {
+        return {};
+    }
+    return std::string(date.substr(6)) + "-" + std::string(date.substr(0, 2)) + "-" + std::string(date.substr(3, 2));
+}
+
+bool isIsoDate(std::string_view date) {
+    return date.size() == 10 && date[4] == '-' && date[7] == '-' && isDigits(date.substr(0, 4)) &&
+           isDigits(date.substr(5, 2)) && isDigits(date.substr(8));
+}
+
 }  // namespace
 
-Report readNanpaReport(std::string_view latin1) {
+Report readNanpaReport(std::string_view latin1, std::string_view file) {
     const std::string text = latin1ToUtf8(latin1);
     const auto all = lines(text);
     const auto header = split(all.front(), '\t');
-    bool known = header.size() == kNanpaColumns.size() + 1 &&
-                 trim(header.back()).substr(0, kNanpaDateCell.size()) == kNanpaDateCell;
-    for (std::size_t i = 0; known && i < kNanpaColumns.size(); ++i) {
-        known = trim(header[i]) == kNanpaColumns[i];
+    const auto at = columnPositions(header, kNanpaColumns, file, "NANPA's tab-separated report of utilised codes");
+    const std::size_t width = widthOf(at);
+    Report report;
+    for (const auto cell : header) {
+        if (trim(cell).substr(0, kNanpaDateCell.size()) == kNanpaDateCell) {
+            report.date = std::string(trim(trim(cell).substr(kNanpaDateCell.size())));
+        }
     }
-    if (!known) {
-        throw LayoutError("expected NANPA's report of utilised codes, a tab-separated header \"" +
-                          joined(kNanpaColumns) + ", File Updated MM/DD/YYYY\", but found \"" +
+    report.isoDate = isoFromUs(report.date);
+    if (report.isoDate.empty()) {
+        throw LayoutError(std::string(file) + ": expected the header cell \"File Updated MM/DD/YYYY\", but the header is \"" +
                           joined(header) + "\"");
     }
-    Report report;
-    report.date = std::string(trim(header.back()).substr(kNanpaDateCell.size()));
     for (std::size_t i = 1; i < all.size(); ++i) {
         if (trim(all[i]).empty()) continue;
         const auto cells = split(all[i], '\t');
-        const std::string where = "NANPA report line " + std::to_string(i + 1) + ": ";
-        if (cells.size() < kNanpaColumns.size()) {
-            throw LayoutError(where + "expected " + std::to_string(kNanpaColumns.size()) +
-                              " tab-separated fields, but found " + std::to_string(cells.size()));
+        const std::string where = std::string(file) + " line " + std::to_string(i + 1) + ": ";
+        if (cells.size() < width) {
+            throw LayoutError(where + "expected " + std::to_string(width) + " or more tab-separated fields, but found " +
+                              std::to_string(cells.size()));
         }
-        const std::string_view code = trim(cells[1]);
+        const std::string_view code = trim(cells[at[kNanpaCode]]);
         if (code.size() != 7 || code[3] != '-' || !isThreeDigits(code.substr(0, 3)) ||
             !isThreeDigits(code.substr(4))) {
             throw LayoutError(where + "expected an NPA-NXX such as 907-200, but found \"" +
@@ -122,10 +171,10 @@ Report readNanpaReport(std::string_view latin1) {
         Assignment assignment;
         assignment.npa = std::stoi(std::string(code.substr(0, 3)));
         assignment.nxx = std::stoi(std::string(code.substr(4)));
-        assignment.state = std::string(trim(cells[0]));
-        assignment.company = unquoted(cells[3]);
-        assignment.place = std::string(trim(cells[4]));
-        if (trim(cells[6]) == "UA" || assignment.company.empty() || assignment.place.empty()) {
+        assignment.state = std::string(trim(cells[at[kNanpaState]]));
+        assignment.company = unquoted(cells[at[kNanpaCompany]]);
+        assignment.place = std::string(trim(cells[at[kNanpaRateCenter]]));
+        if (trim(cells[at[kNanpaUse]]) == "UA" || assignment.company.empty() || assignment.place.empty()) {
             continue;
         }
         report.assigned.push_back(std::move(assignment));
@@ -133,47 +182,47 @@ Report readNanpaReport(std::string_view latin1) {
     return report;
 }
 
-Report readCnacReport(std::string_view text) {
-    const auto records = parseCsv(text);
-    bool known = !records.empty() && records[0].size() == kCnacColumns.size();
-    for (std::size_t i = 0; known && i < kCnacColumns.size(); ++i) {
-        known = trim(records[0][i]) == kCnacColumns[i];
+Report readCnacReport(std::string_view text, std::string_view file) {
+    std::vector<std::vector<std::string>> records;
+    try {
+        records = parseCsv(text);
+    } catch (const LayoutError& error) {
+        throw LayoutError(std::string(file) + ": " + error.what());
     }
-    if (!known) {
-        throw LayoutError("expected CNAC's CO code status, a comma-separated header \"" +
-                          joined(kCnacColumns) + "\", but found \"" +
-                          (records.empty() ? std::string() : joined(records[0])) + "\"");
-    }
-    // The second line holds only the report's date, in the last column.
-    bool dated = records.size() > 1 && records[1].size() == kCnacColumns.size() &&
-                 !trim(records[1].back()).empty();
-    for (std::size_t i = 0; dated && i + 1 < kCnacColumns.size(); ++i) {
+    const std::vector<std::string> noHeader;
+    const auto& header = records.empty() ? noHeader : records[0];
+    const auto at = columnPositions(header, kCnacColumns, file, "CNAC's comma-separated CO code status");
+    const std::size_t width = widthOf(at);
+    // The second line holds only the report's date, in its last cell.
+    bool dated = records.size() > 1 && !records[1].empty() && isIsoDate(trim(records[1].back()));
+    for (std::size_t i = 0; dated && i + 1 < records[1].size(); ++i) {
         dated = trim(records[1][i]).empty();
     }
     if (!dated) {
-        throw LayoutError("expected CNAC's date alone on the second line (,,,,,,,YYYY-MM-DD)");
+        throw LayoutError(std::string(file) + ": expected CNAC's date alone on the second line (,,,,,,,,YYYY-MM-DD)");
     }
     Report report;
     report.date = std::string(trim(records[1].back()));
+    report.isoDate = report.date;
     for (std::size_t i = 2; i < records.size(); ++i) {
         const auto& cells = records[i];
-        const std::string where = "CNAC report record " + std::to_string(i + 1) + ": ";
-        if (cells.size() != kCnacColumns.size()) {
-            throw LayoutError(where + "expected " + std::to_string(kCnacColumns.size()) +
-                              " fields, but found " + std::to_string(cells.size()));
+        const std::string where = std::string(file) + " record " + std::to_string(i + 1) + ": ";
+        if (cells.size() < width) {
+            throw LayoutError(where + "expected " + std::to_string(header.size()) + " fields, but found " +
+                              std::to_string(cells.size()));
         }
-        if (!isThreeDigits(trim(cells[0])) || !isThreeDigits(trim(cells[1]))) {
-            throw LayoutError(where + "expected a three-digit NPA and NXX, but found \"" +
-                              std::string(trim(cells[0])) + "\" and \"" +
-                              std::string(trim(cells[1])) + "\"");
+        const std::string_view npa = trim(cells[at[kCnacNpa]]), nxx = trim(cells[at[kCnacNxx]]);
+        if (!isThreeDigits(npa) || !isThreeDigits(nxx)) {
+            throw LayoutError(where + "expected a three-digit NPA and NXX, but found \"" + std::string(npa) +
+                              "\" and \"" + std::string(nxx) + "\"");
         }
         ++report.rows;
         Assignment assignment;
-        assignment.npa = std::stoi(std::string(trim(cells[0])));
-        assignment.nxx = std::stoi(std::string(trim(cells[1])));
-        assignment.place = std::string(trim(cells[3]));
-        assignment.state = std::string(trim(cells[4]));
-        assignment.company = unquoted(cells[5]);
+        assignment.npa = std::stoi(std::string(npa));
+        assignment.nxx = std::stoi(std::string(nxx));
+        assignment.place = std::string(trim(cells[at[kCnacPlace]]));
+        assignment.state = std::string(trim(cells[at[kCnacProvince]]));
+        assignment.company = unquoted(cells[at[kCnacCompany]]);
         // "-" stands in for an exchange area on a few codes; it names no place.
         if (assignment.place.empty() || assignment.place == "-" || assignment.state.empty() ||
             assignment.company.empty()) {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// A source whose layout the generator does not know. The text says what was expected, so
-// that a newer download with changed columns stops the build of the table instead of
-// filling it with shifted fields.
+// A source whose layout the generator does not know. The text names the file and says what
+// was expected, so that a download lacking a column stops the build of the table instead of
+// filling it with shifted or empty fields.
 struct LayoutError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -21,19 +21,25 @@ struct Assignment {
     std::string company;  // padding and quotes removed
 };
 
+inline constexpr const char* kNanpaFile = "CoCodeAssignment_Utilized_AllStates_Public.zip";
+inline constexpr const char* kCnacFile = "COCodeStatus_ALL.csv";
+
 struct Report {
     std::string date;                  // as the report gives it
+    std::string isoDate;               // the same date as YYYY-MM-DD
     long rows = 0;                     // codes listed, named or not
     std::vector<Assignment> assigned;  // the codes named with a company and a place
 };
 
 // NANPA's utilised-codes report (the text inside CoCodeAssignment_Utilized_AllStates_Public.zip).
-// Codes marked unavailable (Use UA: N11 codes, directory assistance) are not named.
-Report readNanpaReport(std::string_view text);
+// Codes marked unavailable (Use UA: N11 codes, directory assistance) are not named. Columns
+// are found by their header names, so added or reordered ones do no harm; `file` names the
+// source in errors.
+Report readNanpaReport(std::string_view text, std::string_view file = kNanpaFile);
 
-// CNAC's status of all Canadian codes (COCodeStatus_ALL.csv). A code is named when it has a
-// company, an exchange area and a province.
-Report readCnacReport(std::string_view text);
+// CNAC's status of all Canadian codes (COCodeStatus_ALL.csv), with or without the Pooled
+// column of 2026. A code is named when it has a company, an exchange area and a province.
+Report readCnacReport(std::string_view text, std::string_view file = kCnacFile);
 
 // Records of RFC 4180 CSV text, "\r\n" or "\n" line ends; empty lines give no record.
 std::vector<std::vector<std::string>> parseCsv(std::string_view text);

@@ -281,6 +281,7 @@ void add(TableCounts::Kind& kind, long codes) {
 Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Report& cnac) {
     Table table;
     TableCounts& counts = table.counts;
+    table.date = std::max(nanpa.isoDate, cnac.isoDate);
     std::map<int, TableRow> rows;
     for (const auto& [code, place] : geocoded) {
         rows[code] = TableRow{code / 1000, code % 1000, place.state, place.city, ""};
@@ -381,7 +382,9 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
 }
 
 void writeTable(std::ostream& out, const Table& table) {
-    out << "npa,nxx,state,city,carrier\n";
+    out << "npa,nxx,state,city,carrier";
+    if (!table.date.empty()) out << ",as of " << table.date;
+    out << '\n';
     for (const auto& row : table.rows) {
         out << row.npa << ',' << row.nxx << ',' << csvField(row.state) << ',' << csvField(row.city)
             << ',' << csvField(row.carrier) << '\n';

@@ -47,6 +47,7 @@ struct TableCounts {
 struct Table {
     std::vector<TableRow> rows;  // sorted by npa, then nxx
     TableCounts counts;
+    std::string date;  // of the newer report, YYYY-MM-DD
 };
 
 // The letters of a place name, upper case, without marks, spaces or punctuation: what NANPA's
@@ -68,5 +69,7 @@ using GeocodedPlaces = std::map<int, Place>;
 // the geocoder places keeps the geocoder's place and no carrier.
 Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Report& cnac);
 
-// Writes the table as CSV (header npa,nxx,state,city,carrier, line-feed line ends).
+// Writes the table as CSV, line-feed line ends. The header is npa,nxx,state,city,carrier and a
+// sixth cell "as of YYYY-MM-DD" that no row fills: the program passes over a column it does
+// not know, and the date stays with the file wherever it is copied.
 void writeTable(std::ostream& out, const Table& table);

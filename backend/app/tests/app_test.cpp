@@ -136,8 +136,11 @@ TEST_F(AppTest, ReferenceTableSaysWhichTableWasRead) {
     std::optional<tessaly::ReferenceTableInfo> expected;
   };
   const std::vector<Case> cases = {
-      {"a table", [&] { putTable(kReferenceTable); }, tessaly::ReferenceTableInfo{kTableRelativePath, 3, false}},
-      {"nothing", [] {}, tessaly::ReferenceTableInfo{"", 6, true}},
+      {"a table", [&] { putTable(kReferenceTable); },
+       tessaly::ReferenceTableInfo{kTableRelativePath, 3, false, "2026-07-20"}},
+      {"a dated table", [&] { putTable(std::string("npa,nxx,state,city,carrier,as of 2026-05-10\n202,302,DC,,\n")); },
+       tessaly::ReferenceTableInfo{kTableRelativePath, 1, false, "2026-05-10"}},
+      {"nothing", [] {}, tessaly::ReferenceTableInfo{"", 6, true, "2026-07-20"}},
 #ifndef _WIN32
       // Found but not to be opened: a socket refuses open().
       {"a socket",
@@ -150,7 +153,7 @@ TEST_F(AppTest, ReferenceTableSaysWhichTableWasRead) {
          ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
          ::close(fd);
        },
-       tessaly::ReferenceTableInfo{kTableRelativePath, 6, true}},
+       tessaly::ReferenceTableInfo{kTableRelativePath, 6, true, "2026-07-20"}},
 #endif
       {"an empty file", [&] { putTable(""); }, std::nullopt},
   };
@@ -166,7 +169,32 @@ TEST_F(AppTest, ReferenceTableSaysWhichTableWasRead) {
     EXPECT_EQ(fs::path(info->path), fs::path(c.expected->path));
     EXPECT_EQ(info->entries, c.expected->entries);
     EXPECT_EQ(info->builtInSample, c.expected->builtInSample);
+    EXPECT_EQ(info->date, c.expected->date);
   }
+}
+
+// The page asks for the data's date before any run; the answer is the run's date too.
+TEST_F(AppTest, DatabaseInfoGivesTheTablesDateBeforeAnyRun) {
+  putTable(std::string("npa,nxx,state,city,carrier,as of 2026-05-10\n202,302,DC,Washington,Verizon\n"));
+  start();
+  JsonOutcome info = call("GetDatabaseInfo");
+  ASSERT_TRUE(info.ok) << info.error;
+  EXPECT_EQ(info.result, (json{{"database_date", "2026-05-10"}, {"entries", 1}}));
+  EXPECT_ERROR(call("GetDatabaseInfo", json::object()), "GetDatabaseInfo takes no argument");
+  JsonOutcome run = call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n")));
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.result.at("database_date"), "2026-05-10");
+}
+
+// A table that cannot be read fails the question as it fails a run, until it is mended.
+TEST_F(AppTest, DatabaseInfoOfABrokenTableIsItsError) {
+  putTable("");
+  start();
+  EXPECT_ERROR(call("GetDatabaseInfo"), "EOF");
+  putTable(kReferenceTable);
+  JsonOutcome info = call("GetDatabaseInfo");
+  ASSERT_TRUE(info.ok) << info.error;
+  EXPECT_EQ(info.result.at("database_date"), "2026-07-20");
 }
 
 TEST_F(AppTest, BrokenReferenceFileFailsEveryOperationUntilMendedWithoutRestart) {

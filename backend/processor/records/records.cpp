@@ -193,6 +193,13 @@ void writeJson(const ExistingFiles& r, JsonWriter& out) {
   out.endObject();
 }
 
+void writeJson(const DatabaseInfo& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("database_date"), out.text(r.DatabaseDate);
+  out.key("entries"), out.number(r.Entries);
+  out.endObject();
+}
+
 json toJson(const BatchSummary& s) { return readBack(s); }
 json toJson(const RegionStat& s) { return readBack(s); }
 json toJson(const GroupStat& s) { return readBack(s); }
@@ -200,6 +207,7 @@ json toJson(const ProcessedRow& r) { return readBack(r); }
 json toJson(const ProcessResponse& r) { return readBack(r); }
 json toJson(const ExportResponse& r) { return readBack(r); }
 json toJson(const ExistingFiles& r) { return readBack(r); }
+json toJson(const DatabaseInfo& r) { return readBack(r); }
 
 json toJson(const ExportRequest& r) {
   json out{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},

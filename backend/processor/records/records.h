@@ -119,6 +119,12 @@ struct ExistingFiles {
   std::vector<std::string> Names;
 };
 
+// The reference data in use, for the page to show before any run.
+struct DatabaseInfo {
+  std::string DatabaseDate;
+  int64_t Entries = 0;
+};
+
 // Output: texts that are not valid UTF-8 get U+FFFD for each invalid sequence. Answers are
 // written straight from the records (a preview's cell can be hundreds of megabytes); the JSON
 // values are the same text read back.
@@ -129,6 +135,7 @@ void writeJson(const ProcessedRow&, JsonWriter&);
 void writeJson(const ProcessResponse&, JsonWriter&);
 void writeJson(const ExportResponse&, JsonWriter&);
 void writeJson(const ExistingFiles&, JsonWriter&);
+void writeJson(const DatabaseInfo&, JsonWriter&);
 nlohmann::json toJson(const BatchSummary&);
 nlohmann::json toJson(const RegionStat&);
 nlohmann::json toJson(const GroupStat&);
@@ -136,6 +143,7 @@ nlohmann::json toJson(const ProcessedRow&);
 nlohmann::json toJson(const ProcessResponse&);
 nlohmann::json toJson(const ExportResponse&);
 nlohmann::json toJson(const ExistingFiles&);
+nlohmann::json toJson(const DatabaseInfo&);
 nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ProcessRequest&);
 

@@ -20,12 +20,30 @@ std::unordered_map<std::string, size_t> headerIndex(const std::vector<std::strin
   return index;
 }
 
-MaybeError readReferenceTable(std::string_view text, ReferenceTable& table) {
+std::string dataDateOf(std::string_view cell) {
+  const std::string lowered = lowerCase(trimSpace(cell));
+  if (lowered.size() != kDataDatePrefix.size() + 10 || lowered.compare(0, kDataDatePrefix.size(), kDataDatePrefix) != 0)
+    return {};
+  const std::string date = lowered.substr(kDataDatePrefix.size());
+  for (size_t i = 0; i < date.size(); ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? date[i] != '-' : (date[i] < '0' || date[i] > '9')) return {};
+  }
+  return date;
+}
+
+MaybeError readReferenceTable(std::string_view text, ReferenceTable& table, std::string* dataDate) {
   CsvReader reader(text, ',');
   CsvReader::Status status = reader.next();
   if (status == CsvReader::Status::Error) return reader.error();
   if (status == CsvReader::Status::End) return std::string("EOF");
 
+  if (dataDate) {
+    dataDate->clear();
+    for (const auto cell : reader.fields()) {
+      if (auto date = dataDateOf(cell); !date.empty()) *dataDate = std::move(date);
+    }
+  }
   const auto index = headerIndex(reader.fields());
   // A name the header lacks reads the first column.
   auto position = [&](const char* name) -> size_t {

@@ -20,7 +20,16 @@ extern const std::string_view sampleDatabase;
 // Each header cell, trimmed and lower-cased, to its position; a later cell of the same name wins.
 std::unordered_map<std::string, size_t> headerIndex(const std::vector<std::string_view>& cells);
 
+// A header cell "as of YYYY-MM-DD" dates the table's data. It is a column no row fills, so a
+// reader that knows only the five names passes over it, and the date travels with the file.
+inline constexpr std::string_view kDataDatePrefix = "as of ";
+
+// The date of a header cell "as of YYYY-MM-DD" (case and surrounding blanks aside); empty
+// for any other cell.
+std::string dataDateOf(std::string_view cell);
+
 // Fills `table` from CSV text; errors are the CSV reader's, "EOF" for text without a record.
-MaybeError readReferenceTable(std::string_view text, ReferenceTable& table);
+// `dataDate` (may be null) gets the header's date, or stays empty when it has none.
+MaybeError readReferenceTable(std::string_view text, ReferenceTable& table, std::string* dataDate = nullptr);
 
 }  // namespace tessaly

@@ -27,6 +27,7 @@ const App = Object.freeze({
   ClearCurrentData: () => request({ kind: "call", method: "ClearCurrentData", args: [] }).then(() => undefined),
   ExistingExportFiles: operation("ExistingExportFiles", true),
   OpenExportFolder: operation("OpenExportFolder", false),
+  GetDatabaseInfo: operation("GetDatabaseInfo", false),
 });
 
 let dropSubscription = null;  // { callback, onlyDropTargets }

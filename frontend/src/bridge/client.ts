@@ -1,4 +1,4 @@
-import type { ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+import type { DatabaseInfo, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
 import type { FileDropCallback, TessalyApp } from "./contract";
 
 /** Shown when the UI runs in an ordinary browser, in every language. */
@@ -16,14 +16,16 @@ export function hasBridge(): boolean {
   return backend() !== undefined;
 }
 
+type Operations = Required<TessalyApp>;
+
 async function call<K extends keyof TessalyApp>(
   name: K,
-  ...args: Parameters<TessalyApp[K]>
-): Promise<Awaited<ReturnType<TessalyApp[K]>>> {
+  ...args: Parameters<Operations[K]>
+): Promise<Awaited<ReturnType<Operations[K]>>> {
   const app = backend();
   const operation = app?.[name] as ((...a: unknown[]) => Promise<unknown>) | undefined;
   if (typeof operation !== "function") throw new Error(PREVIEW_MESSAGE);
-  return (await operation.apply(app, args)) as Awaited<ReturnType<TessalyApp[K]>>;
+  return (await operation.apply(app, args)) as Awaited<ReturnType<Operations[K]>>;
 }
 
 /**
@@ -60,6 +62,13 @@ export async function ClearCurrentData(): Promise<void> {
   const app = backend();
   if (typeof app?.ClearCurrentData !== "function") return;
   await app.ClearCurrentData();
+}
+
+/** The reference data in use; undefined without the bridge or where the shell cannot say. */
+export async function GetDatabaseInfo(): Promise<DatabaseInfo | undefined> {
+  const app = backend();
+  if (typeof app?.GetDatabaseInfo !== "function") return undefined;
+  return app.GetDatabaseInfo();
 }
 
 /**

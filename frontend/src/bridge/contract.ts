@@ -1,7 +1,7 @@
 // What the desktop shell installs in the page before the UI script runs.
 // Everything lives under one global, window.tessaly; an ordinary browser has none.
 
-import type { ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+import type { DatabaseInfo, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
 
 /** The backend object: one function per bound operation, each returning a promise. */
 export interface TessalyApp {
@@ -10,6 +10,8 @@ export interface TessalyApp {
   ProcessNumbers(request: ProcessRequest): Promise<ProcessResponse>;
   ExportNumbers(request: ExportRequest): Promise<ExportResponse>;
   ClearCurrentData(): Promise<void>;
+  /** The date and size of the reference data; a shell may lack it. */
+  GetDatabaseInfo?(): Promise<DatabaseInfo>;
 }
 
 /** x and y are window coordinates of the drop point; paths are full paths, as the shell reports them. */

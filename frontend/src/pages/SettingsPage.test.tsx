@@ -17,6 +17,7 @@ function props(parts: Partial<SettingsPageProps> = {}): SettingsPageProps {
   return {
     themeId: "business-blue",
     versionInfo: DEFAULT_RECORD,
+    databaseDate: "2026-05-10",
     onThemeChange: vi.fn(),
     onCheckVersion: vi.fn(),
     onClearCurrentData: vi.fn(),
@@ -31,7 +32,7 @@ describe("SettingsPage", () => {
     const view = renderInLanguage(<SettingsPage {...props()} />);
     expect(versionLines()).toEqual([
       ["当前版本: v1.0.3", "更新状态: 已是可用版本", "最新版本: v1.0.0", "最低可用版本: v1.0.0"],
-      ["API接口数据库: 2026-07-20", "数据库每 2 天自动检查更新"],
+      ["API接口数据库: 2026-05-10", "数据库每 2 天自动检查更新"],
     ]);
     expect(document.querySelector(".status-pill.ok.compact")).toHaveTextContent("绿色状态：可用");
     view.switchLanguage("en");
@@ -45,11 +46,14 @@ describe("SettingsPage", () => {
     );
     expect(versionLines()).toEqual([
       ["当前版本: v1.0.3", "更新状态: 必须更新后继续使用", "最新版本: v1.0.3", "最低可用版本: v1.0.3"],
-      ["API接口数据库: 2026-07-20", "数据库每 2 天自动检查更新"],
+      ["API接口数据库: 2026-05-10", "数据库每 2 天自动检查更新"],
     ]);
+    // The service's date is not the data's; the page shows the one it is given.
     view.rerenderPage(<SettingsPage {...props({ versionInfo: { ...DEFAULT_RECORD, database_date: "2026-08-01", latest_version: "v2.0.0" } })} />);
     expect(versionLines()[0][2]).toBe("最新版本: v2.0.0");
-    expect(versionLines()[1][0]).toBe("API接口数据库: 2026-08-01");
+    expect(versionLines()[1][0]).toBe("API接口数据库: 2026-05-10");
+    view.rerenderPage(<SettingsPage {...props({ databaseDate: "" })} />);
+    expect(versionLines()[1][0]).toBe("API接口数据库: …");
   });
 
   it("calls the root for the update check and for clearing", async () => {

@@ -1,13 +1,16 @@
 import { RefreshCw } from "lucide-react";
 import { useLanguage } from "../i18n";
 import type { ThemeId, VersionInfo } from "../types";
-import { DEFAULT_DATABASE_DATE, UI_VERSION } from "../update/version";
+import { shownDataDate } from "../state/databaseDate";
+import { UI_VERSION } from "../update/version";
 import { PageHeading } from "./PageHeading";
 import { THEMES } from "./themes";
 
 export interface SettingsPageProps {
   themeId: ThemeId;
   versionInfo: VersionInfo;
+  /** Of the reference data in use; "" while not known yet. */
+  databaseDate: string;
   onThemeChange: (themeId: ThemeId) => void;
   onCheckVersion: () => void;
   onClearCurrentData: () => void;
@@ -20,7 +23,14 @@ function shown(value: unknown, fallback: string): string {
   return fallback;
 }
 
-export function SettingsPage({ themeId, versionInfo, onThemeChange, onCheckVersion, onClearCurrentData }: SettingsPageProps) {
+export function SettingsPage({
+  themeId,
+  versionInfo,
+  databaseDate,
+  onThemeChange,
+  onCheckVersion,
+  onClearCurrentData,
+}: SettingsPageProps) {
   const { t, pick } = useLanguage();
   const ownVersion = `v${UI_VERSION}`;
   return (
@@ -56,7 +66,7 @@ export function SettingsPage({ themeId, versionInfo, onThemeChange, onCheckVersi
           <h2>{pick("接口数据库", "API Database")}</h2>
           <div className="version-lines">
             <div>
-              {t("databaseLabel")}: {shown(versionInfo.database_date, DEFAULT_DATABASE_DATE)}
+              {t("databaseLabel")}: {shownDataDate(databaseDate)}
             </div>
             <div>{pick("数据库每 2 天自动检查更新", "Database checks for updates every 2 days automatically")}</div>
           </div>

@@ -10,11 +10,12 @@ export interface AppShellProps {
   activePage: PageId;
   onPageChange: (page: PageId) => void;
   versionInfo: VersionInfo;
+  databaseDate: string;
   onOpenHelp: () => void;
   children?: ReactNode;
 }
 
-export function AppShell({ activePage, onPageChange, versionInfo, onOpenHelp, children }: AppShellProps) {
+export function AppShell({ activePage, onPageChange, versionInfo, databaseDate, onOpenHelp, children }: AppShellProps) {
   const { t } = useLanguage();
   return (
     <div className="app-shell">
@@ -42,7 +43,7 @@ export function AppShell({ activePage, onPageChange, versionInfo, onOpenHelp, ch
         </nav>
       </aside>
       <div className="main-frame">
-        <StatusBar versionInfo={versionInfo} onOpenHelp={onOpenHelp} />
+        <StatusBar versionInfo={versionInfo} databaseDate={databaseDate} onOpenHelp={onOpenHelp} />
         <main className="content-frame">{children}</main>
       </div>
     </div>

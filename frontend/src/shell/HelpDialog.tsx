@@ -1,15 +1,19 @@
 // The help dialog: quick start, the formats taken, the fields, export notes and common questions.
 import { CircleHelp } from "lucide-react";
 import { useLanguage } from "../i18n";
+import { shownDataDate } from "../state/databaseDate";
 import { Modal } from "./Modal";
 
 export interface HelpDialogProps {
   open: boolean;
+  /** Of the reference data in use; "" while not known yet. */
+  databaseDate: string;
   onClose: () => void;
 }
 
-export function HelpDialog({ open, onClose }: HelpDialogProps) {
+export function HelpDialog({ open, databaseDate, onClose }: HelpDialogProps) {
   const { t, pick } = useLanguage();
+  const date = shownDataDate(databaseDate);
   return (
     <Modal open={open} title={t("helpCenter")} onClose={onClose}>
       <div className="help-content">
@@ -58,6 +62,15 @@ export function HelpDialog({ open, onClose }: HelpDialogProps) {
             {pick(
               "号码未识别：号码段暂未命中本地接口数据库。无效号码：号码长度或区号格式不符合规则。导出目录未选择：请先选择输出目录。",
               "Unknown number: the number block was not matched in the local API database. Invalid number: length or area code format is invalid. No export folder: choose an output directory first.",
+            )}
+          </p>
+        </section>
+        <section className="help-number-data">
+          <h3>{pick("号码数据", "Number Data")}</h3>
+          <p>
+            {pick(
+              `号码段数据截至 ${date}。美国号码段来自 NANPA 的号码分配记录，加拿大号码段来自 CNAC 的号码状态报告，其余号码段的州和城市来自 libphonenumber 的离线地理数据（Apache 2.0 许可）。运营商是号码段最初分配给的公司，携号转网的号码可能已由其他运营商服务。`,
+              `Number block data as of ${date}. US blocks come from NANPA's code assignment records, Canadian blocks from CNAC's CO code status report, and the state and city of the others from libphonenumber's offline geocoding data (Apache License 2.0). The carrier is the company the block was first assigned to; a ported number may now be served by another.`,
             )}
           </p>
         </section>

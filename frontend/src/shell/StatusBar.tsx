@@ -2,10 +2,13 @@
 import { CircleHelp, Database } from "lucide-react";
 import { LANGUAGES, useLanguage } from "../i18n";
 import type { VersionInfo } from "../types";
-import { DEFAULT_DATABASE_DATE, UI_VERSION } from "../update/version";
+import { shownDataDate } from "../state/databaseDate";
+import { UI_VERSION } from "../update/version";
 
 export interface StatusBarProps {
   versionInfo: VersionInfo;
+  /** Of the reference data in use; "" while not known yet. */
+  databaseDate: string;
   onOpenHelp: () => void;
 }
 
@@ -13,7 +16,7 @@ function textOr(value: unknown, fallback: string): string {
   return typeof value === "string" && value !== "" ? value : fallback;
 }
 
-export function StatusBar({ versionInfo, onOpenHelp }: StatusBarProps) {
+export function StatusBar({ versionInfo, databaseDate, onOpenHelp }: StatusBarProps) {
   const { language, setLanguage, t } = useLanguage();
   return (
     <header className="status-bar">
@@ -22,7 +25,7 @@ export function StatusBar({ versionInfo, onOpenHelp }: StatusBarProps) {
       </span>
       <span className="status-pill ok">
         <Database size={14} aria-hidden="true" />
-        {t("databaseLabel")}: {textOr(versionInfo.database_date, DEFAULT_DATABASE_DATE)}
+        {t("databaseLabel")}: {shownDataDate(databaseDate)}
       </span>
       <button type="button" className="ghost-button inline" onClick={onOpenHelp}>
         <CircleHelp size={14} aria-hidden="true" />

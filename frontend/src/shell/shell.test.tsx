@@ -7,25 +7,33 @@ import { AppShell } from "./AppShell";
 import { HelpDialog } from "./HelpDialog";
 import { ConfirmDialog } from "./Modal";
 
-function renderShell(versionInfo: VersionInfo, onPageChange = vi.fn(), onOpenHelp = vi.fn()) {
+function renderShell(versionInfo: VersionInfo, onPageChange = vi.fn(), onOpenHelp = vi.fn(), databaseDate = "2026-05-10") {
   render(
     <LanguageProvider>
-      <AppShell activePage="results" onPageChange={onPageChange} versionInfo={versionInfo} onOpenHelp={onOpenHelp}>
+      <AppShell
+        activePage="results"
+        onPageChange={onPageChange}
+        versionInfo={versionInfo}
+        databaseDate={databaseDate}
+        onOpenHelp={onOpenHelp}
+      >
         <p>page body</p>
       </AppShell>
-      <HelpDialog open onClose={vi.fn()} />
+      <HelpDialog open databaseDate={databaseDate} onClose={vi.fn()} />
     </LanguageProvider>,
   );
   return { onPageChange, onOpenHelp };
 }
 
 describe("AppShell and StatusBar", () => {
-  it.each<[string, VersionInfo, string, string]>([
-    ["the built-in record", DEFAULT_VERSION_INFO, "当前版本: v1.0.0", "API接口数据库: 2026-07-20"],
-    ["a record without versions or date", { must_update: false }, "当前版本: v1.0.3", "API接口数据库: 2026-07-20"],
-    ["a service answer", { latest_version: "v2.0.0", database_date: "2026-09-01" }, "当前版本: v2.0.0", "API接口数据库: 2026-09-01"],
-  ])("with %s the pills read the version and date", (_name, info, version, database) => {
-    renderShell(info);
+  // The date is the data's: a date in the update service's record does not show.
+  it.each<[string, VersionInfo, string, string, string]>([
+    ["the built-in record", DEFAULT_VERSION_INFO, "2026-05-10", "当前版本: v1.0.0", "API接口数据库: 2026-05-10"],
+    ["a record without versions or date", { must_update: false }, "2026-05-10", "当前版本: v1.0.3", "API接口数据库: 2026-05-10"],
+    ["a service answer with its own date", { latest_version: "v2.0.0", database_date: "2026-09-01" }, "2026-05-10", "当前版本: v2.0.0", "API接口数据库: 2026-05-10"],
+    ["the data's date not known yet", DEFAULT_VERSION_INFO, "", "当前版本: v1.0.0", "API接口数据库: …"],
+  ])("with %s the pills read the version and date", (_name, info, date, version, database) => {
+    renderShell(info, vi.fn(), vi.fn(), date);
     expect(screen.getByText(version)).toHaveClass("status-pill");
     expect(screen.getByText(database)).toHaveClass("status-pill", "ok");
   });
@@ -61,8 +69,10 @@ describe("AppShell and StatusBar", () => {
       "Field Guide",
       "Export Notes",
       "FAQ",
+      "Number Data",
       "Map Data",
     ]);
+    expect(help.querySelector(".help-number-data p")).toHaveTextContent(/^Number block data as of 2026-05-10\. US blocks come from NANPA/);
     act(() => screen.getByRole("button", { name: "繁體中文" }).click());
     expect(within(screen.getByRole("dialog")).getByText("快速開始")).toBeInTheDocument();
     // Inline texts stay Simplified Chinese in zh-TW.

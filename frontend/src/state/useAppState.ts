@@ -4,6 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, u
 import {
   ClearCurrentData,
   ExportNumbers,
+  GetDatabaseInfo,
   ProcessNumbers,
   SelectInputFile,
   SelectOutputDirectory,
@@ -50,6 +51,7 @@ import { CARRIES_COLUMNS, originalColumnsOption } from "./originalColumns";
 import { freshRunState, regionsWithRows, runReducer } from "./runFlow";
 import { STAGE_STEP_MS, TOAST_LIFE_MS, delay } from "./timing";
 import { DEFAULT_VERSION_INFO, isCoreBlocked } from "./versionInfo";
+import { dataDateOr } from "./databaseDate";
 
 interface StoredStart {
   themeId: ThemeId;
@@ -77,6 +79,8 @@ export function useAppState() {
   const [activePage, setActivePage] = useState<PageId>("new");
   const [themeId, setThemeId] = useState<ThemeId>(start.themeId);
   const [versionInfo, setVersionInfo] = useState<VersionInfo>(() => ({ ...DEFAULT_VERSION_INFO }));
+  // "" until the backend says; the update service's record does not set it.
+  const [databaseDate, setDatabaseDate] = useState("");
   const [serviceBaseUrl] = useState(start.serviceBaseUrl);
   const [includeOriginalColumns, setIncludeOriginalColumns] = useState(start.includeOriginalColumns);
   const [citiesByRegion, setCitiesByRegion] = useState(start.citiesByRegion);
@@ -136,6 +140,19 @@ export function useAppState() {
   }, []);
 
   useEffect(() => () => clearTimeout(toastTimer.current), []);
+
+  // ---- the reference data's date, before any run ----
+
+  const databaseAsked = useRef(false);
+  useEffect(() => {
+    if (databaseAsked.current) return;
+    databaseAsked.current = true;
+    // A run that answered first knows the date already.
+    GetDatabaseInfo().then(
+      (info) => setDatabaseDate((known) => known || dataDateOr(info?.database_date)),
+      () => setDatabaseDate((known) => known || dataDateOr(undefined)),
+    );
+  }, []);
 
   // ---- update checks ----
 
@@ -267,7 +284,7 @@ export function useAppState() {
         selectedRegions: chosen,
         message,
       });
-      setVersionInfo((info) => ({ ...info, database_date: answer.database_date }));
+      setDatabaseDate(dataDateOr(answer.database_date));
       setLogs((entries) => addLogEntry(entries, entry));
       setActivePage("results");
     } catch (failure) {
@@ -368,6 +385,7 @@ export function useAppState() {
     activePage,
     themeId,
     versionInfo,
+    databaseDate,
     serviceBaseUrl,
     ...run,
     selectedInRegionOrder,

@@ -33,6 +33,9 @@ export function installBridge() {
       ProcessNumbers: vi.fn<TessalyBridge["App"]["ProcessNumbers"]>(),
       ExportNumbers: vi.fn<TessalyBridge["App"]["ExportNumbers"]>(),
       ClearCurrentData: vi.fn<TessalyBridge["App"]["ClearCurrentData"]>().mockResolvedValue(undefined),
+      GetDatabaseInfo: vi
+        .fn<NonNullable<TessalyBridge["App"]["GetDatabaseInfo"]>>()
+        .mockResolvedValue({ database_date: "2026-05-10", entries: 310368 }),
     },
     onFileDrop: vi.fn((callback: FileDropCallback) => {
       drop = callback;

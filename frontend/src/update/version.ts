@@ -2,7 +2,7 @@
 /** The UI's own version, sent to the update service and shown on the settings page. */
 export const UI_VERSION = '1.0.3';
 
-/** Date of the reference data until the service or a run says otherwise. */
+/** Date of the reference data for the built-in sample, a table that carries none, or no backend. */
 export const DEFAULT_DATABASE_DATE = '2026-07-20';
 
 /** A version text as compared: surrounding white space and one leading "v" or "V" removed. */

@@ -123,7 +123,7 @@ async function mainJourney(ctx, shell) {
   assert.deepEqual(invalidCells.map((c) => c.trim()), ['123', '-', '美国', '无效（无效）', '-', '-', '无效号码']);
   assert.equal(await invalidRow.locator('.state-tag').evaluate((el) => getComputedStyle(el).color), 'rgb(220, 38, 38)');
   await eventually('database pill shows the backend date', async () => {
-    assert.match(await textOf(page.locator('.status-bar .status-pill.ok')), /2026-07-20/);
+    assert.match(await textOf(page.locator('.status-bar .status-pill.ok')), /2026-05-10/);
   });
 
   // The new-process page keeps the finished stages and the success line.
@@ -365,6 +365,10 @@ export const journeys = [
       });
       assert.equal(await page.title(), 'Tessaly');
       assert.equal(await flags.count(), 3);
+      // Before any run: the table's own date, not the update service's.
+      await eventually('the data date from the start', async () => {
+        assert.match(await textOf(page.locator('.status-bar .status-pill.ok')), /API接口数据库: 2026-05-10/);
+      });
 
       const helpButton = page.locator('.status-bar .ghost-button');
       const help = page.locator('.modal-backdrop');
@@ -373,7 +377,7 @@ export const journeys = [
       await helpButton.click();
       await help.waitFor({ state: 'visible' });
       assert.match(await textOf(help.locator('.modal-title-row')), /帮助中心/);
-      assert.deepEqual(await helpHeadings(), ['快速开始', '支持格式', '字段解释', '导出说明', '常见问题', '地图数据']);
+      assert.deepEqual(await helpHeadings(), ['快速开始', '支持格式', '字段解释', '导出说明', '常见问题', '号码数据', '地图数据']);
       // Only the dialog's own buttons close it.
       await page.keyboard.press('Escape');
       await page.mouse.click(5, 5);
@@ -388,13 +392,14 @@ export const journeys = [
       await help.waitFor({ state: 'visible' });
       await eventually('help dialog in English', async () => {
         assert.match(await textOf(help.locator('.modal-title-row')), /^Help/);
-        assert.deepEqual(await helpHeadings(), ['Quick Start', 'Formats', 'Field Guide', 'Export Notes', 'FAQ', 'Map Data']);
+        assert.deepEqual(await helpHeadings(), ['Quick Start', 'Formats', 'Field Guide', 'Export Notes', 'FAQ', 'Number Data', 'Map Data']);
+        assert.ok((await textOf(help.locator('.help-content'))).includes('Number block data as of 2026-05-10.'));
         assert.ok((await textOf(help.locator('.help-content'))).includes('TXT and CSV are supported.'));
       });
       await help.locator('.modal-title-row .icon-button').click();
       await help.waitFor({ state: 'detached' });
       assert.deepEqual(await navLabels(page), PAGES.map((p) => NAV_EN[p]));
-      assert.match(await textOf(page.locator('.status-bar')), /Version: v1\.0\.3.*API Database: 2026-07-20.*Help/);
+      assert.match(await textOf(page.locator('.status-bar')), /Version: v1\.0\.3.*API Database: 2026-05-10.*Help/);
       await expectStages(page.locator('.wizard-card'),
         processStagesExpectEn(['等待', '等待', '等待', '等待', '等待']), 'English');
       assert.equal(await textOf(startButton(page)), 'Start');
@@ -410,7 +415,7 @@ export const journeys = [
       await helpButton.click();
       await help.waitFor({ state: 'visible' });
       assert.match(await textOf(help.locator('.modal-title-row')), /幫助中心/);
-      assert.deepEqual(await helpHeadings(), ['快速開始', '支援格式', '欄位解釋', '导出说明', '常見問題', '地图数据']);
+      assert.deepEqual(await helpHeadings(), ['快速開始', '支援格式', '欄位解釋', '导出说明', '常見問題', '号码数据', '地图数据']);
       await help.locator('.modal-title-row .icon-button').click();
 
       // The choice survives a reload.

@@ -88,6 +88,7 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
       case 'ProcessNumbers':
       case 'ExportNumbers':
       case 'ClearCurrentData':
+      case 'GetDatabaseInfo':
         return bridge.call(method, arg === null ? undefined : arg);
       case 'OpenURL':
         ui.openedUrls.push(arg);

@@ -4,8 +4,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+// Dated in its header as the shipped table is; the program shows that date.
 export const REFERENCE_CSV = [
-  'npa,nxx,state,city,carrier',
+  'npa,nxx,state,city,carrier,as of 2026-05-10',
   '202,302,DC,Washington,Verizon',
   '212,555,NY,New York,AT&T',
   '310,555,CA,Los Angeles,T-Mobile',

@@ -25,6 +25,10 @@ std::string nanpaRow(const std::string& state, const std::string& code, const st
 const std::string kCnacHeader =
     "\"NPA\",\"CO Code (NXX)\",\"Status\",\"Exchange Area\",\"Province\",\"Company\",\"OCN\","
     "\"Remarks\"\r\n,,,,,,,2025-04-04\r\n";
+// The layout of 2026: a Pooled column after Status, and nine cells on the date line.
+const std::string kCnacHeader2026 =
+    "\"NPA\",\"CO Code (NXX)\",\"Status\",\"Pooled\",\"Exchange Area\",\"Province\",\"Company\","
+    "\"OCN\",\"Remarks\"\r\n,,,,,,,,2026-05-10\r\n";
 
 struct Case {
     std::string name;
@@ -34,6 +38,7 @@ struct Case {
     std::vector<std::string> rows;  // expected rows of the codes the case is about
     std::vector<int> absent;        // codes that must have no row
     std::string refusal;            // when set: the source is refused with this text in the error
+    std::string date;               // when set: the table's date
 };
 
 std::string rowText(const TableRow& row) {
@@ -224,21 +229,51 @@ const std::vector<Case>& cases() {
          // of ten characters with a blank is whole.
          .rows = {"907,524,AK,McGrath,GCI", "402,200,NE,McCool Jct,AT&T", "806,200,TX,Mc Lean,AT&T",
                   "812,200,IN,Mcutchanvl,AT&T"}},
+        {.name = "NanpaColumnsMovedAndAddedAreFoundByName",
+         .nanpa = "RateCenter\tNew Column\tState\tUse\tCompany\tNPA-NXX\tFile Updated 05/10/2026\r\n"
+                  "VALDEZ   \tx\tAK \tAS\t\"GCI\"  \t907-200\r\n"
+                  "XXXXXXXXXX\tx\tAK \tUA\t\"MULTIPLE OCN LISTING\"\t907-211\r\n",
+         .geocoded = {{907200, {"AK", "Valdez"}}, {907211, {"AK", "Anchorage"}}},
+         .rows = {"907,200,AK,Valdez,GCI", "907,211,AK,Anchorage,"},
+         .date = "2026-05-10"},
+        {.name = "CanadianReportOf2026WithItsPooledColumn",
+         .cnac = kCnacHeader2026 +
+                 "204,200,\"In Service\",\"N\",\"Winnipeg\",\"MB\",\"ISP Telecom Inc.\",\"4727\",\r\n"
+                 "204,204,\"Not Available\",\"N\",,,,,\"Home NPA\"\r\n",
+         .geocoded = {{204200, {"MB", "Brandon"}}, {204204, {"MB", "Winnipeg"}}},
+         .rows = {"204,200,MB,Winnipeg,ISP Telecom Inc.", "204,204,MB,Winnipeg,"},
+         .date = "2026-05-10"},
+        {.name = "TableIsDatedByTheNewerReport",
+         .cnac = kCnacHeader.substr(0, kCnacHeader.find('\n') + 1) + ",,,,,,,2025-04-06\r\n",
+         .date = "2025-04-06"},
         {.name = "NanpaHeaderWithAColumnRenamedIsRefused",
          .nanpa = "State\tNPA-NXX\tOCN\tCompany\tRate Center\tEffectiveDate\tUse\tAssignDate\t"
                   "Initial/Growth\tPooled Code\tIn Service\tFile Updated 04/05/2025\r\n",
-         .refusal = "expected NANPA's report of utilised codes, a tab-separated header \"State, "
-                    "NPA-NXX, OCN, Company, RateCenter, EffectiveDate"},
+         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip: expected NANPA's tab-separated report of "
+                    "utilised codes with a column \"RateCenter\", but the header is \"State, NPA-NXX, OCN"},
+        {.name = "NanpaHeaderWithoutItsDateIsRefused",
+         .nanpa = "State\tNPA-NXX\tCompany\tRateCenter\tUse\r\n",
+         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip: expected the header cell \"File Updated "
+                    "MM/DD/YYYY\""},
+        {.name = "NanpaRowShorterThanItsColumnsIsRefused",
+         .nanpa = kNanpaHeader + "AK\t907-200\t6872\t\"GCI\"\r\n",
+         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip line 2: expected 7 or more tab-separated "
+                    "fields, but found 4"},
+        {.name = "CnacReportWithoutItsProvinceColumnIsRefused",
+         .cnac = "\"NPA\",\"CO Code (NXX)\",\"Status\",\"Exchange Area\",\"Company\",\"OCN\"\r\n"
+                 ",,,,,2026-05-10\r\n",
+         .refusal = "COCodeStatus_ALL.csv: expected CNAC's comma-separated CO code status with a column "
+                    "\"Province\""},
         {.name = "NanpaCodeWrittenOtherwiseIsRefused",
          .nanpa = kNanpaHeader + nanpaRow("AK", "907200", "GCI", "VALDEZ"),
          .refusal = "line 2: expected an NPA-NXX such as 907-200, but found \"907200\""},
         {.name = "CnacReportWithoutItsDateLineIsRefused",
          .cnac = kCnacHeader.substr(0, kCnacHeader.find('\n') + 1) +
                  "204,200,\"In Service\",\"Winnipeg\",\"MB\",\"ISP Telecom Inc.\",\"4727\",\n",
-         .refusal = "expected CNAC's date alone on the second line"},
+         .refusal = "COCodeStatus_ALL.csv: expected CNAC's date alone on the second line"},
         {.name = "CnacReportAsTabSeparatedTextIsRefused",
          .cnac = "NPA\tCO Code (NXX)\tStatus\tExchange Area\tProvince\tCompany\tOCN\tRemarks\n",
-         .refusal = "expected CNAC's CO code status, a comma-separated header"},
+         .refusal = "COCodeStatus_ALL.csv: expected CNAC's comma-separated CO code status with a column \"NPA\""},
     };
     return all;
 }
@@ -266,6 +301,12 @@ TEST_P(GeneratorRules, Case) {
         EXPECT_EQ(byCode[code], expected);
     }
     for (const int code : c.absent) EXPECT_FALSE(byCode.count(code)) << byCode[code];
+    if (!c.date.empty()) {
+        EXPECT_EQ(table.date, c.date);
+        std::ostringstream out;
+        writeTable(out, table);
+        EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "npa,nxx,state,city,carrier,as of " + c.date);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GeneratorRules, testing::ValuesIn(cases()),

@@ -2,6 +2,7 @@
 // from other reports, or by other rules, fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -85,8 +86,10 @@ class ShippedTable : public testing::Test {
     static inline Report nanpa, cnac;
 };
 
-TEST_F(ShippedTable, HasTheHeaderTheProgramReads) {
-    EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier"}));
+// The five names the program reads, and the date of the newer report in a cell of its own.
+TEST_F(ShippedTable, HasTheHeaderTheProgramReadsAndTheDateOfItsReports) {
+    EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier",
+                                                "as of " + std::max(nanpa.isoDate, cnac.isoDate)}));
 }
 
 TEST_F(ShippedTable, NanpaCodesHaveTheirStateRateCenterAndCompany) {

@@ -70,6 +70,60 @@ INSTANTIATE_TEST_SUITE_P(
                   "DC|W|C", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The data's date is a header cell of its own; anything else there, or the same text in a
+// row, dates nothing. The entries load as they would without it.
+TEST(ReferenceDatabase, DataDateFromTheHeader) {
+  const struct {
+    const char* header;
+    const char* date;
+  } cases[] = {
+      {"npa,nxx,state,city,carrier,as of 2026-05-10", "2026-05-10"},
+      {"npa,nxx,state,city,carrier, As Of 2026-05-10 ", "2026-05-10"},
+      {"npa,nxx,state,city,carrier", ""},
+      {"npa,nxx,state,city,carrier,as of 2026-5-10", ""},
+      {"npa,nxx,state,city,carrier,as of 2026-05-10x", ""},
+      {"npa,nxx,state,city,carrier,as of", ""},
+      {"npa,nxx,state,city,carrier,date 2026-05-10", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    ReferenceTable table;
+    std::string date = "left over";
+    ASSERT_EQ(readReferenceTable(std::string(c.header) + "\n202,302,DC,W,C\n", table, &date), std::nullopt);
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(describe(table, "202-302"), "DC|W|C");
+  }
+  ReferenceTable table;
+  std::string date;
+  ASSERT_EQ(readReferenceTable("npa,nxx,state,city,carrier\n202,302,DC,W,C,as of 2026-05-10\n", table, &date),
+            std::nullopt);
+  EXPECT_EQ(date, "");
+}
+
+// The date is in the file, so a copy under another name keeps it; a table of the old layout
+// has none and shows the stand-in date.
+TEST(ReferenceDatabase, DatabaseDateTravelsWithTheFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "made");
+  dir.write("made/table.csv", "npa,nxx,state,city,carrier,as of 2026-05-10\n202,302,DC,W,C\n");
+  dir.write("old.csv", "npa,nxx,state,city,carrier\n202,302,DC,W,C\n");
+  std::filesystem::create_directories(dir.path() / "elsewhere");
+  std::filesystem::copy_file(dir.path() / "made" / "table.csv", dir.path() / "elsewhere" / "mine.csv");
+  std::filesystem::remove(dir.path() / "made" / "table.csv");
+  const struct {
+    std::filesystem::path path;
+    const char* date;
+  } cases[] = {{dir.path() / "elsewhere" / "mine.csv", "2026-05-10"}, {dir.path() / "old.csv", kDatabaseDate}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    auto created = NewLocalProcessor(c.path.string());
+    ASSERT_TRUE(created) << created.error;
+    EXPECT_EQ((*created.value)->databaseDate(), c.date);
+    EXPECT_EQ(describe(*(*created.value)->records(), "202-302"), "DC|W|C");
+  }
+  EXPECT_EQ(std::string(kDatabaseDate), "2026-07-20");
+}
+
 TEST(ReferenceDatabase, NonDigitKeysHaveNoBlock) {
   ReferenceTable table;
   ASSERT_EQ(readReferenceTable("npa,nxx,state,city,carrier\n02,302,A,B,C\n2O2,302,A,B,C\n202,302,D,E,F\n", table),
