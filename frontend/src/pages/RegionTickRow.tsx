@@ -27,7 +27,7 @@ export function RegionTickRow({ code, checked, onToggle, onOnly, children }: Reg
             aria-label={pick(`只选 ${label}`, `Only ${label}`)}
             onClick={() => onOnly(code)}
           >
-            {pick("仅此", "Only")}
+            {pick("只选", "Only")}
           </button>
         </span>
       </td>

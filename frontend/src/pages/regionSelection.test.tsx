@@ -85,7 +85,7 @@ describe.each(PAGES)("quick selection on the %s", (_page, tableClass, page) => {
     expect(within(panel()).getByRole("button", { name: "None" })).toBeInTheDocument();
     expect(within(panel()).getByRole("button", { name: "Only CA" })).toHaveTextContent("Only");
     view.switchLanguage("zh-CN");
-    expect(within(panel()).getByRole("button", { name: "只选 CA（加利福尼亚）" })).toHaveTextContent("仅此");
+    expect(within(panel()).getByRole("button", { name: "只选 CA（加利福尼亚）" })).toHaveTextContent("只选");
   });
 
   it("draws a long region table in the page's own scroll, only the rows in view", () => {

@@ -282,24 +282,41 @@ export const journeys = [
       const fmt = (k) => timings.map((t) => t[k].toFixed(0)).join(', ');
       ctx.log(`${EVERY_REGION.length} regions: results page opened and painted in ${fmt('page')} ms; the map's picture alone laid out and painted in ${fmt('picture')} ms`);
 
-      // One selection: the map and the tick boxes move each other.
+      // One selection: the map and the tick boxes move each other. The region table now
+      // grows the page and draws only the rows near the view, so a row is scrolled to
+      // (the table's top) before it is read.
       const table = page.locator('.result-region-table');
+      const tableTop = () => table.evaluate((el) => el.scrollIntoView({ block: 'start' }));
       const box = (label) => regionRowByLabel(table, label).locator('input[type=checkbox]');
       const control = (code) => page.locator(`.region-map-panel g[data-code="${code}"]`);
       const at = await pointInRegion(page, 'CA');
       assert.ok(at, 'no point of CA to click');
       await page.mouse.click(at.x, at.y);
-      await eventually('CA unticked from the map', async () => {
-        assert.equal(await box('CA（加利福尼亚）').isChecked(), false);
-        assert.equal(await control('CA').getAttribute('aria-checked'), 'false');
-      });
+      await eventually('CA unticked on the map', async () => assert.equal(await control('CA').getAttribute('aria-checked'), 'false'));
       await page.mouse.move(at.x, at.y + 1);
       await eventually('the pointed region is told', async () => assert.match(await textOf(page.locator('.region-map-detail')), /^CA（加利福尼亚） [\d,]+ 条 · [\d.]+% 未选择$/));
+      await tableTop();
+      assert.equal(await box('CA（加利福尼亚）').isChecked(), false, 'CA unticked in the table');
       await box('CA（加利福尼亚）').check();
       await eventually('CA ticked on the map', async () => assert.equal(await control('CA').getAttribute('aria-checked'), 'true'));
       await control('AB').focus();
       await page.keyboard.press('Space');
-      await eventually('AB unticked by Space', async () => assert.equal(await box('AB').isChecked(), false));
+      await eventually('AB unticked by Space', async () => assert.equal(await control('AB').getAttribute('aria-checked'), 'false'));
+      await tableTop();
+      assert.equal(await box('AB').isChecked(), false, 'AB unticked in the table');
+
+      // Only one region: a double click on its shape, the menu key on another; "All" again.
+      const checkedOnMap = async () => (await mapRegions(page)).filter((r) => r.checked).map((r) => r.code);
+      const tx = await pointInRegion(page, 'TX');
+      await page.mouse.dblclick(tx.x, tx.y);
+      await eventually('only TX after a double click', async () => assert.deepEqual(await checkedOnMap(), ['TX']));
+      await control('ON').focus();
+      await page.keyboard.press('ContextMenu');
+      await eventually('only ON after the menu key', async () => assert.deepEqual(await checkedOnMap(), ['ON']));
+      await tableTop();
+      await page.getByRole('button', { name: '全选', exact: true }).click();
+      await eventually('every region after All', async () => assert.equal((await checkedOnMap()).length, EVERY_REGION.length));
+      await box('AB').uncheck();
       await goToPage(page, 'export');
       assert.equal(await regionRowByLabel(page.locator('.export-region-table'), 'AB').locator('input[type=checkbox]').isChecked(), false);
 
