@@ -24,6 +24,7 @@
 #include "platform.h"
 #include "windows/windows_text.h"
 #include "runtime_check.h"
+#include "signature_check.h"
 #include "shell.h"
 #include "shell_core.h"
 #include "ui_thread.h"
@@ -179,6 +180,12 @@ MaybeError installRuntime() {
   const HRESULT hr = ::URLDownloadToFileW(nullptr, kBootstrapperUrl, installer.c_str(), 0, nullptr);
   if (FAILED(hr)) return "Downloading the WebView2 installer failed: " + systemMessage(hr);
 
+  // A download that is not Microsoft's signed bootstrapper (a captive portal's page, a file
+  // swapped on the way or in the temporary folder) is never run.
+  if (MaybeError unsigned_ = checkSignedBy(installer, L"Microsoft Corporation")) {
+    ::DeleteFileW(installer.c_str());
+    return unsigned_;
+  }
   // ShellExecuteEx may hand the start to a shell extension, which needs COM on this thread.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   struct ComScope {
