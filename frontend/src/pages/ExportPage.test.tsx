@@ -5,7 +5,7 @@ import * as plans from "../state/exportPlan";
 import type { GroupStat, StageItem } from "../types";
 import { ExportPage, type ExportPageProps } from "./ExportPage";
 import { FILE_ROW_STRIDE } from "./FileWindow";
-import { makeResult, regionStat, renderInLanguage } from "./testing";
+import { groupStat, makeResult, regionStat, renderInLanguage } from "./testing";
 
 vi.mock("../state/exportPlan", async (importOriginal) => {
   const original = await importOriginal<typeof import("../state/exportPlan")>();
@@ -110,7 +110,7 @@ describe("ExportPage", () => {
   });
 
   describe("keeping same-named cities of different regions apart", () => {
-    const city = (region: string, name: string, rows: number): GroupStat => ({ region, code: `${region}_${name}`, name, rows });
+    const city = groupStat;
     const result = makeResult([regionStat("IL", 6), regionStat("MA", 1), regionStat("OR", 3)], {
       city_stats: [city("IL", "Springfield", 4), city("MA", "Springfield", 1), city("IL", "Chicago", 2), city("OR", "Portland", 3)],
     });

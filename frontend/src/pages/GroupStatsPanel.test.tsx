@@ -5,9 +5,7 @@ import type { GroupStat, ProcessResponse } from "../types";
 import { CarrierStatsPanel } from "./CarrierStatsPanel";
 import { CityStatsPanel } from "./CityStatsPanel";
 import { GROUP_ROW_HEIGHT } from "./GroupStatsPanel";
-import { makeResult, regionStat, renderInLanguage } from "./testing";
-
-const group = (region: string, name: string, rows: number): GroupStat => ({ region, code: `${region}_${name}`, name, rows });
+import { groupStat as group, makeResult, regionStat, renderInLanguage } from "./testing";
 
 // 20 kept rows: Springfield in three regions, two names with equal rows, a name only in one region.
 const STATS = [

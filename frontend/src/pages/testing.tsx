@@ -4,7 +4,7 @@ import { act, render } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { LanguageProvider, useLanguage } from "../i18n";
 import { LANGUAGE_KEY } from "../storage/keys";
-import type { Language, ProcessResponse, ProcessedRow, RegionStat } from "../types";
+import type { GroupStat, Language, ProcessResponse, ProcessedRow, RegionStat } from "../types";
 
 export function renderInLanguage(ui: ReactElement, language: Language = "zh-CN") {
   window.localStorage.setItem(LANGUAGE_KEY, language);
@@ -34,6 +34,11 @@ export function renderInLanguage(ui: ReactElement, language: Language = "zh-CN")
 
 export function regionStat(code: string, rows: number, parts: Partial<RegionStat> = {}): RegionStat {
   return { code, name: code, rows, success: rows, unknown: 0, invalid: 0, ratio: 0, ...parts };
+}
+
+/** A city or carrier of one region, keyed as the backend keys it. */
+export function groupStat(region: string, name: string, rows: number): GroupStat {
+  return { region, code: `${region}_${name}`, name, rows };
 }
 
 export function previewRow(parts: Partial<ProcessedRow> = {}): ProcessedRow {
