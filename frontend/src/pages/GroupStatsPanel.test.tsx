@@ -148,4 +148,14 @@ describe("a table of 11,000 cities", () => {
     }
     expect(names().at(-1)).toBe("City 10999");
   });
+
+  it("draws its first rows when the panel lies far down the page", () => {
+    renderInLanguage(<CityStatsPanel processResult={run(cities, "city")} />);
+    const box = document.querySelector<HTMLElement>(".group-stats-window")!;
+    // Its own box scrolls the rows: where the page puts that box does not count.
+    box.getBoundingClientRect = () => ({ top: 2000 }) as DOMRect;
+    box.querySelector("tbody")!.getBoundingClientRect = () => ({ top: 2041 }) as DOMRect;
+    fireEvent.scroll(document);
+    expect(names().slice(0, 2)).toEqual(["City 00000", "City 00001"]);
+  });
 });

@@ -1,4 +1,4 @@
-import { useId, useMemo, useRef, useState } from "react";
+import { useId, useMemo, useState } from "react";
 import { formatCount, regionLabel, useLanguage } from "../i18n";
 import type { TextPair } from "../state/originalColumns";
 import type { GroupStat } from "../types";
@@ -46,7 +46,6 @@ interface GroupStatsPanelProps {
 export function GroupStatsPanel({ stats, processedRows, texts }: GroupStatsPanelProps) {
   const { pick, language } = useLanguage();
   const titleId = useId();
-  const boxRef = useRef<HTMLDivElement>(null);
   const [query, setQuery] = useState("");
   const [sort, setSort] = useState<GroupSort>(DEFAULT_GROUP_SORT);
   const rows = useMemo(() => groupRowsOf(stats), [stats]);
@@ -87,7 +86,6 @@ export function GroupStatsPanel({ stats, processedRows, texts }: GroupStatsPanel
         <input type="search" value={query} onChange={(event) => setQuery(event.target.value)} />
       </label>
       <div
-        ref={boxRef}
         className="table-wrap group-stats-window"
         tabIndex={0}
         role="region"
@@ -125,7 +123,7 @@ export function GroupStatsPanel({ stats, processedRows, texts }: GroupStatsPanel
               count={found.length}
               columns={columns.length}
               rowHeight={GROUP_ROW_HEIGHT}
-              viewRef={boxRef}
+              inOwnBox
               viewHeight={GROUP_WINDOW_HEIGHT}
               renderRow={(index) => {
                 const row = found[index];

@@ -13,8 +13,6 @@ export function useShownCount(total: number, runKey: string, next: (shown: numbe
   return { shown, showMore, allShown: shown >= total };
 }
 
-export const tenMore = (shown: number) => shown + 10;
-
 /** Identity of a run for the row counts: a new path or new totals start them again. */
 export function runKeyOf(result: { input_path: string; summary: { total_rows: number; processed_rows: number } } | null) {
   return result ? `${result.input_path}\n${result.summary.total_rows}\n${result.summary.processed_rows}` : "";

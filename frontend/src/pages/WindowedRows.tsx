@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 /** Rows drawn above and below the visible ones, so a quick scroll shows no gap. */
 const OVERSCAN = 8;
@@ -26,10 +26,11 @@ interface WindowedRowsProps {
   /** The stylesheet's row height; the drawn rows are measured once there are any. */
   rowHeight: number;
   /**
-   * The box that scrolls the table, when it has one of its own; without it the rows
-   * follow the window, as a table that grows the page is scrolled with it.
+   * The table's parent box scrolls the rows; without it the rows follow the window, as
+   * a table that grows the page is scrolled with it. (The box is found from the body: a
+   * ref of the parent is not yet set when this body's first layout effect runs.)
    */
-  viewRef?: RefObject<HTMLElement | null>;
+  inOwnBox?: boolean;
   /** Height of that box before it is laid out. */
   viewHeight?: number;
   renderRow: (index: number) => ReactNode;
@@ -39,7 +40,7 @@ interface WindowedRowsProps {
  * A table body that draws only the rows in view and stands empty rows of the same
  * height in for the rest, so the scroll bar and the page keep their full length.
  */
-export function WindowedRows({ count, columns, rowHeight, viewRef, viewHeight = 0, renderRow }: WindowedRowsProps) {
+export function WindowedRows({ count, columns, rowHeight, inOwnBox = false, viewHeight = 0, renderRow }: WindowedRowsProps) {
   const bodyRef = useRef<HTMLTableSectionElement>(null);
   const [view, setView] = useState({ first: 0, last: Math.min(count, OVERSCAN * 2), stride: rowHeight });
 
@@ -49,7 +50,7 @@ export function WindowedRows({ count, columns, rowHeight, viewRef, viewHeight = 
       if (!body) return;
       const drawn = body.querySelector("tr:not(.window-spacer)")?.getBoundingClientRect().height ?? 0;
       const stride = drawn > 0 ? drawn : rowHeight;
-      const box = viewRef?.current;
+      const box = inOwnBox ? body.closest("table")?.parentElement : null;
       const boxTop = box ? box.getBoundingClientRect().top : 0;
       const height = box ? box.clientHeight || viewHeight : window.innerHeight;
       const next = { ...rowsInView(body.getBoundingClientRect().top - boxTop, height, stride, count), stride };
@@ -63,7 +64,7 @@ export function WindowedRows({ count, columns, rowHeight, viewRef, viewHeight = 
       document.removeEventListener("scroll", update, { capture: true });
       window.removeEventListener("resize", update);
     };
-  }, [count, rowHeight, viewRef, viewHeight]);
+  }, [count, rowHeight, inOwnBox, viewHeight]);
 
   const last = Math.min(view.last, count);
   const first = Math.min(view.first, last);

@@ -116,6 +116,37 @@ async function mainJourney(ctx, shell) {
     assert.equal(row.checked, true, `${code} starts ticked`);
   }
   await seesText(page, '已显示 6 / 6 个地区');
+  // The city and carrier tables: each name once with the regions it was found in, by rows
+  // (ties by name), their shares of the 8 kept rows.
+  const groupPanel = (title) => page.locator('.group-stats-panel').filter({ has: page.locator('h2', { hasText: title }) });
+  const groupCells = (title) => groupPanel(title).locator('tbody tr:not(.window-spacer)').evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => td.innerText.trim())));
+  // Equal rows go by name in the page's own locale order, as the by-city plan orders them.
+  const byRowsThenName = (rows) => page.evaluate((list) => {
+    const order = new Intl.Collator();
+    return list.sort((a, b) => Number(b[2]) - Number(a[2]) || order.compare(a[0], b[0]));
+  }, rows);
+  const byName = (names) => page.evaluate((list) => list.sort(new Intl.Collator().compare), names);
+  assert.deepEqual(await groupCells('城市分布'), await byRowsThenName([
+    ['Houston', 'TX（德克萨斯）', '1', '12.5%'],
+    ['Los Angeles', 'CA（加利福尼亚）', '1', '12.5%'],
+    ['New York', 'NY（纽约）', '2', '25.0%'],
+    ['San Francisco', 'CA（加利福尼亚）', '1', '12.5%'],
+    ['Washington', 'DC（华盛顿）', '1', '12.5%'],
+    ['未知城市', '无效, 未识别', '2', '25.0%'],
+  ]));
+  assert.deepEqual(await groupCells('运营商分布'), await byRowsThenName([
+    ['AT&T', 'NY, CA', '3', '37.5%'],
+    ['T-Mobile', 'CA（加利福尼亚）', '1', '12.5%'],
+    ['Verizon', 'DC, TX', '2', '25.0%'],
+    ['未知运营商', '无效, 未识别', '2', '25.0%'],
+  ]));
+  // A search finds names and the regions they were found in; a click on a header sorts by it.
+  await groupPanel('城市分布').getByRole('searchbox').fill('ca');
+  await eventually('cities of California', async () => assert.deepEqual((await groupCells('城市分布')).map((r) => r[0]), ['Los Angeles', 'San Francisco']));
+  await groupPanel('城市分布').getByRole('searchbox').fill('');
+  await groupPanel('运营商分布').getByRole('button', { name: '运营商', exact: true }).click();
+  const carriersByName = await byName(['AT&T', 'T-Mobile', 'Verizon', '未知运营商']);
+  await eventually('carriers by name', async () => assert.deepEqual((await groupCells('运营商分布')).map((r) => r[0]), carriersByName));
   // The invalid row of the preview: no standard number, a red tag.
   const invalidRow = page.locator('.result-preview-table tbody tr', { hasText: '无效号码' });
   assert.equal(await invalidRow.count(), 1);

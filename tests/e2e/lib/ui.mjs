@@ -86,9 +86,10 @@ export async function expectLine(locator, text, what) {
   });
 }
 
-// Region table rows of the results or the export page: label → { checked, cells }.
+// Region table rows of the results or the export page: label → { checked, cells }. Only
+// drawn rows: a long table stands empty rows in for those out of view.
 export async function regionRows(table) {
-  return table.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => ({
+  return table.locator('tbody tr:not(.window-spacer)').evaluateAll((trs) => trs.map((tr) => ({
     cells: [...tr.querySelectorAll('td')].map((td) => td.innerText.replace(/\s+/g, ' ').trim()),
     checked: tr.querySelector('input[type=checkbox]')?.checked ?? null,
   })));
