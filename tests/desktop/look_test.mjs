@@ -174,18 +174,20 @@ runWithDriver(work, path.join(artifacts, 'webdriver.log'), async (wd) => {
   console.log(`real window, ${EVERY_REGION.length} regions on the map: results page opened and painted in ${drawn.join(', ')} ms, the map's picture alone in ${picture.join(', ')} ms; darkest ${darkest.join(', ')}`);
   if (!darkest.includes('YT')) problems.push(`the region with the most rows is not darkest: ${darkest}`);
 
-  // English: the brand block keeps its two lines.
+  // English: the brand block holds the whole subtitle, wrapped rather than cut.
   await wd.click((await wd.findAll('.language-switch .flag-button'))[2]);
   for (const p of PAGES) {
     await goTo(wd, p);
     await saveShot(wd, `webkit-emerald-green-en-${p}.png`);
   }
-  const brand = await wd.execute(`const range = document.createRange();
-    range.selectNodeContents(document.querySelector('.brand-block span'));
+  const brand = await wd.execute(`const span = document.querySelector('.brand-block span');
+    const range = document.createRange();
+    range.selectNodeContents(span);
     return { lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size,
-      block: document.querySelector('.brand-block > div').getBoundingClientRect().height };`);
-  console.log(`English brand block: ${brand.block} px tall, subtitle in ${brand.lines} line(s)`);
-  if (brand.block > 44 || brand.lines !== 1) problems.push(`English brand block ${brand.block} px tall, subtitle in ${brand.lines} lines`);
+      block: document.querySelector('.brand-block > div').getBoundingClientRect().height,
+      cut: span.scrollWidth > span.clientWidth + 1 || getComputedStyle(span).textOverflow === 'ellipsis' };`);
+  console.log(`English brand block: ${brand.block} px tall, subtitle in ${brand.lines} line(s)${brand.cut ? ', cut' : ''}`);
+  if (brand.cut || brand.block > 72 || brand.lines > 3) problems.push(`English brand block ${brand.block} px tall, subtitle in ${brand.lines} lines${brand.cut ? ', cut' : ''}`);
   await wd.click((await wd.findAll('.language-switch .flag-button'))[0]);
 
   // The dark drop-down opened by a real click: its list is a native pop-up, only on the X screen.
