@@ -71,7 +71,7 @@ export function WindowedRows({ count, columns, rowHeight, inOwnBox = false, view
   const rows: ReactNode[] = [];
   for (let index = first; index < last; index++) rows.push(renderRow(index));
   return (
-    <tbody ref={bodyRef}>
+    <tbody ref={bodyRef} className="windowed-rows">
       <Spacer height={first * view.stride} columns={columns} />
       {rows}
       <Spacer height={(count - last) * view.stride} columns={columns} />

@@ -317,7 +317,29 @@ export const journeys = [
       await page.getByRole('button', { name: '全选', exact: true }).click();
       await eventually('every region after All', async () => assert.equal((await checkedOnMap()).length, EVERY_REGION.length));
       await box('AB').uncheck();
+
+      // The whole table lies in the page: scrolled to its end, the last region is drawn
+      // and the first is not, with no box of its own to scroll.
+      const drawnCodes = () => table.locator('tbody tr:not(.window-spacer) td:nth-child(2)').allInnerTexts();
+      // The backend lists the status regions after the codes, "未识别" last.
+      const lastCode = '未识别';
+      const frameTop = () => page.locator('.content-frame').evaluate((frame) => frame.scrollTop);
+      const scrolledTo = await table.locator('tbody').evaluate((body) => {
+        const frame = document.querySelector('.content-frame');
+        frame.scrollTop += body.getBoundingClientRect().bottom - frame.getBoundingClientRect().bottom;
+        return frame.scrollTop;
+      });
+      await eventually('the last region drawn at the end of the table', async () => {
+        const drawn = await drawnCodes();
+        assert.ok(drawn.at(-1).startsWith(lastCode) && !drawn.some((t) => t.startsWith('AB')), `drawn: ${drawn.join(', ')}`);
+      });
+      // Swapping the drawn rows leaves the page where it was scrolled to.
+      assert.ok(scrolledTo > 0);
+      assert.equal(await frameTop(), scrolledTo, 'the page kept its scroll while the rows were redrawn');
+      const inner = await table.locator('.progressive-table').evaluate((el) => el.scrollHeight - el.clientHeight);
+      assert.ok(inner <= 1, `the region table scrolls ${inner} px inside itself`);
       await goToPage(page, 'export');
+      await page.locator('.export-region-table').evaluate((el) => el.scrollIntoView({ block: 'start' }));
       assert.equal(await regionRowByLabel(page.locator('.export-region-table'), 'AB').locator('input[type=checkbox]').isChecked(), false);
 
       for (const theme of THEMES) {
