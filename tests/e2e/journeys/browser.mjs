@@ -590,6 +590,73 @@ export const journeys = [
   },
 
   {
+    name: 'browser: by city with same-named cities kept apart: offered in that mode only, one file per city and region as planned, the tick survives a reload',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'cities-by-region' });
+      const { page, ui, ws } = s;
+      const actions = page.locator('.export-action-panel');
+      const box = actions.getByRole('checkbox', { name: '同名城市按州分开' });
+      const select = (n) => actions.locator('select').nth(n);
+      const exportCalls = () => s.bridge.calls.filter((c) => c.method === 'ExportNumbers');
+      const runNumbers = async () => {
+        await goToPage(page, 'new');
+        await chooseInputFile(ui, ws.files.numbersCsv);
+        await startRun(page);
+        await waitForResults(page);
+        await goToPage(page, 'export');
+      };
+
+      await runNumbers();
+      for (const mode of ['merged', 'separate', 'by_carrier', 'full']) {
+        await select(0).selectOption(mode);
+        assert.equal(await box.count(), 0, `no box in the ${mode} mode`);
+      }
+      await select(0).selectOption('by_city');
+      assert.equal(await box.isChecked(), false, 'off by default');
+      // One file per name: "未知城市" of the invalid and the unknown rows is one file.
+      await eventually('the plan by city name', async () => assert.ok((await textOf(actions)).includes('6 个文件')));
+      await box.check();
+      assert.equal(await storageValue(page, 'quorvel-cities-by-region'), 'true');
+      await eventually('the plan by city and region', async () => {
+        const t = await textOf(actions);
+        assert.ok(t.includes('7 个文件') && t.includes('8 行') && t.includes('还有 4 个文件'), t);
+      });
+      const date = exportDate();
+      const expected = ['Houston_TX', 'Los_Angeles_CA', 'New_York_NY', 'San_Francisco_CA', 'Washington_DC', '未知城市_无效', '未知城市_未识别']
+        .map((part) => `quorvel_${date}_城市_${part}.txt`);
+      const planned = await actions.locator('.file-list li').allInnerTexts();
+      assert.equal(planned.length, 3);
+      for (const name of planned) assert.ok(expected.includes(name), `planned ${name}`);
+
+      ui.dialogs.folder.push(ws.outDir);
+      await actions.locator('button', { hasText: '选择目录' }).click();
+      await seesText(page, ws.outDir);
+      await exportButton(page).click();
+      await expectLine(pageSuccess(page), '导出完成：8 行，7 个文件。', 'export success line');
+      const sent = exportCalls().at(-1).arg;
+      assert.deepEqual(Object.keys(sent), ['output_dir', 'mode', 'format', 'regions', 'cities_by_region']);
+      assert.equal(sent.cities_by_region, true);
+      assert.deepEqual(fs.readdirSync(ws.outDir).sort(), [...expected].sort());
+
+      // After a reload the tick is still there; other modes send the request as before.
+      await page.reload();
+      await runNumbers();
+      await select(0).selectOption('by_city');
+      assert.equal(await box.isChecked(), true, 'the stored tick after the reload');
+      await select(0).selectOption('by_carrier');
+      const otherDir = path.join(ws.dir, 'out-carriers');
+      ui.dialogs.folder.push(otherDir);
+      await actions.locator('button', { hasText: '选择目录' }).click();
+      await seesText(page, otherDir);
+      await exportButton(page).click();
+      await expectLine(pageSuccess(page), '导出完成：8 行，4 个文件。', 'the by-carrier export');
+      assert.deepEqual(Object.keys(exportCalls().at(-1).arg), ['output_dir', 'mode', 'format', 'regions']);
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
     name: 'browser: the import log shows the run, its export status, and survives a reload',
     needs: NEEDS,
     async run(ctx) {
