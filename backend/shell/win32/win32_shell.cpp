@@ -172,6 +172,21 @@ bool waitForRuntime() {
 }
 
 // Downloads the bootstrapper into the temporary folder, runs it, waits and deletes it.
+// COM on this thread for as long as it lives, for ShellExecuteEx (a shell extension may
+// need it); given back only when this call started it.
+class ComApartment {
+ public:
+  ComApartment() : started_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComApartment() {
+    if (started_) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool started_;
+};
+
 MaybeError installRuntime() {
   wchar_t folder[MAX_PATH + 1];
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
@@ -187,13 +202,7 @@ MaybeError installRuntime() {
     return unsigned_;
   }
   // ShellExecuteEx may hand the start to a shell extension, which needs COM on this thread.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  struct ComScope {
-    bool started;
-    ~ComScope() {
-      if (started) ::CoUninitialize();
-    }
-  } comScope{SUCCEEDED(com)};
+  const ComApartment com;
   // Not elevated: the bootstrapper then installs for this user, and a user without
   // administrator rights meets no prompt to cancel.
   SHELLEXECUTEINFOW run{};
@@ -685,13 +694,7 @@ MaybeError Win32Shell::openFolder(const std::string& path) {
   // On the caller's worker thread: ShellExecuteEx may hand the folder to a shell extension,
   // which needs COM here, and may finish asynchronously unless told to wait, while this thread
   // ends soon after.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  struct ComScope {
-    bool started;
-    ~ComScope() {
-      if (started) ::CoUninitialize();
-    }
-  } comScope{SUCCEEDED(com)};
+  const ComApartment com;
   const std::wstring folder = wide(path);
   SHELLEXECUTEINFOW open{};
   open.cbSize = sizeof open;

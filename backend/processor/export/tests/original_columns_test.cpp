@@ -20,7 +20,6 @@ namespace tessaly {
 namespace {
 
 using testing::readFile;
-using testing::TempDir;
 using testing::writeFile;
 using Cells = std::vector<std::string>;
 
@@ -37,21 +36,9 @@ std::vector<Cells> readCsv(const std::string& text, char delimiter = ',') {
   return records;
 }
 
-class OriginalColumnsTest : public ::testing::Test {
+// Over the fixture's table of DC, CA and TX blocks.
+class OriginalColumnsTest : public testing::ProcessorFixture {
  protected:
-  TempDir dir;
-  std::unique_ptr<LocalProcessor> processor;
-
-  void SetUp() override {
-    auto made = NewLocalProcessor(dir.write("ref.csv",
-                                            "npa,nxx,state,city,carrier\n"
-                                            "202,302,DC,Washington,Verizon\n"
-                                            "213,555,CA,Los Angeles,\"AT&T, Inc\"\n"
-                                            "512,200,TX,Austin,Lone Star\n"));
-    ASSERT_TRUE(made) << made.error;
-    processor = std::move(*made.value);
-  }
-
   Result<ExportResponse> exportTo(const std::string& out, const std::string& mode, bool withCells,
                                   const std::string& format = "csv") {
     ExportRequest request{out, mode, format, {"CA", "DC", "TX", "未识别", "无效"}};
