@@ -431,7 +431,7 @@ describe("export", () => {
     // With rows present, "full" goes ahead with nothing chosen.
     bridge.App.ExportNumbers.mockResolvedValueOnce({ files: ["/out/a.txt"], rows: 12 });
     expect(await attempt("full", "txt")).toBe("");
-    expect(bridge.App.ExportNumbers).toHaveBeenLastCalledWith({ output_dir: "/out", mode: "full", format: "txt", regions: [] });
+    expect(bridge.App.ExportNumbers).toHaveBeenLastCalledWith({ output_dir: "/out", mode: "full", format: "txt", regions: [], file_rows: true });
   });
 
   it("sends the ticking order, reports the files and marks the newest log entry", async () => {
@@ -459,6 +459,7 @@ describe("export", () => {
       mode: "separate",
       format: "csv",
       regions: ["NY", "CA"],
+      file_rows: true,
     });
     // The results page lists the same choice in region order.
     goTo("处理结果");
@@ -518,9 +519,9 @@ describe("export", () => {
       return shown("export").exportMessage;
     };
 
-    // Not ticked: the request has exactly the keys it always had.
+    // Not ticked: the request has exactly the keys it always had, and the rows per file asked for.
     expect(await exportAs("csv")).toBe("导出完成：5 行，1 个文件。");
-    expect(Object.keys(lastRequest() ?? {})).toEqual(["output_dir", "mode", "format", "regions"]);
+    expect(Object.keys(lastRequest() ?? {})).toEqual(["output_dir", "mode", "format", "regions", "file_rows"]);
 
     await invoke(() => shown("export").onIncludeOriginalColumnsChange(true));
     expect(window.localStorage.getItem(INCLUDE_ORIGINAL_COLUMNS_KEY)).toBe("true");
@@ -530,6 +531,7 @@ describe("export", () => {
       mode: "separate",
       format: "csv",
       regions: ["CA", "NY", "未识别", "无效"],
+      file_rows: true,
       with_original_columns: true,
     });
     expect(await exportAs("txt")).toBe("导出完成：5 行，1 个文件。");
@@ -583,7 +585,7 @@ describe("export", () => {
       return bridge.App.ExportNumbers.mock.lastCall?.[0];
     };
     // Not ticked: the request is the one sent before the choice existed.
-    expect(Object.keys((await requestFor("by_city")) ?? {})).toEqual(["output_dir", "mode", "format", "regions"]);
+    expect(Object.keys((await requestFor("by_city")) ?? {})).toEqual(["output_dir", "mode", "format", "regions", "file_rows"]);
 
     await invoke(() => shown("export").onCitiesByRegionChange(true));
     expect(window.localStorage.getItem(CITIES_BY_REGION_KEY)).toBe("true");
@@ -592,6 +594,7 @@ describe("export", () => {
       mode: "by_city",
       format: "txt",
       regions: ["CA", "NY", "未识别", "无效"],
+      file_rows: true,
       cities_by_region: true,
     });
     expect(await requestFor("by_carrier")).not.toHaveProperty("cities_by_region");

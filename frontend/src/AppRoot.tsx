@@ -7,6 +7,7 @@ import { SettingsPage } from "./pages/SettingsPage";
 import { AppShell } from "./shell/AppShell";
 import { HelpDialog } from "./shell/HelpDialog";
 import { ClearDataConfirm, ClearLogsConfirm } from "./shell/Modal";
+import { ReplaceFilesDialog } from "./shell/ReplaceFilesDialog";
 import { Toast, UpdateBlocker } from "./shell/notices";
 import { useAppState } from "./state/useAppState";
 
@@ -51,6 +52,7 @@ export function AppRoot() {
             exportMessage={app.exportMessage}
             exportError={app.exportError}
             exportedFiles={app.exportedFiles}
+            exportedFileRows={app.exportedFileRows}
             onRegionToggle={app.onRegionToggle}
             onSelectRegions={app.onSelectRegions}
             onSelectOutputDirectory={app.onSelectOutputDirectory}
@@ -60,6 +62,8 @@ export function AppRoot() {
             citiesByRegion={app.citiesByRegion}
             onCitiesByRegionChange={app.onCitiesByRegionChange}
             onExport={app.onExport}
+            canOpenExportFolder={app.canOpenExportFolder}
+            onOpenExportFolder={app.onOpenExportFolder}
           />
         );
       case "logs":
@@ -95,6 +99,7 @@ export function AppRoot() {
         onClose={app.onCancelClearData}
         onConfirm={app.onConfirmClearData}
       />
+      <ReplaceFilesDialog existing={app.replaceAsk} onCancel={app.onCancelReplace} onContinue={app.onContinueReplace} />
       <ClearLogsConfirm
         open={app.clearLogsConfirmOpen}
         onClose={app.onCancelClearLogs}

@@ -76,6 +76,7 @@ describe("exporting three states", () => {
       mode: "merged",
       format: "txt",
       regions: ["CA", "NY", "TX"],
+      file_rows: true,
     });
     expect(clicks).toBe(expected);
     await waitFor(() =>

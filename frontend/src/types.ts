@@ -82,12 +82,23 @@ export interface ExportRequest {
   with_original_columns?: boolean;
   /** By city: one file per city of each region; absent means one per city name. */
   cities_by_region?: boolean;
+  /** Ask for each file's rows in the answer. */
+  file_rows?: boolean;
 }
 
 /** Answer of ExportNumbers. */
 export interface ExportResponse {
   files: string[];
   rows: number;
+  /** Each file's rows, in the order of `files`; only when the request asked for them. */
+  file_rows?: number[];
+}
+
+/** Answer of ExistingExportFiles: how many of an export's files exist already, and the first names. */
+export interface ExistingFiles {
+  count: number;
+  /** File names without their folder, at most the first ten. */
+  names: string[];
 }
 
 // ---- UI records ----

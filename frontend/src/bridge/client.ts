@@ -1,4 +1,4 @@
-import type { DatabaseInfo, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
 import type { FileDropCallback, TessalyApp } from "./contract";
 
 /** Shown when the UI runs in an ordinary browser, in every language. */
@@ -55,6 +55,26 @@ export function ProcessNumbers(request: ProcessRequest): Promise<ProcessResponse
 
 export function ExportNumbers(request: ExportRequest): Promise<ExportResponse> {
   return call("ExportNumbers", request);
+}
+
+/**
+ * The files of this export that exist already; undefined where the shell cannot say (an
+ * older one), so the export goes ahead as it always did.
+ */
+export async function ExistingExportFiles(request: ExportRequest): Promise<ExistingFiles | undefined> {
+  const app = backend();
+  if (typeof app?.ExistingExportFiles !== "function") return undefined;
+  return app.ExistingExportFiles(request);
+}
+
+/** True when the shell can show the last export's folder. */
+export function canOpenExportFolder(): boolean {
+  return typeof backend()?.OpenExportFolder === "function";
+}
+
+/** Shows the folder the last export wrote to; the page never names a folder itself. */
+export function OpenExportFolder(): Promise<string> {
+  return call("OpenExportFolder");
 }
 
 /** Without the bridge there is nothing to clear on the backend side. */

@@ -1,7 +1,7 @@
 // What the desktop shell installs in the page before the UI script runs.
 // Everything lives under one global, window.tessaly; an ordinary browser has none.
 
-import type { DatabaseInfo, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
 
 /** The backend object: one function per bound operation, each returning a promise. */
 export interface TessalyApp {
@@ -10,6 +10,10 @@ export interface TessalyApp {
   ProcessNumbers(request: ProcessRequest): Promise<ProcessResponse>;
   ExportNumbers(request: ExportRequest): Promise<ExportResponse>;
   ClearCurrentData(): Promise<void>;
+  /** Which of the files an export would write exist already; writes nothing. An older shell lacks it. */
+  ExistingExportFiles?(request: ExportRequest): Promise<ExistingFiles>;
+  /** Shows the folder of the last export that succeeded and answers its path. An older shell lacks it. */
+  OpenExportFolder?(): Promise<string>;
   /** The date and size of the reference data; a shell may lack it. */
   GetDatabaseInfo?(): Promise<DatabaseInfo>;
 }

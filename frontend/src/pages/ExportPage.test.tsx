@@ -29,6 +29,7 @@ function props(parts: Partial<ExportPageProps> = {}): ExportPageProps {
     exportMessage: "",
     exportError: "",
     exportedFiles: [],
+    exportedFileRows: [],
     onRegionToggle: vi.fn(),
     onSelectRegions: vi.fn(),
     onSelectOutputDirectory: vi.fn(),
@@ -38,6 +39,8 @@ function props(parts: Partial<ExportPageProps> = {}): ExportPageProps {
     citiesByRegion: false,
     onCitiesByRegionChange: vi.fn(),
     onExport: vi.fn(),
+    canOpenExportFolder: true,
+    onOpenExportFolder: vi.fn(),
     ...parts,
   };
 }

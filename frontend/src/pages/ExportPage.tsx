@@ -37,6 +37,9 @@ export interface ExportPageProps extends ExportState {
   citiesByRegion: boolean;
   onCitiesByRegionChange: (on: boolean) => void;
   onExport: (choice: ExportChoice) => void;
+  /** The shell can show the last export's folder. */
+  canOpenExportFolder: boolean;
+  onOpenExportFolder: () => void;
 }
 
 const MODES: ReadonlyArray<[ExportMode, string, string]> = [
@@ -122,11 +125,23 @@ export function ExportPage(props: ExportPageProps) {
         <section className="data-panel">
           <div className="panel-title-row">
             <h2>{pick("已生成文件", "Generated Files")}</h2>
-            <span className="soft-tag">
-              {pick(`${formatCount(props.exportedFiles.length)} 个文件`, countNoun(props.exportedFiles.length, "file", "files"))}
+            <span className="region-title-items">
+              <span className="soft-tag">
+                {pick(`${formatCount(props.exportedFiles.length)} 个文件`, countNoun(props.exportedFiles.length, "file", "files"))}
+              </span>
+              {props.canOpenExportFolder ? (
+                <button type="button" className="secondary-button open-folder-button" onClick={props.onOpenExportFolder}>
+                  <FolderOpen size={16} aria-hidden="true" />
+                  {pick("打开文件夹", "Open folder")}
+                </button>
+              ) : null}
             </span>
           </div>
-          <FileWindow files={props.exportedFiles} label={pick("已生成文件", "Generated Files")} />
+          <FileWindow
+            files={props.exportedFiles}
+            rows={props.exportedFileRows.map((n) => pick(`${formatCount(n)} 行`, countNoun(n, "row", "rows")))}
+            label={pick("已生成文件", "Generated Files")}
+          />
         </section>
       ) : null}
     </div>

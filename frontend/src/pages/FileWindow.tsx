@@ -11,12 +11,12 @@ export function windowRange(scrollTop: number, count: number) {
 }
 
 /**
- * A bulleted list of paths in a scroll box that draws only the lines in view:
+ * A bulleted list of paths, each with its rows where known, in a scroll box that draws only the lines in view:
  * an export can write thousands of files, and drawing every path at once made the
  * page tens of thousands of pixels tall and slow to answer. Every path stays
  * reachable by scrolling the box.
  */
-export function FileWindow({ files, label }: { files: string[]; label: string }) {
+export function FileWindow({ files, rows = [], label }: { files: string[]; rows?: string[]; label: string }) {
   const [scrollTop, setScrollTop] = useState(0);
   const { first, last } = windowRange(scrollTop, files.length);
   return (
@@ -29,9 +29,21 @@ export function FileWindow({ files, label }: { files: string[]; label: string })
     >
       <div className="file-window-body" style={{ height: files.length * FILE_ROW_STRIDE }}>
         <ul className="file-list dense" style={{ top: first * FILE_ROW_STRIDE }}>
-          {files.slice(first, last).map((file, offset) => (
-            <li key={first + offset}>{file}</li>
-          ))}
+          {files.slice(first, last).map((file, offset) => {
+            const count = rows[first + offset];
+            return (
+              <li key={first + offset}>
+                {count === undefined ? (
+                  file
+                ) : (
+                  <>
+                    <span className="file-path">{file}</span>
+                    <span className="file-rows">{count}</span>
+                  </>
+                )}
+              </li>
+            );
+          })}
         </ul>
       </div>
     </div>

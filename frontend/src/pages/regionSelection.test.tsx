@@ -21,6 +21,7 @@ function exportPage(selectedRegions: string[], onSelectRegions: (codes: string[]
     exportMessage: "",
     exportError: "",
     exportedFiles: [],
+    exportedFileRows: [],
     onRegionToggle: vi.fn(),
     onSelectRegions,
     onSelectOutputDirectory: vi.fn(),
@@ -30,6 +31,8 @@ function exportPage(selectedRegions: string[], onSelectRegions: (codes: string[]
     citiesByRegion: false,
     onCitiesByRegionChange: vi.fn(),
     onExport: vi.fn(),
+    canOpenExportFolder: false,
+    onOpenExportFolder: vi.fn(),
   };
   return <ExportPage {...props} />;
 }

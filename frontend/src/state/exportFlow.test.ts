@@ -15,6 +15,7 @@ const exported: ExportState = {
   exportMessage: "导出完成：8 行，2 个文件。",
   exportError: "",
   exportedFiles: ["/out/a.txt", "/out/b.txt"],
+  exportedFileRows: [5, 3],
 };
 const failed: ExportState = {
   ...exported,
@@ -22,6 +23,7 @@ const failed: ExportState = {
   exportMessage: "",
   exportError: "磁盘已满",
   exportedFiles: [],
+  exportedFileRows: [],
 };
 const underWay: ExportState = { ...exported, exporting: true, exportStages: stagesAt("完成", "处理中", "等待") };
 
@@ -38,7 +40,7 @@ describe("exportReducer", () => {
       "a start clears the texts and the files and leaves the stages",
       exported,
       { type: "exportStarted" },
-      { exportMessage: "", exportError: "", exportedFiles: [] },
+      { exportMessage: "", exportError: "", exportedFiles: [], exportedFileRows: [] },
     ],
     [
       "the stages begin from a fresh list, not from the one shown",
@@ -50,8 +52,23 @@ describe("exportReducer", () => {
     [
       "the answer's files and message are shown together",
       underWay,
-      { type: "answered", files: ["/out/c.csv"], message: "done" },
-      { exportedFiles: ["/out/c.csv"], exportMessage: "done" },
+      { type: "answered", files: ["/out/c.csv"], fileRows: [1234], message: "done" },
+      { exportedFiles: ["/out/c.csv"], exportedFileRows: [1234], exportMessage: "done" },
+    ],
+    [
+      "declining to replace files gives back what was shown before the start and frees the button",
+      { ...underWay, exportMessage: "", exportedFiles: [], exportedFileRows: [] },
+      {
+        type: "exportDeclined",
+        shown: {
+          exportStages: exported.exportStages,
+          exportMessage: exported.exportMessage,
+          exportError: "",
+          exportedFiles: exported.exportedFiles,
+          exportedFileRows: exported.exportedFileRows,
+        },
+      },
+      exported,
     ],
     [
       "a failure marks the running stage failed",
@@ -75,6 +92,7 @@ describe("exportReducer", () => {
       exportMessage: "",
       exportError: "",
       exportedFiles: [],
+      exportedFileRows: [],
     });
   });
 });

@@ -10,7 +10,12 @@ export interface ExportState {
   exportMessage: string;
   exportError: string;
   exportedFiles: string[];
+  /** Rows of each written file, in the order of `exportedFiles`; empty when the backend gave none. */
+  exportedFileRows: number[];
 }
+
+/** What an export clears when it starts, and gives back when the user declines to replace files. */
+export type ExportShown = Pick<ExportState, "exportStages" | "exportMessage" | "exportError" | "exportedFiles" | "exportedFileRows">;
 
 export type ExportAction =
   | { type: "folderChosen"; dir: string }
@@ -18,7 +23,8 @@ export type ExportAction =
   | { type: "exportStarted" }
   | { type: "stagesBegun" }
   | { type: "stagesFinished" }
-  | { type: "answered"; files: string[]; message: string }
+  | { type: "answered"; files: string[]; fileRows: number[]; message: string }
+  | { type: "exportDeclined"; shown: ExportShown }
   | { type: "stageFailed"; id: string; error: string }
   | { type: "exportEnded" }
   | { type: "cleared" };
@@ -31,6 +37,7 @@ export function freshExportState(): ExportState {
     exportMessage: "",
     exportError: "",
     exportedFiles: [],
+    exportedFileRows: [],
   };
 }
 
@@ -41,7 +48,7 @@ export function exportReducer(state: ExportState, action: ExportAction): ExportS
     case "errorShown":
       return { ...state, exportError: action.error };
     case "exportStarted":
-      return { ...state, exportMessage: "", exportError: "", exportedFiles: [] };
+      return { ...state, exportMessage: "", exportError: "", exportedFiles: [], exportedFileRows: [] };
     case "stagesBegun":
       return {
         ...state,
@@ -51,7 +58,9 @@ export function exportReducer(state: ExportState, action: ExportAction): ExportS
     case "stagesFinished":
       return { ...state, exportStages: markPassed(markDone(state.exportStages, "export"), "export_done") };
     case "answered":
-      return { ...state, exportedFiles: action.files, exportMessage: action.message };
+      return { ...state, exportedFiles: action.files, exportedFileRows: action.fileRows, exportMessage: action.message };
+    case "exportDeclined":
+      return { ...state, ...action.shown, exporting: false };
     case "stageFailed":
       return { ...state, exportStages: markFailed(state.exportStages, action.id), exportError: action.error };
     case "exportEnded":

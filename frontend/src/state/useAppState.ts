@@ -3,11 +3,14 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
 import {
   ClearCurrentData,
+  ExistingExportFiles,
   ExportNumbers,
   GetDatabaseInfo,
+  OpenExportFolder,
   ProcessNumbers,
   SelectInputFile,
   SelectOutputDirectory,
+  canOpenExportFolder,
   errorText,
   hasBridge,
   openExternalUrl,
@@ -29,6 +32,7 @@ import {
   writeTheme,
 } from "../storage";
 import type {
+  ExistingFiles,
   ExportFormat,
   ExportMode,
   ExportRequest,
@@ -91,6 +95,8 @@ export function useAppState() {
   const [helpOpen, setHelpOpen] = useState(false);
   const [clearDataConfirmOpen, setClearDataConfirmOpen] = useState(false);
   const [clearLogsConfirmOpen, setClearLogsConfirmOpen] = useState(false);
+  // The replace question of an export under way, and how it is answered.
+  const [replaceAsk, setReplaceAsk] = useState<{ existing: ExistingFiles; answer: (go: boolean) => void } | null>(null);
 
   const { inputPath, processResult, originalColumnsKept, selectedRegions } = run;
   const { outputDir } = exportState;
@@ -316,8 +322,22 @@ export function useAppState() {
     return "";
   };
 
+  /** Asks whether to replace the files found; true to go ahead. */
+  const askToReplace = (existing: ExistingFiles) =>
+    new Promise<boolean>((resolve) => {
+      setReplaceAsk({
+        existing,
+        answer: (go) => {
+          setReplaceAsk(null);
+          resolve(go);
+        },
+      });
+    });
+
   const onExport = async ({ mode, format }: ExportChoice) => {
     const lang = language;
+    const { exportStages, exportMessage, exportedFiles, exportedFileRows } = exportState;
+    const shownBefore = { exportStages, exportMessage, exportError: "", exportedFiles, exportedFileRows };
     exportDispatch({ type: "exportStarted" });
     const refusal = exportRefusal(mode, format, lang);
     if (refusal) {
@@ -325,7 +345,8 @@ export function useAppState() {
       return;
     }
     const withOriginalColumns = originalColumnsOption(originalColumnsKept, format, includeOriginalColumns).on;
-    const request: ExportRequest = { output_dir: outputDir, mode, format, regions: [...selectedRegions] };
+    // The rows of each file are always asked for: the written-files list shows them.
+    const request: ExportRequest = { output_dir: outputDir, mode, format, regions: [...selectedRegions], file_rows: true };
     // Left out when off, so such a request is the same as before the option existed.
     if (withOriginalColumns) request.with_original_columns = true;
     if (keepsCitiesApart(mode, citiesByRegion)) request.cities_by_region = true;
@@ -335,22 +356,39 @@ export function useAppState() {
       current = "export";
       await delay(STAGE_STEP_MS);
 
+      // The export itself replaces files without asking; the question is the page's.
+      const existing = await ExistingExportFiles(request);
+      if (existing && existing.count > 0 && !(await askToReplace(existing))) {
+        exportDispatch({ type: "exportDeclined", shown: shownBefore });
+        return;
+      }
+
       const answer = await ExportNumbers(request);
 
       current = "export_done";
       exportDispatch({ type: "stagesFinished" });
       const files = answer.files ?? [];
+      const fileRows = Array.isArray(answer.file_rows) && answer.file_rows.length === files.length ? answer.file_rows : [];
       const message = inlineText(
         lang,
         `导出完成：${formatCount(answer.rows)} 行，${formatCount(files.length)} 个文件。${withOriginalColumns ? `${CARRIES_COLUMNS[0]}。` : ""}`,
         `Export complete: ${countNoun(answer.rows, "row", "rows")}, ${countNoun(files.length, "file", "files")}.${withOriginalColumns ? ` ${CARRIES_COLUMNS[1]}.` : ""}`,
       );
-      exportDispatch({ type: "answered", files, message });
+      exportDispatch({ type: "answered", files, fileRows, message });
       setLogs((entries) => markNewestExported(entries, lang));
     } catch (failure) {
       exportDispatch({ type: "stageFailed", id: current, error: errorText(failure, lang) });
     } finally {
       exportDispatch({ type: "exportEnded" });
+    }
+  };
+
+  const onOpenExportFolder = async () => {
+    const lang = language;
+    try {
+      await OpenExportFolder();
+    } catch (failure) {
+      showToast("error", errorText(failure, lang));
     }
   };
 
@@ -412,6 +450,11 @@ export function useAppState() {
     citiesByRegion,
     onCitiesByRegionChange: setCitiesByRegion,
     onExport,
+    replaceAsk: replaceAsk?.existing ?? null,
+    onCancelReplace: () => replaceAsk?.answer(false),
+    onContinueReplace: () => replaceAsk?.answer(true),
+    canOpenExportFolder: canOpenExportFolder(),
+    onOpenExportFolder,
     onClearLogs: () => setClearLogsConfirmOpen(true),
     onCancelClearLogs: () => setClearLogsConfirmOpen(false),
     onConfirmClearLogs: confirmClearLogs,

@@ -33,6 +33,11 @@ export function installBridge() {
       ProcessNumbers: vi.fn<TessalyBridge["App"]["ProcessNumbers"]>(),
       ExportNumbers: vi.fn<TessalyBridge["App"]["ExportNumbers"]>(),
       ClearCurrentData: vi.fn<TessalyBridge["App"]["ClearCurrentData"]>().mockResolvedValue(undefined),
+      // No file of the folder in the way, unless a test puts some there.
+      ExistingExportFiles: vi
+        .fn<NonNullable<TessalyBridge["App"]["ExistingExportFiles"]>>()
+        .mockResolvedValue({ count: 0, names: [] }),
+      OpenExportFolder: vi.fn<NonNullable<TessalyBridge["App"]["OpenExportFolder"]>>().mockResolvedValue("/out"),
       GetDatabaseInfo: vi
         .fn<NonNullable<TessalyBridge["App"]["GetDatabaseInfo"]>>()
         .mockResolvedValue({ database_date: "2026-05-10", entries: 310368 }),
