@@ -638,6 +638,174 @@ describe("export", () => {
   });
 });
 
+describe("files the export would replace", () => {
+  const names = Array.from({ length: 10 }, (_, i) => `quorvel_20270103_${i}.txt`);
+
+  /** A run, a folder, and one export whose files are now in the folder. */
+  async function exportedOnce() {
+    const shell = installBridge();
+    const { bridge } = shell;
+    renderApp();
+    await runOnce(result());
+    goTo("导出中心");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    bridge.App.ExportNumbers.mockResolvedValueOnce({ files: ["/out/a_CA.txt", "/out/a_NY.txt"], rows: 7, file_rows: [5, 2] });
+    await invoke(() => shown("export").onExport({ mode: "separate", format: "txt" }));
+    expect(shown("export").exportMessage).toBe("导出完成：7 行，2 个文件。");
+    bridge.App.ExportNumbers.mockClear();
+    return bridge;
+  }
+
+  /** Starts the second export; the dialog is up when it returns. */
+  async function exportAgain(bridge: Awaited<ReturnType<typeof exportedOnce>>, count: number, shownNames = names) {
+    bridge.App.ExistingExportFiles.mockResolvedValueOnce({ count, names: shownNames });
+    let run: Promise<void> | undefined;
+    act(() => {
+      run = shown("export").onExport({ mode: "separate", format: "txt" }) as unknown as Promise<void>;
+    });
+    return { dialog: await screen.findByRole("dialog", { name: "替换已有文件" }), done: () => invoke(() => run) };
+  }
+
+  it.each([
+    ["the Cancel button", () => fireEvent.click(screen.getByRole("button", { name: "取消" }))],
+    ["Escape", () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" })],
+    ["the close button", () => fireEvent.click(screen.getByRole("button", { name: "替换已有文件" }))],
+  ])("declined by %s: nothing is written and the page is as it was", async (_how, decline) => {
+    const bridge = await exportedOnce();
+    const before = shown("export");
+    const logsBefore = storedLogs();
+    const { dialog, done } = await exportAgain(bridge, 1234);
+    expect(within(dialog).getByText("1,234 个文件已存在，将被替换。继续导出？")).toBeInTheDocument();
+    expect(within(dialog).getAllByRole("listitem").map((li) => li.textContent)).toEqual([...names, "…"]);
+    expect(screen.getByRole("button", { name: "取消" })).toHaveFocus();
+    // The question is asked of the very request the export would send.
+    expect(bridge.App.ExistingExportFiles.mock.lastCall?.[0]).toEqual({
+      output_dir: "/out",
+      mode: "separate",
+      format: "txt",
+      regions: ["CA", "NY", "未识别", "无效"],
+      file_rows: true,
+    });
+
+    act(decline);
+    await done();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(bridge.App.ExportNumbers).not.toHaveBeenCalled();
+    const after = shown("export");
+    for (const key of ["exportMessage", "exportError", "exportedFiles", "exportedFileRows", "exportStages", "exporting"] as const) {
+      expect(after[key]).toEqual(before[key]);
+    }
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(storedLogs()).toEqual(logsBefore);
+  });
+
+  it("continued: exports as always, the same request, and shows each file's rows", async () => {
+    const bridge = await exportedOnce();
+    const { dialog, done } = await exportAgain(bridge, 2, names.slice(0, 2));
+    expect(within(dialog).getAllByRole("listitem").map((li) => li.textContent)).toEqual(names.slice(0, 2));
+    bridge.App.ExportNumbers.mockResolvedValueOnce({ files: ["/out/b_CA.txt"], rows: 20301, file_rows: [20301] });
+    fireEvent.click(within(dialog).getByRole("button", { name: "继续导出" }));
+    await done();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(bridge.App.ExportNumbers.mock.calls).toEqual([[bridge.App.ExistingExportFiles.mock.lastCall?.[0]]]);
+    expect(shown("export")).toMatchObject({
+      exportMessage: "导出完成：20,301 行，1 个文件。",
+      exportedFiles: ["/out/b_CA.txt"],
+      exportedFileRows: [20301],
+      exporting: false,
+    });
+    expect(statuses(shown("export").exportStages)).toEqual(["完成", "完成", "完成"]);
+  });
+
+  it.each<[string, (app: ReturnType<typeof installBridge>["bridge"]["App"]) => void]>([
+    ["no file is in the way", (app) => app.ExistingExportFiles.mockResolvedValueOnce({ count: 0, names: [] })],
+    ["an older shell cannot tell", (app) => delete (app as Partial<typeof app>).ExistingExportFiles],
+  ])("%s: the export goes ahead without a question", async (_name, arrange) => {
+    const { bridge } = installBridge();
+    renderApp();
+    await runOnce(result());
+    goTo("导出中心");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    arrange(bridge.App);
+    bridge.App.ExportNumbers.mockResolvedValueOnce({ files: ["/out/a.txt"], rows: 12 });
+    await invoke(() => shown("export").onExport({ mode: "full", format: "txt" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(bridge.App.ExportNumbers).toHaveBeenCalledTimes(1);
+    // An answer without the rows per file lists the files alone.
+    expect(shown("export")).toMatchObject({ exportedFiles: ["/out/a.txt"], exportedFileRows: [] });
+  });
+
+  it("a failing check is shown as a failed export is, and nothing is exported", async () => {
+    const { bridge } = installBridge();
+    renderApp();
+    await runOnce(result());
+    goTo("导出中心");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    bridge.App.ExistingExportFiles.mockRejectedValueOnce(new Error("无法读取导出目录"));
+    await invoke(() => shown("export").onExport({ mode: "merged", format: "txt" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(bridge.App.ExportNumbers).not.toHaveBeenCalled();
+    expect(shown("export").exportError).toBe("无法读取导出目录");
+    expect(statuses(shown("export").exportStages)).toEqual(["完成", "失败", "等待"]);
+    expect(storedLogs()[0].exportStatus).toBe("未导出");
+  });
+
+  it("in English: the count with separators, the singular, and the two choices", async () => {
+    window.localStorage.setItem(LANGUAGE_KEY, "en");
+    const { bridge } = installBridge();
+    renderApp();
+    await runOnce(result());
+    goTo("Export Center");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    for (const [count, text] of [
+      [1, "1 file already exists and will be replaced. Export anyway?"],
+      [12000, "12,000 files already exist and will be replaced. Export anyway?"],
+    ] as const) {
+      bridge.App.ExistingExportFiles.mockResolvedValueOnce({ count, names: names.slice(0, 1) });
+      let run: Promise<void> | undefined;
+      act(() => {
+        run = shown("export").onExport({ mode: "merged", format: "txt" }) as unknown as Promise<void>;
+      });
+      const dialog = await screen.findByRole("dialog", { name: "Replace existing files" });
+      expect(within(dialog).getByText(text)).toBeInTheDocument();
+      expect(within(dialog).getByRole("button", { name: "Cancel" })).toHaveFocus();
+      expect(within(dialog).getByRole("button", { name: "Export anyway" })).toBeInTheDocument();
+      fireEvent.click(within(dialog).getByRole("button", { name: "Cancel" }));
+      await invoke(() => run);
+    }
+    expect(bridge.App.ExportNumbers).not.toHaveBeenCalled();
+  });
+});
+
+describe("opening the export folder", () => {
+  it("asks the shell for the last export's folder, never naming one; a failure is a toast with the backend's text", async () => {
+    const { bridge } = installBridge();
+    renderApp();
+    goTo("导出中心");
+    expect(shown("export").canOpenExportFolder).toBe(true);
+    await invoke(() => shown("export").onOpenExportFolder());
+    expect(bridge.App.OpenExportFolder.mock.calls).toEqual([[]]);
+    expect(screen.queryByRole("alert")).toBeNull();
+
+    bridge.App.OpenExportFolder.mockRejectedValueOnce(new Error("还没有导出过文件，没有可打开的文件夹"));
+    await invoke(() => shown("export").onOpenExportFolder());
+    expect(screen.getByRole("alert")).toHaveTextContent("还没有导出过文件，没有可打开的文件夹");
+    expect(shown("export").exportError).toBe("");
+  });
+
+  it("is not offered by a shell without the operation", () => {
+    const { bridge } = installBridge();
+    delete (bridge.App as Partial<typeof bridge.App>).OpenExportFolder;
+    renderApp();
+    goTo("导出中心");
+    expect(shown("export").canOpenExportFolder).toBe(false);
+  });
+});
+
 describe("settings", () => {
   it("a theme change applies and stores at once; an unknown id is ignored", async () => {
     installBridge();

@@ -261,6 +261,47 @@ describe("ExportPage", () => {
     expect(within(panel).getByText("7,030 files")).toBeInTheDocument();
   });
 
+  describe("after an export", () => {
+    const written = () => screen.getByRole("heading", { name: /已生成文件|Generated Files/ }).closest("section")!;
+    const lines = () => [...written().querySelectorAll("li")].map((li) => [li.querySelector(".file-path")?.textContent, li.querySelector(".file-rows")?.textContent]);
+
+    it("shows each file's rows beside its path, with separators and the English singular", () => {
+      const p = props({
+        processResult: makeResult([regionStat("CA", 1)]),
+        exportedFiles: ["/out/a.txt", "/out/b.txt", "/out/c.txt"],
+        exportedFileRows: [1, 20301, 0],
+      });
+      const view = renderInLanguage(<ExportPage {...p} />);
+      expect(lines()).toEqual([
+        ["/out/a.txt", "1 行"],
+        ["/out/b.txt", "20,301 行"],
+        ["/out/c.txt", "0 行"],
+      ]);
+      view.switchLanguage("en");
+      expect(lines()).toEqual([
+        ["/out/a.txt", "1 row"],
+        ["/out/b.txt", "20,301 rows"],
+        ["/out/c.txt", "0 rows"],
+      ]);
+    });
+
+    it.each([
+      { when: "files written and a shell that can open folders", exportedFiles: ["/out/a.txt"], canOpenExportFolder: true, offered: true },
+      { when: "a shell without the operation", exportedFiles: ["/out/a.txt"], canOpenExportFolder: false, offered: false },
+      { when: "no export yet", exportedFiles: [], canOpenExportFolder: true, offered: false },
+    ])("with $when the folder button is offered: $offered", async ({ exportedFiles, canOpenExportFolder, offered }) => {
+      const p = props({ processResult: makeResult([regionStat("CA", 1)]), exportedFiles, canOpenExportFolder });
+      renderInLanguage(<ExportPage {...p} />);
+      const button = screen.queryByRole("button", { name: "打开文件夹" });
+      expect(button !== null).toBe(offered);
+      if (button) {
+        await userEvent.click(button);
+        expect(p.onOpenExportFolder).toHaveBeenCalledTimes(1);
+        expect(vi.mocked(p.onOpenExportFolder).mock.calls[0]).toEqual([]);
+      }
+    });
+  });
+
   it("returns to merged and txt when shown anew, keeping the root's selection and folder", async () => {
     const p = props({ processResult: makeResult([regionStat("CA", 1)]), selectedRegions: ["CA"], outputDir: "/out" });
     const view = renderInLanguage(<ExportPage {...p} />);

@@ -130,7 +130,7 @@ export function ExportPage(props: ExportPageProps) {
                 {pick(`${formatCount(props.exportedFiles.length)} 个文件`, countNoun(props.exportedFiles.length, "file", "files"))}
               </span>
               {props.canOpenExportFolder ? (
-                <button type="button" className="secondary-button open-folder-button" onClick={props.onOpenExportFolder}>
+                <button type="button" className="secondary-button open-folder-button" onClick={() => props.onOpenExportFolder()}>
                   <FolderOpen size={16} aria-hidden="true" />
                   {pick("打开文件夹", "Open folder")}
                 </button>
