@@ -3,7 +3,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { startUiSession } from '../lib/session.mjs';
 import { assert, eventually, textOf, seesText, doesNotSeeText } from '../lib/check.mjs';
-import { NUMBERS_SUMMARY, SECOND_SUMMARY, exportDate } from '../lib/fixtures.mjs';
+import { NUMBERS_REGIONS, NUMBERS_SUMMARY, SECOND_SUMMARY, exportDate } from '../lib/fixtures.mjs';
 import {
   NAV_EN, NAV_TW, NAV_ZH, PAGES, chooseInputFile, dropZone, expectLine, expectStages, exportButton,
   goToPage, metricValues, navLabels, openConfirmAndAccept, pageError, pageSuccess, processStagesExpect, processStagesExpectEn,
@@ -34,6 +34,12 @@ const CONTACTS_CA_CSV = [
   '4155550104,14155550104,CA,San Francisco,AT&T,识别成功,415-555,"Ng ""Kit"" Wong",4155550104,kit@example.com',
 ];
 const CONTACTS_DC_ROW = '2023021234,12023021234,DC,Washington,Verizon,识别成功,202-302,"Lee, Ann",2023021234,ann@example.com';
+
+// The generated-files list as drawn: [path, rows text] per line.
+async function writtenFiles(page) {
+  return page.locator('.data-panel', { has: page.locator('h2', { hasText: /已生成文件|Generated Files/ }) }).locator('.file-list li')
+    .evaluateAll((lis) => lis.map((li) => [li.querySelector('.file-path')?.innerText.trim(), li.querySelector('.file-rows')?.innerText.trim()]));
+}
 
 function checkNoStrayTraffic(ui) {
   assert.deepEqual(ui.blockedRequests, [], 'the page asked for addresses outside 127.0.0.1');
@@ -207,10 +213,10 @@ async function mainJourney(ctx, shell) {
   await expectLine(pageSuccess(page), '导出完成：6 行，5 个文件。', 'export success line');
   await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l) => [l, '完成']), 'after the export');
 
-  // The files listed on the page are the files on disk, with the right rows.
-  const listedPaths = await page.locator('.data-panel', { has: page.locator('h2', { hasText: '已生成文件' }) }).locator('.file-list li').allInnerTexts();
+  // The files listed on the page are the files on disk, each with the rows it holds.
+  const listed = await writtenFiles(page);
   const expectedPaths = Object.keys(SEPARATE_CSV).map((c) => path.join(ws.outDir, `quorvel_${date}_${c}.csv`));
-  assert.deepEqual(listedPaths.map((p) => p.trim()), expectedPaths);
+  assert.deepEqual(listed, Object.entries(SEPARATE_CSV).map(([c, lines]) => [path.join(ws.outDir, `quorvel_${date}_${c}.csv`), `${lines.length} 行`]));
   for (const [code, lines] of Object.entries(SEPARATE_CSV)) {
     const file = path.join(ws.outDir, `quorvel_${date}_${code}.csv`);
     assert.equal(fs.readFileSync(file, 'utf8'), [CSV_HEADER, ...lines].join('\n') + '\n', `content of ${file}`);
@@ -550,7 +556,7 @@ export const journeys = [
       await exportButton(page).click();
       await expectLine(pageSuccess(page), `导出完成：4 行，3 个文件。${carryLine}。`, 'export success line');
       const sent = exportCalls().at(-1).arg;
-      assert.deepEqual(Object.keys(sent), ['output_dir', 'mode', 'format', 'regions', 'with_original_columns']);
+      assert.deepEqual(Object.keys(sent), ['output_dir', 'mode', 'format', 'regions', 'file_rows', 'with_original_columns']);
       assert.equal(sent.with_original_columns, true);
 
       const date = exportDate();
@@ -576,7 +582,7 @@ export const journeys = [
       await seesText(page, bareDir);
       await exportButton(page).click();
       await expectLine(pageSuccess(page), '导出完成：4 行，3 个文件。', 'export success line without the columns');
-      assert.deepEqual(Object.keys(exportCalls().at(-1).arg), ['output_dir', 'mode', 'format', 'regions']);
+      assert.deepEqual(Object.keys(exportCalls().at(-1).arg), ['output_dir', 'mode', 'format', 'regions', 'file_rows']);
       assert.equal(fs.readFileSync(path.join(bareDir, path.basename(file('CA'))), 'utf8'),
         [CSV_HEADER, ...CONTACTS_CA_CSV.slice(1).map((line) => line.split(',').slice(0, 7).join(','))].join('\n') + '\n');
 
@@ -635,7 +641,7 @@ export const journeys = [
       await exportButton(page).click();
       await expectLine(pageSuccess(page), '导出完成：8 行，7 个文件。', 'export success line');
       const sent = exportCalls().at(-1).arg;
-      assert.deepEqual(Object.keys(sent), ['output_dir', 'mode', 'format', 'regions', 'cities_by_region']);
+      assert.deepEqual(Object.keys(sent), ['output_dir', 'mode', 'format', 'regions', 'file_rows', 'cities_by_region']);
       assert.equal(sent.cities_by_region, true);
       assert.deepEqual(fs.readdirSync(ws.outDir).sort(), [...expected].sort());
 
@@ -651,7 +657,85 @@ export const journeys = [
       await seesText(page, otherDir);
       await exportButton(page).click();
       await expectLine(pageSuccess(page), '导出完成：8 行，4 个文件。', 'the by-carrier export');
-      assert.deepEqual(Object.keys(exportCalls().at(-1).arg), ['output_dir', 'mode', 'format', 'regions']);
+      assert.deepEqual(Object.keys(exportCalls().at(-1).arg), ['output_dir', 'mode', 'format', 'regions', 'file_rows']);
+      checkNoStrayTraffic(ui);
+    },
+  },
+
+  {
+    name: 'browser: a second export into the same folder asks first: Cancel and Escape leave the files, Continue replaces them; rows per file; the folder button',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'replace' });
+      const { page, ui, ws } = s;
+      const exportCalls = () => s.bridge.calls.filter((c) => c.method === 'ExportNumbers');
+      const folderButton = page.getByRole('button', { name: '打开文件夹' });
+      const dialog = page.getByRole('dialog', { name: '替换已有文件' });
+      await processNumbersFile(s);
+      await goToPage(page, 'export');
+      await page.locator('.export-action-panel select').nth(0).selectOption('separate');
+      assert.equal(await folderButton.count(), 0, 'no folder button before an export');
+      ui.dialogs.folder.push(ws.outDir);
+      await page.locator('.export-action-panel button', { hasText: '选择目录' }).click();
+      await seesText(page, ws.outDir);
+      await exportButton(page).click();
+      await expectLine(pageSuccess(page), '导出完成：8 行，6 个文件。', 'the first export');
+      assert.equal(s.bridge.calls.filter((c) => c.method === 'ExistingExportFiles').length, 1, 'the folder was looked into first');
+
+      // Each file's rows on the page are the lines it holds.
+      const files = exportCalls()[0].answer.result.files;
+      const lineCount = (file) => fs.readFileSync(file, 'utf8').split('\n').filter((line) => line !== '').length;
+      assert.deepEqual(await writtenFiles(page), files.map((file) => [file, `${lineCount(file)} 行`]));
+      const region = (file) => path.basename(file, '.txt').split('_').at(-1);
+      assert.deepEqual(Object.fromEntries(files.map((file) => [region(file), lineCount(file)])), NUMBERS_REGIONS, 'rows per region');
+
+      // A marker in one file shows whether a later export wrote over it.
+      const marked = files[0];
+      fs.appendFileSync(marked, 'MARKER\n');
+      const snapshot = () => files.map((file) => [file, fs.readFileSync(file, 'utf8'), fs.statSync(file).mtimeMs]);
+      const before = snapshot();
+      const ask = async () => {
+        await exportButton(page).click();
+        await dialog.waitFor({ state: 'visible' });
+        assert.equal(await textOf(dialog.locator('p')), '6 个文件已存在，将被替换。继续导出？');
+        assert.deepEqual((await dialog.locator('li').allInnerTexts()).map((t) => t.trim()).sort(), files.map((f) => path.basename(f)).sort());
+        await eventually('Cancel has the focus', async () => assert.equal(await page.evaluate(() => document.activeElement?.textContent), '取消'));
+      };
+      for (const [how, decline] of [
+        ['Cancel', () => dialog.getByRole('button', { name: '取消' }).click()],
+        ['Escape', () => page.keyboard.press('Escape')],
+      ]) {
+        await ask();
+        await decline();
+        await dialog.waitFor({ state: 'detached' });
+        await page.waitForTimeout(300);
+        assert.equal(exportCalls().length, 1, `${how}: nothing exported`);
+        assert.deepEqual(snapshot(), before, `${how}: the files are untouched`);
+        assert.equal(await pageError(page).count(), 0, `${how}: no error line`);
+        assert.equal(await page.locator('.app-toast').count(), 0, `${how}: no toast`);
+        await expectLine(pageSuccess(page), '导出完成：8 行，6 个文件。', `${how}: the page as it was`);
+        await expectStages(page.locator('.export-action-panel'), EXPORT_LABELS.map((l) => [l, '完成']), `${how}: the stages as they were`);
+      }
+
+      await ask();
+      await dialog.getByRole('button', { name: '继续导出' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      await eventually('the second export', async () => assert.equal(exportCalls().length, 2));
+      await expectLine(pageSuccess(page), '导出完成：8 行，6 个文件。', 'the export that replaced the files');
+      assert.ok(!fs.readFileSync(marked, 'utf8').includes('MARKER'), 'the marked file was replaced');
+      assert.deepEqual(await writtenFiles(page), files.map((file) => [file, `${lineCount(file)} 行`]));
+      assert.deepEqual(fs.readdirSync(ws.outDir).sort(), files.map((f) => path.basename(f)).sort());
+
+      // The folder button shows the last export's folder, named by the backend, not the page.
+      await folderButton.click();
+      await eventually('the folder was asked for', async () => {
+        const opened = s.bridge.calls.filter((c) => c.method === 'OpenExportFolder');
+        assert.equal(opened.length, 1);
+        assert.equal(opened[0].arg, undefined, 'the page named no folder');
+        assert.deepEqual(opened[0].answer, { ok: true, result: ws.outDir });
+      });
+      await page.waitForTimeout(200);
+      assert.equal(await page.locator('.app-toast.error').count(), 0, 'no error toast');
       checkNoStrayTraffic(ui);
     },
   },

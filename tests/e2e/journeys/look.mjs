@@ -237,7 +237,7 @@ export const journeys = [
       const answer = s.bridge.calls.find((c) => c.method === 'ExportNumbers').answer;
       const last = answer.result.files.at(-1);
       await eventually('the last written path is shown', async () => {
-        assert.ok((await list.locator('li').allInnerTexts()).includes(last), `${last} not shown`);
+        assert.ok((await list.locator('li .file-path').allInnerTexts()).includes(last), `${last} not shown`);
       });
       await page.screenshot({ path: path.join(ctx.env.artifacts, 'look-big-export.png') });
     },

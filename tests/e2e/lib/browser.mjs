@@ -87,6 +87,8 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
       }
       case 'ProcessNumbers':
       case 'ExportNumbers':
+      case 'ExistingExportFiles':
+      case 'OpenExportFolder':
       case 'ClearCurrentData':
       case 'GetDatabaseInfo':
         return bridge.call(method, arg === null ? undefined : arg);

@@ -1,5 +1,5 @@
 // The bridge object the desktop shell installs in the page, rebuilt for the browser:
-// window.tessaly with App (its six operations), onFileDrop/offFileDrop and openURL. Every
+// window.tessaly with App (its eight operations), onFileDrop/offFileDrop and openURL. Every
 // call goes to the test through one exposed binding; drops are delivered the way the
 // shell delivers them, only when they land on an element whose computed style carries
 // the drop-target property with the value "drop".
@@ -31,6 +31,8 @@ export function installShim(contract) {
       SelectOutputDirectory: operation('SelectOutputDirectory'),
       ProcessNumbers: operation('ProcessNumbers'),
       ExportNumbers: operation('ExportNumbers'),
+      ExistingExportFiles: operation('ExistingExportFiles'),
+      OpenExportFolder: operation('OpenExportFolder'),
       GetDatabaseInfo: operation('GetDatabaseInfo'),
       ClearCurrentData: async () => {
         const answer = await send('ClearCurrentData');
