@@ -641,15 +641,20 @@ describe("export", () => {
 describe("files the export would replace", () => {
   const names = Array.from({ length: 10 }, (_, i) => `quorvel_20270103_${i}.txt`);
 
-  /** A run, a folder, and one export whose files are now in the folder. */
-  async function exportedOnce() {
-    const shell = installBridge();
-    const { bridge } = shell;
+  /** A run and its folder chosen, the export page on show. */
+  async function readyToExport(exportCenter = "导出中心") {
+    const { bridge } = installBridge();
     renderApp();
     await runOnce(result());
-    goTo("导出中心");
+    goTo(exportCenter);
     bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
     await invoke(() => shown("export").onSelectOutputDirectory());
+    return bridge;
+  }
+
+  /** Ready, and one export whose files are now in the folder. */
+  async function exportedOnce() {
+    const bridge = await readyToExport();
     bridge.App.ExportNumbers.mockResolvedValueOnce({ files: ["/out/a_CA.txt", "/out/a_NY.txt"], rows: 7, file_rows: [5, 2] });
     await invoke(() => shown("export").onExport({ mode: "separate", format: "txt" }));
     expect(shown("export").exportMessage).toBe("导出完成：7 行，2 个文件。");
@@ -722,12 +727,7 @@ describe("files the export would replace", () => {
     ["no file is in the way", (app) => app.ExistingExportFiles.mockResolvedValueOnce({ count: 0, names: [] })],
     ["an older shell cannot tell", (app) => delete (app as Partial<typeof app>).ExistingExportFiles],
   ])("%s: the export goes ahead without a question", async (_name, arrange) => {
-    const { bridge } = installBridge();
-    renderApp();
-    await runOnce(result());
-    goTo("导出中心");
-    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
-    await invoke(() => shown("export").onSelectOutputDirectory());
+    const bridge = await readyToExport();
     arrange(bridge.App);
     bridge.App.ExportNumbers.mockResolvedValueOnce({ files: ["/out/a.txt"], rows: 12 });
     await invoke(() => shown("export").onExport({ mode: "full", format: "txt" }));
@@ -738,12 +738,7 @@ describe("files the export would replace", () => {
   });
 
   it("a failing check is shown as a failed export is, and nothing is exported", async () => {
-    const { bridge } = installBridge();
-    renderApp();
-    await runOnce(result());
-    goTo("导出中心");
-    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
-    await invoke(() => shown("export").onSelectOutputDirectory());
+    const bridge = await readyToExport();
     bridge.App.ExistingExportFiles.mockRejectedValueOnce(new Error("无法读取导出目录"));
     await invoke(() => shown("export").onExport({ mode: "merged", format: "txt" }));
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -755,12 +750,7 @@ describe("files the export would replace", () => {
 
   it("in English: the count with separators, the singular, and the two choices", async () => {
     window.localStorage.setItem(LANGUAGE_KEY, "en");
-    const { bridge } = installBridge();
-    renderApp();
-    await runOnce(result());
-    goTo("Export Center");
-    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
-    await invoke(() => shown("export").onSelectOutputDirectory());
+    const bridge = await readyToExport("Export Center");
     for (const [count, text] of [
       [1, "1 file already exists and will be replaced. Export anyway?"],
       [12000, "12,000 files already exist and will be replaced. Export anyway?"],

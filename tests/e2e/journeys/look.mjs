@@ -189,6 +189,32 @@ export const journeys = [
         if (lang !== 'en' && !faces[CJK]) problems.push(`${lang}: status pill's Chinese drawn without ${CJK}: ${JSON.stringify(faces)}`);
         await page.setViewportSize(SIZES[0]);
       }
+      // The question a second export into the same folder asks, in each theme, at the largest
+      // and the least window size (the language is English by now).
+      for (const theme of THEMES) {
+        await pickTheme(page, theme);
+        await goToPage(page, 'export');
+        await page.locator('.export-action-panel select').nth(0).selectOption('separate');
+        for (const size of [SIZES[0], SIZES.at(-1)]) {
+          await page.setViewportSize(size);
+          await exportButton(page).click();
+          const dialog = page.getByRole('dialog', { name: 'Replace existing files' });
+          await dialog.waitFor();
+          const where = `replace dialog / ${theme} / ${size.width}×${size.height}`;
+          if (theme === THEMES[0] && size === SIZES[0]) await page.screenshot({ path: path.join(ctx.env.artifacts, 'look-replace-dialog.png') });
+          for (const v of await axeViolations(page)) problems.push(`${where}: axe ${v.impact} ${v.id} at ${v.nodes.join(', ')}`);
+          for (const o of await horizontalOverflow(page)) problems.push(`${where}: ${o}`);
+          const c = await controlContrast(page);
+          controls += c.checked;
+          for (const f of c.failures) problems.push(`${where}: ${f}`);
+          const box = await dialog.locator('.modal-panel').boundingBox();
+          if (box.y < 0 || box.y + box.height > size.height) problems.push(`${where}: the dialog runs out of the window (${JSON.stringify(box)})`);
+          combos++;
+          await page.keyboard.press('Escape');
+          await dialog.waitFor({ state: 'detached' });
+        }
+      }
+      await page.setViewportSize(SIZES[0]);
       ctx.log(`${combos} page views checked, ${controls} form controls measured`);
       assert.ok(controls > 0, 'no form control was measured');
       assert.deepEqual(problems, []);
