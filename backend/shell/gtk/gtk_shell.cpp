@@ -87,7 +87,7 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
   };
 
   Result<std::string> askOnUiThread(std::string title, GtkFileChooserAction action, std::vector<FileFilter> filters);
-  static gboolean showDialog(gpointer data);
+  static void showDialog(DialogRequest* request);
   static void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data);
 
   void createWindow();
@@ -443,8 +443,12 @@ Result<std::string> GtkShell::askOnUiThread(std::string title, GtkFileChooserAct
     if (closing_) return Result<std::string>::ok("");
     openDialogs_.insert(waiter);
   }
-  g_main_context_invoke(nullptr, showDialog,
-                        new DialogRequest{this, std::move(title), action, std::move(filters), waiter});
+  // Not g_main_context_invoke: it runs the function on the calling thread whenever the UI
+  // thread does not hold the main context, as before and after the main loop. A request the
+  // closed queue drops is answered with the other open ones at the end of run().
+  uiQueue_->post([request = DialogRequest{this, std::move(title), action, std::move(filters), waiter}] {
+    showDialog(new DialogRequest(request));
+  });
   Result<std::string> answer = waiter->wait();
   std::lock_guard lock(dialogsMu_);
   openDialogs_.erase(waiter);
@@ -467,13 +471,12 @@ std::string caseFreePattern(const std::string& pattern) {
   return out;
 }
 
-gboolean GtkShell::showDialog(gpointer data) {
-  auto* request = static_cast<DialogRequest*>(data);
+void GtkShell::showDialog(DialogRequest* request) {
   GtkShell* shell = request->shell;
-  if (!shell->window_) {  // closed meanwhile: as a cancel
+  if (!shell->window_) {  // closed earlier in the same batch: as a cancel
     request->waiter->give(Result<std::string>::ok(""));
     delete request;
-    return G_SOURCE_REMOVE;
+    return;
   }
   bool folder = request->action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request->title.c_str(), GTK_WINDOW(shell->window_),
@@ -494,7 +497,6 @@ gboolean GtkShell::showDialog(gpointer data) {
                          [](gpointer r) { delete static_cast<DialogRequest*>(r); });
   g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), nullptr);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-  return G_SOURCE_REMOVE;
 }
 
 void GtkShell::onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer) {
