@@ -121,6 +121,8 @@ std::string_view shellScript(std::string_view name) {
 std::string bridgeScript(std::string_view transportScript) {
   // One scope, so that nothing but the bridge object itself reaches the page's globals.
   std::string script = "(() => {\n\"use strict\";\n";
+  script += shellScript("numbered_calls.js");
+  script += "\n";
   script += transportScript;
   script += "\n";
   script += shellScript("bridge.js");

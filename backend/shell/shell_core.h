@@ -33,7 +33,7 @@ struct EmbeddedFile {
 
 // A file of the built UI by the path of a request ("/" is the index page), or null.
 const EmbeddedFile* findUiFile(std::string_view requestPath);
-// The shell's injected script (transport first, then the platform-free glue).
+// The shell's injected script: the numbered calls, the transport, then the platform-free glue.
 std::string bridgeScript(std::string_view transportScript);
 // An injected script of the shell by its file name, e.g. "webkit_transport.js".
 std::string_view shellScript(std::string_view name);

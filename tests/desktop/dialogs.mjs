@@ -25,8 +25,19 @@ export async function exportThroughFolderDialog(wd, folder, timeoutMs) {
 }
 
 // Types the folder into the native choose-folder dialog, as a person would.
-export async function answerFolderDialog(folder) {
-  const id = await findWindow('选择导出目录');
+export function answerFolderDialog(folder) {
+  return answerDialog('选择导出目录', folder);
+}
+
+// Types the file into the native open-file dialog of the drop zone, as a person would.
+export function answerFileDialog(file) {
+  return answerDialog('选择号码文件', file);
+}
+
+// Types a path under the home folder into the native dialog of this title: its location entry
+// (Ctrl+L), then Return until the dialog has gone.
+async function answerDialog(title, target) {
+  const id = await findWindow(title);
   const geometry = spawnSync('xdotool', ['getwindowgeometry', id]).stdout.toString();
   const [, x, y] = geometry.match(/Position: (\d+),(\d+)/);
   const [, w, h] = geometry.match(/Geometry: (\d+)x(\d+)/);
@@ -34,24 +45,23 @@ export async function answerFolderDialog(folder) {
   const pause = (seconds) => spawnSync('sleep', [String(seconds)]);
   run('mousemove', String(Number(x) + Number(w) / 2), String(Number(y) + Number(h) / 2));
   pause(0.5);
-  // Away from "Recent", where a typed folder is not taken; then the path, slowly, as the
+  // Away from "Recent", where a typed path is not taken; then the path, slowly, as the
   // location entry's completion garbles fast typing.
   run('key', 'alt+Home');
   pause(0.8);
   run('key', 'ctrl+l');
   pause(0.5);
-  assert.ok(folder.startsWith(`${process.env.HOME}/`));
-  run('type', '--delay', '100', `~/${path.relative(process.env.HOME, folder)}`);
+  assert.ok(target.startsWith(`${process.env.HOME}/`));
+  run('type', '--delay', '100', `~/${path.relative(process.env.HOME, target)}`);
   pause(1);
-  spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(process.env.TESSALY_TEST_ARTIFACTS, 'folder-dialog.png')]);
+  spawnSync(process.env.TESSALY_PROBE, ['shot', '0', '0', '1920', '1080', path.join(process.env.TESSALY_TEST_ARTIFACTS, 'dialog.png')]);
   // The first Return may only take the completion or open the folder; then the default
-  // button chooses the folder shown.
+  // button takes the path shown.
   for (let i = 0; i < 3; i++) {
-    const open = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^选择导出目录$']).stdout.toString().trim();
+    const open = spawnSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).stdout.toString().trim();
     if (!open) return;
     run('key', 'Return');
     pause(1);
   }
-  assert.fail('the choose-folder dialog stayed open');
+  assert.fail(`the dialog ${title} stayed open`);
 }
-

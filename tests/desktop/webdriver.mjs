@@ -123,13 +123,13 @@ export async function startWebDriver(cwd, logPath) {
   return { driver, wd: new WebDriver(base) };
 }
 
-// Runs body(wd) against a WebKitWebDriver of its own, quits the session and the driver
-// after it, and on a failure prints it and ends the process with status 1.
+// Runs body(wd, driver) against a WebKitWebDriver of its own (driver: its process), quits the
+// session and the driver after it, and on a failure prints it and ends the process with status 1.
 export function runWithDriver(cwd, logPath, body) {
   (async () => {
     const { driver, wd } = await startWebDriver(cwd, logPath);
     try {
-      await body(wd);
+      await body(wd, driver);
       console.log('PASS');
     } finally {
       await wd.quit().catch(() => {});

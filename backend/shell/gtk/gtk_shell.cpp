@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,8 @@ namespace tessaly::shell {
 namespace {
 
 constexpr const char* kMessageHandler = "tessaly";
+// Runs in the page with the arguments `id` and `answer`; the transport settles the call.
+constexpr const char* kAnswerScript = "window.__tessalyShellAnswer(id, answer);";
 constexpr const char* kCrashText = "The web view process crashed and the application needs to be restarted.";
 
 template <class T>
@@ -85,7 +88,7 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
   };
 
   Result<std::string> askOnUiThread(std::string title, GtkFileChooserAction action, std::vector<FileFilter> filters);
-  static gboolean showDialog(gpointer data);
+  static void showDialog(DialogRequest* request);
   static void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data);
 
   void createWindow();
@@ -94,9 +97,10 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
   void runJavaScript(const std::string& script);
 
   static void serveUiFile(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                  gpointer self);
-  static void deliverReply(WebKitScriptMessageReply* reply, const std::string& answerJson);
+  static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
+  void deliverAnswer(std::uint64_t page, std::uint64_t id, std::string answerJson);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onWindowDestroyed(GtkWidget*, gpointer self);
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
@@ -115,7 +119,8 @@ class GtkShell final : public DesktopShell, public DesktopDialogs {
   bool gpu_ = true;
   ShellOptions options_;
   GtkWidget* window_ = nullptr;
-  WebKitWebView* view_ = nullptr;
+  WebKitWebView* view_ = nullptr;  // with window_, gone once the window is destroyed
+  std::uint64_t page_ = 0;         // counts the documents the view has shown; a call answers its own
   GObjectPtr<WebKitWebContext> context_;
   std::shared_ptr<UiQueue> uiQueue_ = std::make_shared<UiQueue>();
   StartupThread startup_;
@@ -219,7 +224,16 @@ void GtkShell::createWindow() {
   gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   applyWindowIcon();
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window_, "destroy", G_CALLBACK(onWindowDestroyed), this);
+}
+
+// Work still queued, or queued later by the backend's threads, would reach a view that is gone.
+void GtkShell::onWindowDestroyed(GtkWidget*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  shell->uiQueue_->close();
+  shell->window_ = nullptr;
+  shell->view_ = nullptr;
+  gtk_main_quit();
 }
 
 void GtkShell::applyWindowIcon() {
@@ -280,8 +294,9 @@ void GtkShell::createWebView() {
                                                         nullptr);
   webkit_user_content_manager_add_script(content, userScript);
   webkit_user_script_unref(userScript);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
-  g_signal_connect(content, "script-message-with-reply-received", G_CALLBACK(onScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
+  g_signal_connect(content, (std::string("script-message-received::") + kMessageHandler).c_str(),
+                   G_CALLBACK(onScriptMessage), this);
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE,
@@ -307,6 +322,7 @@ void GtkShell::createWebView() {
   g_signal_connect(view_, "context-menu", G_CALLBACK(refuseContextMenu), nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(view_, "key-press-event", G_CALLBACK(blockZoomKeys), nullptr);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(blockWheelZoom), nullptr);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(blockHistoryButtons), nullptr);
@@ -362,21 +378,21 @@ gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision
 
 // --- The bridge -----------------------------------------------------------------------
 
-gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                   gpointer self) {
+// A call's answer goes back as an argument of a script run in the page, never as a JSCValue
+// of ours: WebKit serialises a reply value in a JavaScriptCore context of its own, which it
+// drops after ten idle seconds and makes anew, so a value made in any other context, even that
+// of the message once WebKit has moved on, puts that context's strings into WebKit's atom
+// table, where they dangle once their own context frees them.
+void GtkShell::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
-  // The reply is held from here on: WebKit answers `undefined` as soon as its last reference goes.
-  // Answers may come from any thread; the reply is only touched on the UI thread.
-  std::weak_ptr<UiQueue> queue = shell->uiQueue_;
-  auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), [queue](auto* r) {
-    if (auto open = queue.lock()) open->post([r] { webkit_script_message_reply_unref(r); });
-  });
-  auto send = answerOnUiThread(queue, [held](std::string answerJson) { deliverReply(held.get(), answerJson); });
+  JSCValue* value = webkit_javascript_result_get_js_value(message);
   GString_ text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
-  if (!text) {
-    send(bridgeAnswerJson(false, "bridge: message is not text"));
-    return TRUE;
-  }
+  // Without its number a message has nothing to be answered by.
+  std::optional<NumberedMessage> numbered = text ? splitNumberedMessage(text.get()) : std::nullopt;
+  if (!numbered) return;
+  auto send = answerOnUiThread(shell->uiQueue_, [shell, page = shell->page_, id = numbered->id](std::string answer) {
+    shell->deliverAnswer(page, id, std::move(answer));
+  });
   auto openInBrowser = [](const std::string& url) -> MaybeError {
     GError* launchError = nullptr;
     if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &launchError)) return std::nullopt;
@@ -384,17 +400,30 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* value, W
     g_clear_error(&launchError);
     return why;
   };
-  dispatchBridgeMessage(text.get(), shell->options_.onCall, openInBrowser, std::move(send));
-  return TRUE;
+  dispatchBridgeMessage(numbered->body, shell->options_.onCall, openInBrowser, std::move(send));
 }
 
-void GtkShell::deliverReply(WebKitScriptMessageReply* reply, const std::string& answerJson) {
-  // The answer crosses as a string; any script context can make one. One is kept for all
-  // replies (UI thread only), as each context is a virtual machine of its own.
-  static JSCContext* context = jsc_context_new();
-  JSCValue* value = jsc_value_new_string(context, answerJson.c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+void GtkShell::deliverAnswer(std::uint64_t page, std::uint64_t id, std::string answerJson) {
+  // The page that asked has gone: its numbers mean nothing to the one shown now.
+  if (!view_ || page != page_) return;
+  // The answer can be hundreds of megabytes: the variant reads it where it is, and WebKit
+  // copies it once. Untrusted, the variant checks that it is UTF-8.
+  auto* text = new std::string(std::move(answerJson));
+  GVariant* answer = g_variant_new_from_data(G_VARIANT_TYPE_STRING, text->c_str(), text->size() + 1, FALSE,
+                                             [](gpointer t) { delete static_cast<std::string*>(t); }, text);
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "id", g_variant_new_uint64(id));
+  g_variant_dict_insert_value(&arguments, "answer", answer);
+  // WebKit reads the arguments before it returns and takes no reference of its own.
+  GVariant* all = g_variant_ref_sink(g_variant_dict_end(&arguments));
+  webkit_web_view_call_async_javascript_function(view_, kAnswerScript, -1, all, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+  g_variant_unref(all);
+}
+
+void GtkShell::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<GtkShell*>(self)->page_;
 }
 
 // --- Dialogs --------------------------------------------------------------------------
@@ -430,8 +459,12 @@ Result<std::string> GtkShell::askOnUiThread(std::string title, GtkFileChooserAct
     if (closing_) return Result<std::string>::ok("");
     openDialogs_.insert(waiter);
   }
-  g_main_context_invoke(nullptr, showDialog,
-                        new DialogRequest{this, std::move(title), action, std::move(filters), waiter});
+  // Not g_main_context_invoke: it runs the function on the calling thread whenever the UI
+  // thread does not hold the main context, as before and after the main loop. A request the
+  // closed queue drops is answered with the other open ones at the end of run().
+  uiQueue_->post([request = DialogRequest{this, std::move(title), action, std::move(filters), waiter}] {
+    showDialog(new DialogRequest(request));
+  });
   Result<std::string> answer = waiter->wait();
   std::lock_guard lock(dialogsMu_);
   openDialogs_.erase(waiter);
@@ -454,9 +487,13 @@ std::string caseFreePattern(const std::string& pattern) {
   return out;
 }
 
-gboolean GtkShell::showDialog(gpointer data) {
-  auto* request = static_cast<DialogRequest*>(data);
+void GtkShell::showDialog(DialogRequest* request) {
   GtkShell* shell = request->shell;
+  if (!shell->window_) {  // closed earlier in the same batch: as a cancel
+    request->waiter->give(Result<std::string>::ok(""));
+    delete request;
+    return;
+  }
   bool folder = request->action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request->title.c_str(), GTK_WINDOW(shell->window_),
                                                             request->action, folder ? "选择" : "打开", "取消");
@@ -476,7 +513,6 @@ gboolean GtkShell::showDialog(gpointer data) {
                          [](gpointer r) { delete static_cast<DialogRequest*>(r); });
   g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), nullptr);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-  return G_SOURCE_REMOVE;
 }
 
 void GtkShell::onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer) {

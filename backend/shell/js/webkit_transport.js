@@ -1,7 +1,9 @@
-// WebKitGTK's way into the shell: a message handler that answers with a promise of the
-// answer's JSON text. The glue that follows knows only `transport`.
+// WebKitGTK's way into the shell: a message handler without replies. Each call goes out
+// numbered; the shell answers by running window.__tessalyShellAnswer(id, answer) in the page.
+// The glue that follows knows only `transport`.
 const transport = (() => {
   const handler = window.webkit.messageHandlers.tessaly;
-  const post = handler.postMessage.bind(handler);
-  return { send: (text) => post(text) };
+  const calls = numberedCalls(handler.postMessage.bind(handler));
+  Object.defineProperty(window, "__tessalyShellAnswer", { value: calls.settle, enumerable: false, configurable: false, writable: false });
+  return { send: calls.send };
 })();

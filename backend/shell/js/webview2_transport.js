@@ -11,17 +11,12 @@ const transport = (() => {
     typeof webview.postMessageWithAdditionalObjects === "function"
       ? webview.postMessageWithAdditionalObjects.bind(webview)
       : null;
-  const waiting = new Map();
-  let lastId = 0;
+  const calls = numberedCalls(post);
   webview.addEventListener("message", (event) => {
     const text = event.data;
     if (typeof text !== "string") return;
     const space = text.indexOf(" ");
-    const id = Number(text.slice(0, space));
-    const settle = waiting.get(id);
-    if (space < 1 || !settle) return;
-    waiting.delete(id);
-    settle(text.slice(space + 1));
+    if (space > 0) calls.settle(Number(text.slice(0, space)), text.slice(space + 1));
   });
   // A point of the page (layout viewport, as events give it) in window CSS pixels, as the
   // host measures: under pinch zoom the window shows the visual viewport, scaled.
@@ -101,17 +96,6 @@ const transport = (() => {
         true,
       );
     },
-    send(text) {
-      const id = ++lastId;
-      return new Promise((resolve) => {
-        waiting.set(id, resolve);
-        try {
-          post(`${id} ${text}`);
-        } catch (error) {
-          waiting.delete(id);
-          throw error;
-        }
-      });
-    },
+    send: calls.send,
   };
 })();

@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { CONTRACT, installShim } from './shim.mjs';
+import { shellScript } from './shell_script.mjs';
 
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
@@ -132,11 +133,6 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
   return ui;
 }
 
-const SHELL_JS = new URL('../../../backend/shell/js/', import.meta.url);
-// As the shell puts it together: one scope, the transport first.
-const webView2Script = () => `(() => {\n"use strict";\n${fs.readFileSync(new URL('webview2_transport.js', SHELL_JS), 'utf8')}\n${
-  fs.readFileSync(new URL('bridge.js', SHELL_JS), 'utf8')}\n})();\n`;
-
 // The shell's side of the web messages: "<id> <message>" in, "<id> <answer JSON>" back.
 async function installWebView2Bridge(context, answerCall) {
   await context.exposeBinding('__tessalyWebView2Post', async ({ page }, text) => {
@@ -182,5 +178,5 @@ async function installWebView2Bridge(context, answerCall) {
     };
     window.__tessalyWebView2Deliver = (data) => listeners.forEach((listener) => listener({ data }));
   });
-  await context.addInitScript({ content: webView2Script() });
+  await context.addInitScript({ content: shellScript('webview2_transport.js') });
 }
