@@ -42,7 +42,7 @@ void printJsonLine(const Record& record) {
 constexpr const char* kUsage =
     "usage: tessaly-cli INPUT [--column auto|first|NAME] [--no-dedup] [--no-original-columns]\n"
     "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]\n"
-    "                    [--with-original-columns] [--per-region]]\n"
+    "                    [--with-original-columns] [--per-region] [--overwrite]]\n"
     "                   [--table PATH] [--json]\n"
     "       tessaly-cli --help | --version\n";
 
@@ -57,6 +57,7 @@ constexpr const char* kHelp =
     "  --out DIR                 the folder for the export's files (made when missing)\n"
     "  --format txt|csv          the files' format (default txt)\n"
     "  --regions CODE,...        the regions to export (default: every region of the run)\n"
+    "  --overwrite               replace files of the same names in DIR (refused otherwise)\n"
     "  --per-region              with --split by_city: one file per city of each region\n"
     "                            (Springfield_IL, Springfield_MO) instead of per city name\n"
     "  --with-original-columns   CSV files carry each row's own input cells after the seven\n"
@@ -77,6 +78,7 @@ struct Options {
   bool json = false;
   bool withOriginalColumns = false;
   bool perRegion = false;
+  bool overwrite = false;
 };
 
 struct UsageError {
@@ -115,7 +117,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
       value = arg.substr(eq + 1);
     }
     const bool flag = name == "--no-dedup" || name == "--no-original-columns" || name == "--json" ||
-                      name == "--with-original-columns" || name == "--per-region";
+                      name == "--with-original-columns" || name == "--per-region" || name == "--overwrite";
     const bool valued = name == "--column" || name == "--split" || name == "--out" || name == "--format" ||
                         name == "--regions" || name == "--table";
     if (!flag && !valued) return UsageError{"unknown option: " + name};
@@ -129,6 +131,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
     if (name == "--json") o.json = true;
     if (name == "--with-original-columns") o.withOriginalColumns = true;
     if (name == "--per-region") o.perRegion = true;
+    if (name == "--overwrite") o.overwrite = true;
     if (name == "--column") o.run.NumberColumn = *value;
     if (name == "--split") mode = value;
     if (name == "--out") o.out = value;
@@ -138,8 +141,8 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
   }
   if (!haveInput) return UsageError{"no input file given"};
   if (!mode) {
-    if (o.out || o.format || o.regions || o.withOriginalColumns || o.perRegion)
-      return UsageError{"--out, --format, --regions, --with-original-columns and --per-region go with --split"};
+    if (o.out || o.format || o.regions || o.withOriginalColumns || o.perRegion || o.overwrite)
+      return UsageError{"--out, --format, --regions, --with-original-columns, --per-region and --overwrite go with --split"};
     return o;
   }
   if (std::find(std::begin(kModes), std::end(kModes), *mode) == std::end(kModes))
@@ -417,6 +420,17 @@ int run(const Options& o) {
     }
   } else {
     for (const RegionStat& region : response.RegionStats) request.Regions.push_back(region.Code);
+  }
+  // A script run twice, or two lists split into one folder, would lose the first files.
+  if (!o.overwrite) {
+    auto existing = app->ExistingExportFiles(request);
+    if (!existing) return fail(existing.error);
+    if (existing.value->Count > 0) {
+      const ExistingFiles& e = *existing.value;
+      return fail(counted(e.Count, "file", "files") + (e.Count == 1 ? " already exists" : " already exist") +
+                  " in " + request.OutputDir + " (" + (e.Names.empty() ? std::string() : e.Names.front()) +
+                  (e.Count > 1 ? ", …" : "") + "); give --overwrite to replace, nothing was written");
+    }
   }
   Progress writing;
   std::vector<WrittenFile> written;

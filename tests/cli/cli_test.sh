@@ -103,8 +103,8 @@ _ | --bogus                        | unknown option: --bogus
 _ | --split                        | option --split needs a value
 _ | --split | sideways | --out | o | unknown export mode: sideways
 _ | --split | full                 | --split needs --out DIR
-_ | --out | o                      | --out, --format, --regions, --with-original-columns and --per-region go with --split
-_ | --with-original-columns        | --out, --format, --regions, --with-original-columns and --per-region go with --split
+_ | --out | o                      | --out, --format, --regions, --with-original-columns, --per-region and --overwrite go with --split
+_ | --with-original-columns        | --out, --format, --regions, --with-original-columns, --per-region and --overwrite go with --split
 _ | --split | separate | --out | o | --per-region | --per-region goes with --split by_city
 _ | --split | full | --out | o | --no-original-columns | --with-original-columns | --with-original-columns needs the original columns
 _ | --split | full | --out | o | --format | TXT | --with-original-columns | --with-original-columns writes CSV files
@@ -191,6 +191,21 @@ $input            | --split full --format xlsx --out $work/x     | {\"output_dir
     fi
     [ -z "$(find "$work"/r[0-9] -type f 2>/dev/null)" ] || fail "$refused_args: wrote $(find "$work"/r[0-9] -type f)"
   done <<<"$refusals"
+  # A second export into the same folder is refused unless --overwrite: status 1, the first
+  # name, the earlier files untouched.
+  "$TESSALY_CLI" "$input" --split separate --regions CA,TX --out "$work/again" >/dev/null 2>&1 ||
+    fail "the first export into again/ failed"
+  echo marker >>"$work/again/$(ls "$work/again" | head -1)"
+  local status=0
+  "$TESSALY_CLI" "$input" --split separate --regions CA,TX --out "$work/again" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 1 ] || fail "a second export: exit status $status, not 1"
+  grep -qF "tessaly-cli: 2 files already exist in $work/again (quorvel_" "$work/err" &&
+    grep -qF "give --overwrite to replace, nothing was written" "$work/err" || fail "a second export said: $(cat "$work/err")"
+  grep -q marker "$work/again"/* || fail "a refused export changed the earlier files"
+  "$TESSALY_CLI" "$input" --split separate --regions CA,TX --out "$work/again" --overwrite >/dev/null 2>"$work/err" ||
+    fail "--overwrite: $(cat "$work/err")"
+  ! grep -q marker "$work/again"/* || fail "--overwrite left the earlier file as it was"
+
   # The fixture's first line is not a header by the run's rule, so its columns are the generated ones.
   "$TESSALY_CLI" "$input" --column COLUMN_2 >/dev/null 2>"$work/err" || fail "--column COLUMN_2: $(cat "$work/err")"
 
