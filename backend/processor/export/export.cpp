@@ -53,25 +53,26 @@ SliceBy sliceByOf(ExportMode mode, bool citiesByRegion) {
 namespace {
 
 // The files an export of `request` writes, worked out as the export works them out: the
-// request checked in the export's order (the folder made first when `makeFolder`), the rows
-// selected, ordered and cut into files, and each file named.
+// request checked in the export's order, the rows selected and cut into files, and each file
+// named. `forWriting` also makes the folder and puts each file's rows in export order; without
+// it only the names and sizes are worked out.
 struct PlannedExport {
   std::string format;
   SharedResults results;
   ExportSlices sliced;
-  std::vector<ExportFile> files;
+  std::vector<ExportFile> files;  // without rows unless for writing
   uint64_t rows = 0;
 };
 
 Result<PlannedExport> planExport(const ExportRequest& request, const std::function<SharedResults()>& takeResults,
-                                 std::string_view date, bool makeFolder, const std::shared_ptr<SpareMemory>& spare) {
+                                 std::string_view date, bool forWriting, const std::shared_ptr<SpareMemory>& spare) {
   using R = Result<PlannedExport>;
   PlannedExport plan;
   if (request.OutputDir.empty()) return R::fail("请选择输出目录");
   plan.format = lowerCase(request.Format);
   if (plan.format == "xlsx") return R::fail("XLSX 导出将在下一版支持，请先选择 TXT 或 CSV");
   if (plan.format != "txt" && plan.format != "csv") return R::fail("仅支持 TXT 或 CSV 导出");
-  if (makeFolder) {
+  if (forWriting) {
     if (auto error = makeDirectories(request.OutputDir)) return R::fail(*error);
   }
 
@@ -83,7 +84,12 @@ Result<PlannedExport> planExport(const ExportRequest& request, const std::functi
   if (mode != ExportMode::Full && regions.empty()) return R::fail("请选择至少一个地区");
 
   const SliceBy by = sliceByOf(mode, request.CitiesByRegion);
-  plan.sliced = sliceForExport(*plan.results, nullptr, mode == ExportMode::Full ? nullptr : &regions, by, true, spare);
+  const RegionSet* set = mode == ExportMode::Full ? nullptr : &regions;
+  if (forWriting) {
+    plan.sliced = sliceForExport(*plan.results, nullptr, set, by, true, spare);
+  } else {
+    plan.sliced.slices = planSlices(*plan.results, set, by);
+  }
   if (plan.sliced.slices.empty()) return R::fail("没有可导出的号码");
 
   FileNameBook names;
@@ -91,8 +97,8 @@ Result<PlannedExport> planExport(const ExportRequest& request, const std::functi
   for (const auto& slice : plan.sliced.slices) {
     const std::string part = by == SliceBy::Nothing ? std::string() : sanitizeFilePart(slice.name);
     plan.files.push_back({joinPath(request.OutputDir, names.claim(exportFileName(mode, date, part, plan.format))),
-                          plan.sliced.rowsOf(slice)});
-    plan.rows += plan.files.back().rows.size();
+                          forWriting ? plan.sliced.rowsOf(slice) : std::span<const RowIndex>()});
+    plan.rows += slice.end - slice.begin;
   }
   return R::ok(std::move(plan));
 }

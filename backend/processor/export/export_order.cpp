@@ -488,10 +488,8 @@ ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input
   return out;
 }
 
-}  // namespace
-
-ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
-                            const RegionSet* regions, SliceBy by, bool keyed, std::shared_ptr<SpareMemory> spare) {
+// How the rows of `results` (or of *input) go into slices.
+Plan planFor(const RetainedResults& results, const RowList* input, const RegionSet* regions, SliceBy by) {
   // The reference entries the rows can name: all of them, or, when there are fewer rows than
   // entries, those of the rows, so a small export costs what it writes.
   const uint32_t entryCount = results.table().entryCount();
@@ -508,10 +506,21 @@ ExportSlices sliceForExport(const RetainedResults& results, const RowList* input
     entries.resize(entryCount);
     for (uint32_t e = 0; e < entryCount; ++e) entries[e] = e;
   }
-  Plan plan = (by == SliceBy::Nothing || by == SliceBy::Region)
-                  ? regionPlan(results, regions, by == SliceBy::Nothing, entries)
-                  : groupPlan(results, regions, by, entries);
-  return sortIntoSlices(results, input, plan, keyed, spare);
+  return (by == SliceBy::Nothing || by == SliceBy::Region) ? regionPlan(results, regions, by == SliceBy::Nothing, entries)
+                                                           : groupPlan(results, regions, by, entries);
+}
+
+}  // namespace
+
+ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
+                            const RegionSet* regions, SliceBy by, bool keyed, std::shared_ptr<SpareMemory> spare) {
+  return sortIntoSlices(results, input, planFor(results, input, regions, by), keyed, spare);
+}
+
+std::vector<ExportSlices::Slice> planSlices(const RetainedResults& results, const RegionSet* regions, SliceBy by) {
+  const Plan plan = planFor(results, nullptr, regions, by);
+  const Selection sel(results, nullptr, plan.map);
+  return cutSlices(plan, sel, countGroups(sel).start);
 }
 
 RowList sortRowsForExport(const RetainedResults& results, const RowList& rows) {

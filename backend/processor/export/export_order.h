@@ -65,4 +65,9 @@ ExportSlices sliceForExport(const RetainedResults& results, const RowList* input
                             const RegionSet* regions, SliceBy by, bool keyed = false,
                             std::shared_ptr<SpareMemory> spare = nullptr);
 
+// The slices sliceForExport gives for all retained rows, without the rows: their names and
+// sizes, for a caller that only asks which files an export would write. One count of the
+// rows, no ordering.
+std::vector<ExportSlices::Slice> planSlices(const RetainedResults& results, const RegionSet* regions, SliceBy by);
+
 }  // namespace tessaly
