@@ -115,16 +115,11 @@ class ChunkFormatter {
     own_ = cells;
     ownFrom_ = cellsFrom;
     if (header) {
-      if (cells) {
-        const std::string_view seven = kCsvHeader.substr(0, kCsvHeader.size() - 1);
-        const std::string_view more = headerMore_;
-        char* p = putBytes(out.room(seven.size() + more.size() + 1), seven);
-        p = putBytes(p, more);
-        *p++ = '\n';
-        out.setEnd(p);
-      } else {
-        out.setEnd(putBytes(out.room(kCsvHeader.size()), kCsvHeader));
-      }
+      // The seven names, then those of the rows' own cells (none without them).
+      const std::string_view seven = kCsvHeader.substr(0, kCsvHeader.size() - 1);
+      char* p = putBytes(putBytes(out.room(seven.size() + headerMore_.size() + 1), seven), headerMore_);
+      *p++ = '\n';
+      out.setEnd(p);
     }
     if (keyed && txt_) {
       formatKeyedLines(rows, out);
@@ -332,7 +327,6 @@ struct Chunk {
   size_t batch;      // of original cells
   size_t cellsFrom;  // its first row's place in that batch
 };
-
 
 }  // namespace
 

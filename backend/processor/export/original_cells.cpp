@@ -82,10 +82,10 @@ MaybeError OriginalCells::readWindows(Batch& batch, std::span<const Batch::Place
                                       ReservedArray<char>& arena, size_t part) const {
   const size_t size = file_->data().size();
   // Read, not touched through the mapping: its pages would stay counted as ours.
-  RecordWindow alone(*file_, source_.path, source_.delimiter, nullptr, kAloneBytes);
+  RecordWindow alone(*file_, source_.path, source_.delimiter(), nullptr, kAloneBytes);
   std::string& buffer = windowBuffers_[part];
   std::string scratch;
-  CsvReader reader({}, source_.delimiter);
+  CsvReader reader({}, source_.delimiter());
   // The record at `place` read by itself, for a window of few rows or one that ends inside it.
   auto readAlone = [&](size_t position, uint64_t place) -> MaybeError {
     alone.seek(place, 1);
@@ -116,7 +116,7 @@ MaybeError OriginalCells::readWindows(Batch& batch, std::span<const Batch::Place
         while (end > 0 && buffer[end - 1] != '\n') --end;
       }
       view = std::string_view(buffer.data(), end);
-      reader = CsvReader(view, source_.delimiter);
+      reader = CsvReader(view, source_.delimiter());
     }
     for (size_t k = first; k < last; ++k) {
       const auto [place, position] = rows[k];

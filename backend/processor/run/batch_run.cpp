@@ -118,7 +118,6 @@ std::shared_ptr<const RecordSource> recordSourceOf(const RunSetup& setup, const 
   auto source = std::make_shared<RecordSource>();
   source->path = setup.path;
   source->stamp = file.stamp();
-  source->delimiter = setup.delimiter;
   source->txt = setup.txt;
   const size_t width = setup.txt ? 1 : std::max(widest, header.size());
   for (size_t i = 0; i < width; ++i) {
@@ -154,9 +153,9 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   if (!opened) return R::fail(opened.error);
   const InputFile& file = **opened.value;
 
-  RunSetup setup{&file,    file.data(),        ',', isTxtPath(request.InputPath), -1, progress, std::move(spare),
-                 request.InputPath, request.KeepOriginalColumns};
-  if (setup.txt) setup.delimiter = '\t';
+  const bool txt = isTxtPath(request.InputPath);
+  RunSetup setup{&file, file.data(), txt ? '\t' : ',', txt, -1, progress, std::move(spare), request.InputPath,
+                 request.KeepOriginalColumns};
   auto columns = readInputColumns(file, setup.path, setup.txt, setup.spare);
   if (!columns) return R::fail(columns.error);
   const InputColumns start = std::move(*columns.value);

@@ -38,14 +38,14 @@ inline RowView rowOfNumber(const ReferenceTable& table, std::string_view raw, ui
 }
 
 // The input file behind a run's rows, for an export that writes their own cells: the file
-// as it was read, how its records are cut, and the run's names for every column of its
-// widest row.
+// as it was read, whether it is TXT (a line a cell, fields cut at tabs) or CSV, and the run's
+// names for every column of its widest row.
 struct RecordSource {
   std::string path;
   FileStamp stamp;
-  char delimiter = ',';
   bool txt = false;
   std::vector<std::string> columns;
+  char delimiter() const { return txt ? '\t' : ','; }
 };
 
 class RetainedResults {
