@@ -1,7 +1,5 @@
 #include "reports.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "csv_reader.h"
+#include "zip_archive.h"
 
 namespace {
 
@@ -18,6 +17,10 @@ namespace {
 enum NanpaColumn { kNanpaState, kNanpaCode, kNanpaCompany, kNanpaRateCenter, kNanpaUse };
 constexpr std::array<std::string_view, 5> kNanpaColumns = {"State", "NPA-NXX", "Company", "RateCenter", "Use"};
 constexpr std::string_view kNanpaDateCell = "File Updated ";
+
+enum AreaCodeColumn { kAreaNpa, kAreaLocation, kAreaTimeZone };
+constexpr std::array<std::string_view, 3> kAreaCodeColumns = {"NPA_ID", "LOCATION", "TIME_ZONE"};
+constexpr std::string_view kAreaCodeDateCell = "File Date";
 
 enum CnacColumn { kCnacNpa, kCnacNxx, kCnacPlace, kCnacProvince, kCnacCompany };
 constexpr std::array<std::string_view, 5> kCnacColumns = {"NPA", "CO Code (NXX)", "Exchange Area", "Province",
@@ -70,14 +73,20 @@ bool isThreeDigits(std::string_view text) {
            std::isdigit(static_cast<unsigned char>(text[2]));
 }
 
+// A header as the error texts quote it: a file of another kind may have no line ends at all.
 template <typename Cells>
 std::string joined(const Cells& cells) {
+    constexpr std::size_t kMost = 200;
     std::string out;
     for (const auto& cell : cells) {
         if (!out.empty()) out += ", ";
         out += trim(cell);
+        if (out.size() > kMost) break;
     }
-    return out;
+    if (out.size() <= kMost) return out;
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    return out.substr(0, cut) + "…";
 }
 
 std::string unquoted(std::string_view text) {
@@ -98,8 +107,8 @@ std::array<std::size_t, N> columnPositions(const Cells& header, const std::array
         std::size_t i = 0;
         while (i < header.size() && trim(header[i]) != names[n]) ++i;
         if (i == header.size()) {
-            throw LayoutError(std::string(file) + ": expected " + std::string(what) + " with a column \"" +
-                              std::string(names[n]) + "\", but the header is \"" + joined(header) + "\"");
+            throw LayoutError(std::string(file) + "：不是" + std::string(what) + "，缺少列 \"" +
+                              std::string(names[n]) + "\"（表头为 \"" + joined(header) + "\"）");
         }
         positions[n] = i;
     }
@@ -134,13 +143,24 @@ bool isIsoDate(std::string_view date) {
            isDigits(date.substr(5, 2)) && isDigits(date.substr(8));
 }
 
+// "FILE 第 N 条记录：" for a CSV record wide enough for the columns read; a shorter one is refused.
+std::string recordPlace(std::string_view file, std::size_t index, std::size_t cells, std::size_t width,
+                        std::size_t headerCells) {
+    std::string where = std::string(file) + " 第 " + std::to_string(index + 1) + " 条记录：";
+    if (cells < width) {
+        throw LayoutError(where + "应有 " + std::to_string(headerCells) + " 个字段，实际只有 " + std::to_string(cells) +
+                          " 个");
+    }
+    return where;
+}
+
 }  // namespace
 
 Report readNanpaReport(std::string_view latin1, std::string_view file) {
     const std::string text = latin1ToUtf8(latin1);
     const auto all = lines(text);
     const auto header = split(all.front(), '\t');
-    const auto at = columnPositions(header, kNanpaColumns, file, "NANPA's tab-separated report of utilised codes");
+    const auto at = columnPositions(header, kNanpaColumns, file, " NANPA 的已用号码段报告（制表符分隔）");
     const std::size_t width = widthOf(at);
     Report report;
     for (const auto cell : header) {
@@ -150,22 +170,21 @@ Report readNanpaReport(std::string_view latin1, std::string_view file) {
     }
     report.isoDate = isoFromUs(report.date);
     if (report.isoDate.empty()) {
-        throw LayoutError(std::string(file) + ": expected the header cell \"File Updated MM/DD/YYYY\", but the header is \"" +
-                          joined(header) + "\"");
+        throw LayoutError(std::string(file) + "：表头中没有报告日期 \"File Updated MM/DD/YYYY\"（表头为 \"" +
+                          joined(header) + "\"）");
     }
     for (std::size_t i = 1; i < all.size(); ++i) {
         if (trim(all[i]).empty()) continue;
         const auto cells = split(all[i], '\t');
-        const std::string where = std::string(file) + " line " + std::to_string(i + 1) + ": ";
+        const std::string where = std::string(file) + " 第 " + std::to_string(i + 1) + " 行：";
         if (cells.size() < width) {
-            throw LayoutError(where + "expected " + std::to_string(width) + " or more tab-separated fields, but found " +
-                              std::to_string(cells.size()));
+            throw LayoutError(where + "应有至少 " + std::to_string(width) + " 个制表符分隔的字段，实际只有 " +
+                              std::to_string(cells.size()) + " 个");
         }
         const std::string_view code = trim(cells[at[kNanpaCode]]);
         if (code.size() != 7 || code[3] != '-' || !isThreeDigits(code.substr(0, 3)) ||
             !isThreeDigits(code.substr(4))) {
-            throw LayoutError(where + "expected an NPA-NXX such as 907-200, but found \"" +
-                              std::string(code) + "\"");
+            throw LayoutError(where + "NPA-NXX 应形如 907-200，实际为 \"" + std::string(code) + "\"");
         }
         ++report.rows;
         Assignment assignment;
@@ -183,15 +202,10 @@ Report readNanpaReport(std::string_view latin1, std::string_view file) {
 }
 
 Report readCnacReport(std::string_view text, std::string_view file) {
-    std::vector<std::vector<std::string>> records;
-    try {
-        records = parseCsv(text);
-    } catch (const LayoutError& error) {
-        throw LayoutError(std::string(file) + ": " + error.what());
-    }
+    const auto records = parseCsvFile(text, file);
     const std::vector<std::string> noHeader;
     const auto& header = records.empty() ? noHeader : records[0];
-    const auto at = columnPositions(header, kCnacColumns, file, "CNAC's comma-separated CO code status");
+    const auto at = columnPositions(header, kCnacColumns, file, " CNAC 的号码状态报告（逗号分隔）");
     const std::size_t width = widthOf(at);
     // The second line holds only the report's date, in its last cell.
     bool dated = records.size() > 1 && !records[1].empty() && isIsoDate(trim(records[1].back()));
@@ -199,22 +213,18 @@ Report readCnacReport(std::string_view text, std::string_view file) {
         dated = trim(records[1][i]).empty();
     }
     if (!dated) {
-        throw LayoutError(std::string(file) + ": expected CNAC's date alone on the second line (,,,,,,,,YYYY-MM-DD)");
+        throw LayoutError(std::string(file) + "：第二行应只有 CNAC 报告的日期（,,,,,,,,YYYY-MM-DD）");
     }
     Report report;
     report.date = std::string(trim(records[1].back()));
     report.isoDate = report.date;
     for (std::size_t i = 2; i < records.size(); ++i) {
         const auto& cells = records[i];
-        const std::string where = std::string(file) + " record " + std::to_string(i + 1) + ": ";
-        if (cells.size() < width) {
-            throw LayoutError(where + "expected " + std::to_string(header.size()) + " fields, but found " +
-                              std::to_string(cells.size()));
-        }
+        const std::string where = recordPlace(file, i, cells.size(), width, header.size());
         const std::string_view npa = trim(cells[at[kCnacNpa]]), nxx = trim(cells[at[kCnacNxx]]);
         if (!isThreeDigits(npa) || !isThreeDigits(nxx)) {
-            throw LayoutError(where + "expected a three-digit NPA and NXX, but found \"" + std::string(npa) +
-                              "\" and \"" + std::string(nxx) + "\"");
+            throw LayoutError(where + "NPA 和 NXX 应为三位数字，实际为 \"" + std::string(npa) + "\" 和 \"" +
+                              std::string(nxx) + "\"");
         }
         ++report.rows;
         Assignment assignment;
@@ -233,6 +243,35 @@ Report readCnacReport(std::string_view text, std::string_view file) {
     return report;
 }
 
+AreaCodeReport readAreaCodeReport(std::string_view text, std::string_view file) {
+    const auto records = parseCsvFile(text, file);
+    // The first line is only the date: "File Date,05/10/2026".
+    AreaCodeReport report;
+    if (!records.empty() && records[0].size() >= 2 && trim(records[0][0]) == kAreaCodeDateCell) {
+        report.date = std::string(trim(records[0][1]));
+        report.isoDate = isoFromUs(report.date);
+    }
+    if (report.isoDate.empty()) {
+        throw LayoutError(std::string(file) + "：第一行应为 NANPA 区号报告的日期（File Date,MM/DD/YYYY）");
+    }
+    const std::vector<std::string> noHeader;
+    const auto& header = records.size() > 1 ? records[1] : noHeader;
+    const auto at = columnPositions(header, kAreaCodeColumns, file, " NANPA 的区号报告（npa_report.csv）");
+    const std::size_t width = widthOf(at);
+    for (std::size_t i = 2; i < records.size(); ++i) {
+        const auto& cells = records[i];
+        const std::string where = recordPlace(file, i, cells.size(), width, header.size());
+        const std::string_view npa = trim(cells[at[kAreaNpa]]);
+        if (!isThreeDigits(npa)) {
+            throw LayoutError(where + "NPA_ID 应为三位数字，实际为 \"" + std::string(npa) + "\"");
+        }
+        report.codes.push_back(AreaCode{std::stoi(std::string(npa)), std::string(trim(cells[at[kAreaLocation]])),
+                                        std::string(trim(cells[at[kAreaTimeZone]]))});
+    }
+    if (report.codes.empty()) throw LayoutError(std::string(file) + "：报告中没有区号");
+    return report;
+}
+
 std::vector<std::vector<std::string>> parseCsv(std::string_view text) {
     // The program's own strict reader, so that the table is read here as the program reads it.
     tessaly::CsvReader reader(text, ',');
@@ -241,37 +280,28 @@ std::vector<std::vector<std::string>> parseCsv(std::string_view text) {
     while ((status = reader.next()) == tessaly::CsvReader::Status::Record) {
         records.emplace_back(reader.fields().begin(), reader.fields().end());
     }
-    if (status == tessaly::CsvReader::Status::Error) throw LayoutError("not CSV: " + reader.error());
+    if (status == tessaly::CsvReader::Status::Error) throw LayoutError("不是有效的 CSV（" + reader.error() + "）");
     return records;
 }
 
+std::vector<std::vector<std::string>> parseCsvFile(std::string_view text, std::string_view file) {
+    try {
+        return parseCsv(text);
+    } catch (const LayoutError& error) {
+        throw LayoutError(std::string(file) + "：" + error.what());
+    }
+}
+
+std::string reportText(std::string_view bytes, std::string_view file) {
+    if (!looksLikeZip(bytes)) return std::string(bytes);
+    return onlyFileInZip(bytes, file);
+}
+
 std::string readSource(const std::string& path) {
-    const bool zipped = path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0;
-    if (!zipped) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw std::runtime_error("cannot read " + path);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
-    int error = 0;
-    const std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
-        zip_open(path.c_str(), ZIP_RDONLY, &error), &zip_discard);
-    if (!archive) throw std::runtime_error("cannot open the zip archive " + path);
-    if (zip_get_num_entries(archive.get(), 0) != 1) {
-        throw LayoutError("expected " + path + " to hold exactly one file");
-    }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), 0, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-        throw std::runtime_error("cannot read the file inside " + path);
-    }
-    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> inner(
-        zip_fopen_index(archive.get(), 0, 0), &zip_fclose);
-    std::string bytes(stat.size, '\0');
-    if (!inner || zip_fread(inner.get(), bytes.data(), stat.size) !=
-                      static_cast<zip_int64_t>(stat.size)) {
-        throw std::runtime_error("cannot read the file inside " + path);
-    }
-    return bytes;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("无法读取 " + path);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (!file && !file.eof()) throw std::runtime_error("无法读取 " + path);
+    return reportText(bytes.str(), path);
 }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// A source whose layout the generator does not know. The text names the file and says what
-// was expected, so that a download lacking a column stops the build of the table instead of
+// A source whose layout the generator does not know, or a damaged one. The text names the
+// file and says what was expected, so that a download lacking a column stops the build of the table instead of
 // filling it with shifted or empty fields.
 struct LayoutError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -23,6 +23,7 @@ struct Assignment {
 
 inline constexpr const char* kNanpaFile = "CoCodeAssignment_Utilized_AllStates_Public.zip";
 inline constexpr const char* kCnacFile = "COCodeStatus_ALL.csv";
+inline constexpr const char* kAreaCodeFile = "npa_report.csv";
 
 struct Report {
     std::string date;                  // as the report gives it
@@ -41,8 +42,31 @@ Report readNanpaReport(std::string_view text, std::string_view file = kNanpaFile
 // column of 2026. A code is named when it has a company, an exchange area and a province.
 Report readCnacReport(std::string_view text, std::string_view file = kCnacFile);
 
+// One area code of NANPA's area-code report.
+struct AreaCode {
+    int npa = 0;
+    std::string location;  // a state code, or a province's name in capitals
+    std::string timeZone;  // the report's letters as published (E, CM, "(UTC-10)", …)
+};
+
+struct AreaCodeReport {
+    std::string date;     // as the report gives it
+    std::string isoDate;  // YYYY-MM-DD
+    std::vector<AreaCode> codes;
+};
+
+// NANPA's area-code report (npa_report.csv): its date line, then the columns NPA_ID, LOCATION
+// and TIME_ZONE, found by their header names.
+AreaCodeReport readAreaCodeReport(std::string_view text, std::string_view file = kAreaCodeFile);
+
 // Records of RFC 4180 CSV text, "\r\n" or "\n" line ends; empty lines give no record.
 std::vector<std::vector<std::string>> parseCsv(std::string_view text);
 
-// The bytes of a file; of a .zip, the bytes of the one file it holds.
+// The same, its errors naming the file.
+std::vector<std::vector<std::string>> parseCsvFile(std::string_view text, std::string_view file);
+
+// A report's text from the bytes of its file: of a zip archive, the one file it holds.
+std::string reportText(std::string_view bytes, std::string_view file);
+
+// The bytes of a file as reportText gives them.
 std::string readSource(const std::string& path);

@@ -1,8 +1,11 @@
 #include "table_builder.h"
 
+#include "zip_archive.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ostream>
+#include <sstream>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -261,16 +264,6 @@ std::string companyKey(const std::string& company) {
     return key;
 }
 
-std::string csvField(const std::string& value) {
-    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
-    std::string quoted = "\"";
-    for (const char c : value) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 void add(TableCounts::Kind& kind, long codes) {
     kind.codes += codes;
     ++kind.rateCenters;
@@ -381,6 +374,16 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
     return table;
 }
 
+std::string csvField(const std::string& value) {
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = "\"";
+    for (const char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 void writeTable(std::ostream& out, const Table& table) {
     out << "npa,nxx,state,city,carrier";
     if (!table.date.empty()) out << ",as of " << table.date;
@@ -389,4 +392,20 @@ void writeTable(std::ostream& out, const Table& table) {
         out << row.npa << ',' << row.nxx << ',' << csvField(row.state) << ',' << csvField(row.city)
             << ',' << csvField(row.carrier) << '\n';
     }
+}
+
+Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
+                       std::string_view cnacBytes, std::string_view cnacFile) {
+    const Report nanpa = readNanpaReport(reportText(nanpaBytes, nanpaFile), nanpaFile);
+    if (looksLikeZip(cnacBytes)) {
+        throw LayoutError(std::string(cnacFile) + "：这是 zip 文件，应为 CNAC 的号码状态报告 " + kCnacFile);
+    }
+    const Report cnac = readCnacReport(cnacBytes, cnacFile);
+    return buildTable(geocoded, nanpa, cnac);
+}
+
+std::string tableText(const Table& table) {
+    std::ostringstream out;
+    writeTable(out, table);
+    return std::move(out).str();
 }

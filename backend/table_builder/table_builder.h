@@ -73,3 +73,15 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
 // sixth cell "as of YYYY-MM-DD" that no row fills: the program passes over a column it does
 // not know, and the date stays with the file wherever it is copied.
 void writeTable(std::ostream& out, const Table& table);
+
+// A CSV field as the table writes it: quoted only where a comma, quote or line end needs it.
+std::string csvField(const std::string& value);
+
+// The table of the two reports as their files hold them (NANPA's zip or its text, CNAC's
+// CSV), with the geocoder's places for the codes neither names. Throws LayoutError naming the
+// file at fault. The one way both the generator and the program build a table.
+Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
+                       std::string_view cnacBytes, std::string_view cnacFile);
+
+// The table as writeTable writes it.
+std::string tableText(const Table& table);

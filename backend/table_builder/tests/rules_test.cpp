@@ -249,31 +249,30 @@ const std::vector<Case>& cases() {
         {.name = "NanpaHeaderWithAColumnRenamedIsRefused",
          .nanpa = "State\tNPA-NXX\tOCN\tCompany\tRate Center\tEffectiveDate\tUse\tAssignDate\t"
                   "Initial/Growth\tPooled Code\tIn Service\tFile Updated 04/05/2025\r\n",
-         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip: expected NANPA's tab-separated report of "
-                    "utilised codes with a column \"RateCenter\", but the header is \"State, NPA-NXX, OCN"},
+         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip：不是 NANPA 的已用号码段报告（制表符分隔），缺少列 "
+                    "\"RateCenter\"（表头为 \"State, NPA-NXX, OCN"},
         {.name = "NanpaHeaderWithoutItsDateIsRefused",
          .nanpa = "State\tNPA-NXX\tCompany\tRateCenter\tUse\r\n",
-         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip: expected the header cell \"File Updated "
+         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip：表头中没有报告日期 \"File Updated "
                     "MM/DD/YYYY\""},
         {.name = "NanpaRowShorterThanItsColumnsIsRefused",
          .nanpa = kNanpaHeader + "AK\t907-200\t6872\t\"GCI\"\r\n",
-         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip line 2: expected 7 or more tab-separated "
-                    "fields, but found 4"},
+         .refusal = "CoCodeAssignment_Utilized_AllStates_Public.zip 第 2 行：应有至少 7 个制表符分隔的字段，"
+                    "实际只有 4 个"},
         {.name = "CnacReportWithoutItsProvinceColumnIsRefused",
          .cnac = "\"NPA\",\"CO Code (NXX)\",\"Status\",\"Exchange Area\",\"Company\",\"OCN\"\r\n"
                  ",,,,,2026-05-10\r\n",
-         .refusal = "COCodeStatus_ALL.csv: expected CNAC's comma-separated CO code status with a column "
-                    "\"Province\""},
+         .refusal = "COCodeStatus_ALL.csv：不是 CNAC 的号码状态报告（逗号分隔），缺少列 \"Province\""},
         {.name = "NanpaCodeWrittenOtherwiseIsRefused",
          .nanpa = kNanpaHeader + nanpaRow("AK", "907200", "GCI", "VALDEZ"),
-         .refusal = "line 2: expected an NPA-NXX such as 907-200, but found \"907200\""},
+         .refusal = " 第 2 行：NPA-NXX 应形如 907-200，实际为 \"907200\""},
         {.name = "CnacReportWithoutItsDateLineIsRefused",
          .cnac = kCnacHeader.substr(0, kCnacHeader.find('\n') + 1) +
                  "204,200,\"In Service\",\"Winnipeg\",\"MB\",\"ISP Telecom Inc.\",\"4727\",\n",
-         .refusal = "COCodeStatus_ALL.csv: expected CNAC's date alone on the second line"},
+         .refusal = "COCodeStatus_ALL.csv：第二行应只有 CNAC 报告的日期"},
         {.name = "CnacReportAsTabSeparatedTextIsRefused",
          .cnac = "NPA\tCO Code (NXX)\tStatus\tExchange Area\tProvince\tCompany\tOCN\tRemarks\n",
-         .refusal = "COCodeStatus_ALL.csv: expected CNAC's comma-separated CO code status with a column \"NPA\""},
+         .refusal = "COCodeStatus_ALL.csv：不是 CNAC 的号码状态报告（逗号分隔），缺少列 \"NPA\""},
     };
     return all;
 }

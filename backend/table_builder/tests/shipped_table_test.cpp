@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "geocoder_places_file.h"
 #include "region_names.h"
 #include "reports.h"
 #include "table_builder.h"
@@ -51,7 +54,7 @@ std::string companyWithoutSuffix(const std::string& company) {
 class ShippedTable : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const auto records = parseCsv(readSource(TESSALY_SHIPPED_TABLE));
+        const auto records = parseCsv(readSource(TESSALY_DATA_DIR "/api-interface-database-sample.csv"));
         ASSERT_FALSE(records.empty());
         header = records.front();
         for (std::size_t i = 1; i < records.size(); ++i) {
@@ -90,6 +93,22 @@ class ShippedTable : public testing::Test {
 TEST_F(ShippedTable, HasTheHeaderTheProgramReadsAndTheDateOfItsReports) {
     EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier",
                                                 "as of " + std::max(nanpa.isoDate, cnac.isoDate)}));
+}
+
+// What the program's own update makes of the committed files (the zip as downloaded) is the
+// shipped table, byte for byte.
+TEST_F(ShippedTable, IsWhatTheCommittedReportsAndPlacesMake) {
+    const auto bytes = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string sources = TESSALY_REFERENCE_SOURCES;
+    const GeocodedPlaces places = readPlaces(readSource(TESSALY_DATA_DIR "/geocoder-places.csv"));
+    const std::string made = tableText(tableFromReports(places, bytes(sources + "/" + kNanpaFile), kNanpaFile,
+                                                        bytes(sources + "/" + kCnacFile), kCnacFile));
+    const std::string shipped = bytes(TESSALY_DATA_DIR "/api-interface-database-sample.csv");
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_TRUE(made == shipped) << made.size() << " bytes made, " << shipped.size() << " shipped";
 }
 
 TEST_F(ShippedTable, NanpaCodesHaveTheirStateRateCenterAndCompany) {
