@@ -1,7 +1,11 @@
 #include "app.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
+
+#include "export_paths.h"
+#include "table_update.h"
 
 namespace tessaly {
 
@@ -9,9 +13,10 @@ namespace {
 constexpr const char* kNoDatabase = "本地接口数据库文件不存在";
 }
 
-std::unique_ptr<App> NewApp(std::string tablePath) {
+std::unique_ptr<App> NewApp(std::string tablePath, std::string userFolder) {
   auto app = std::make_unique<App>();
   app->tablePath_ = std::move(tablePath);
+  app->userFolder_ = std::move(userFolder);
   const std::string path = app->tableFile();
   // A chosen table that is missing is not replaced by the built-in one: the calls say so.
   if (!path.empty() || app->tablePath_.empty()) {
@@ -22,7 +27,7 @@ std::unique_ptr<App> NewApp(std::string tablePath) {
 }
 
 std::string App::tableFile() const {
-  if (tablePath_.empty()) return DefaultDatabasePath();
+  if (tablePath_.empty()) return DefaultDatabasePath(userFolder_);
   return fileExists(tablePath_) ? tablePath_ : std::string();
 }
 
@@ -96,24 +101,95 @@ std::optional<ReferenceTableInfo> App::referenceTable() {
                             processor_->builtInSample(), processor_->databaseDate()};
 }
 
+DatabaseInfo App::infoOf(const LocalProcessor& processor) const {
+  const auto records = processor.records();
+  const std::string user = userTablePath(userFolder_);
+  return DatabaseInfo{processor.databaseDate(), records ? static_cast<int64_t>(records->keyCount()) : 0,
+                      !user.empty() && processor.databasePath() == user};
+}
+
 Result<DatabaseInfo> App::GetDatabaseInfo() {
   auto processor = ensureProcessor();
   if (!processor) return Result<DatabaseInfo>::fail(processor.error);
-  const auto records = (*processor.value)->records();
-  return Result<DatabaseInfo>::ok(
-      DatabaseInfo{(*processor.value)->databaseDate(), records ? static_cast<int64_t>(records->keyCount()) : 0});
+  return Result<DatabaseInfo>::ok(infoOf(**processor.value));
 }
 
-Result<LocalProcessor*> App::ensureProcessor() {
+Result<std::string> App::SelectReferenceReport(const std::string& kind) {
+  struct Ask {
+    const char* kind;
+    const char* title;
+    FileFilter filter;
+  };
+  static const Ask asks[] = {
+      {"nanpa", "选择 NANPA 的已用号码段报告（CoCodeAssignment_Utilized_AllStates_Public.zip）",
+       {"NANPA 已用号码段报告", "*.zip;*.txt"}},
+      {"cnac", "选择 CNAC 的号码状态报告（COCodeStatus_ALL.csv）", {"CNAC 号码状态报告", "*.csv"}},
+      {"npa", "选择 NANPA 的区号报告（npa_report.csv）", {"NANPA 区号报告", "*.csv"}},
+  };
+  for (const Ask& ask : asks) {
+    if (kind != ask.kind) continue;
+    DesktopDialogs* dialogs = ctx_.load(std::memory_order_acquire);
+    if (!dialogs) return Result<std::string>::ok("");
+    return dialogs->openFile(ask.title, {ask.filter});
+  }
+  return Result<std::string>::fail("SelectReferenceReport: unknown report \"" + kind + "\" (nanpa, cnac or npa)");
+}
+
+MaybeError App::useTable(const std::string& path) {
+  auto made = NewLocalProcessor(path);
+  if (!made) return std::move(made.error);
   std::lock_guard lock(processorMu_);
-  if (processor_) return Result<LocalProcessor*>::ok(processor_.get());
+  processor_ = std::move(*made.value);
+  tablePath_.clear();
+  return std::nullopt;
+}
+
+Result<ReferenceUpdateResponse> App::UpdateReferenceData(const ReferenceUpdateRequest& request) {
+  using R = Result<ReferenceUpdateResponse>;
+  std::lock_guard update(updateMu_);
+  std::shared_ptr<LocalProcessor> inUse;
+  {
+    std::lock_guard lock(processorMu_);
+    inUse = processor_;
+  }
+  // The built-in sample's date is no date of data; a table without its own date has none.
+  const bool dated = inUse && inUse->datedTable() && !inUse->builtInSample();
+  auto written = writeUserTable(request, userFolder_, dated ? inUse->databaseDate() : std::string());
+  if (!written) return R::fail(std::move(written.error));
+  if (auto error = useTable(written.value->path)) return R::fail(std::move(*error));
+  auto now = ensureProcessor();
+  if (!now) return R::fail(std::move(now.error));
+  const DatabaseInfo info = infoOf(**now.value);
+  return R::ok(ReferenceUpdateResponse{info.DatabaseDate, info.Entries, inUse ? inUse->databaseDate() : ""});
+}
+
+Result<DatabaseInfo> App::UseBundledReferenceData() {
+  using R = Result<DatabaseInfo>;
+  std::lock_guard update(updateMu_);
+  const std::string user = userTablePath(userFolder_);
+  if (!user.empty()) {
+    const int errnum = platform::removeFile(user);
+    if (errnum && errnum != ENOENT) return R::fail("无法删除自己更新的号码数据（" + systemError("unlink", user, errnum) + "）");
+  }
+  const std::string bundled = BundledDatabasePath();
+  if (bundled.empty()) return R::fail(kNoDatabase);
+  if (auto error = useTable(bundled)) return R::fail(std::move(*error));
+  auto now = ensureProcessor();
+  if (!now) return R::fail(std::move(now.error));
+  return R::ok(infoOf(**now.value));
+}
+
+Result<std::shared_ptr<LocalProcessor>> App::ensureProcessor() {
+  using R = Result<std::shared_ptr<LocalProcessor>>;
+  std::lock_guard lock(processorMu_);
+  if (processor_) return R::ok(processor_);
   // Only reached when the table found at start could not be read: search and read again.
   std::string path = tableFile();
-  if (path.empty()) return Result<LocalProcessor*>::fail(kNoDatabase);
+  if (path.empty()) return R::fail(kNoDatabase);
   auto made = NewLocalProcessor(path);
-  if (!made) return Result<LocalProcessor*>::fail(std::move(made.error));
+  if (!made) return R::fail(std::move(made.error));
   processor_ = std::move(*made.value);
-  return Result<LocalProcessor*>::ok(processor_.get());
+  return R::ok(processor_);
 }
 
 }  // namespace tessaly

@@ -8,6 +8,7 @@
 
 #include "desktop_services.h"
 #include "local_processor.h"
+#include "platform.h"
 #include "records.h"
 #include "result.h"
 
@@ -45,30 +46,43 @@ class App {
   Result<std::string> OpenExportFolder();
   // The date and size of the table in use, reading it first when that has not succeeded yet.
   Result<DatabaseInfo> GetDatabaseInfo();
+  // Asks for one of the administrators' reports: kind "nanpa", "cnac" or "npa".
+  Result<std::string> SelectReferenceReport(const std::string& kind);
+  // Makes the user's own table from the reports and uses it at once: a fresh processor, so the
+  // last results are gone. On failure the table and results in use stay as they were.
+  Result<ReferenceUpdateResponse> UpdateReferenceData(const ReferenceUpdateRequest& request);
+  // Removes the user's own table and uses the one that came with the program at once.
+  Result<DatabaseInfo> UseBundledReferenceData();
 
   // The table in use; none while no processor could be made.
   std::optional<ReferenceTableInfo> referenceTable();
 
  private:
-  friend std::unique_ptr<App> NewApp(std::string tablePath);
+  friend std::unique_ptr<App> NewApp(std::string tablePath, std::string userFolder);
 
   // The reference file to read: the chosen one when it exists, else the usual search ("" when none).
   std::string tableFile() const;
 
-  // The processor, created on demand when the one at start could not be made.
-  // Once stored it is never replaced, so the pointer stays valid for the App's life.
-  Result<LocalProcessor*> ensureProcessor();
+  // The processor, created on demand when the one at start could not be made. A new table
+  // puts a fresh one in its place; a call under way keeps the one it took.
+  Result<std::shared_ptr<LocalProcessor>> ensureProcessor();
+  // Makes a processor of the table at `path` and puts it in the place of the one in use.
+  MaybeError useTable(const std::string& path);
+  DatabaseInfo infoOf(const LocalProcessor& processor) const;
 
   std::atomic<DesktopDialogs*> ctx_{nullptr};
-  std::mutex processorMu_;  // held across search and load, so only one processor is ever stored
-  std::unique_ptr<LocalProcessor> processor_;
-  std::string tablePath_;  // chosen by the caller; empty: the usual search
+  std::mutex processorMu_;  // held across search and load, so only one processor is stored at a time
+  std::mutex updateMu_;     // one change of the table at a time
+  std::shared_ptr<LocalProcessor> processor_;
+  std::string tablePath_;  // chosen by the caller; empty: the usual search (under processorMu_)
+  std::string userFolder_;  // the user's data folder, where an update writes its table
   std::string lastExportFolder_;  // under processorMu_; empty before the first export
 };
 
 // Reads the reference table before anything is shown; a table that cannot be read
 // leaves the processor empty for the operations to retry. A tablePath names the reference
 // file to use instead of the usual search; when it does not exist, the operations fail.
-std::unique_ptr<App> NewApp(std::string tablePath = {});
+// userFolder: the user's data folder, searched first and written by an update.
+std::unique_ptr<App> NewApp(std::string tablePath = {}, std::string userFolder = platform::userDataFolder());
 
 }  // namespace tessaly

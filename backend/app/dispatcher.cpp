@@ -52,6 +52,7 @@ CallOutcome noArgument(App& app, const std::string& method, const Argument& argu
   if (method == "SelectOutputDirectory") return fromText(app.SelectOutputDirectory());
   if (method == "OpenExportFolder") return fromText(app.OpenExportFolder());
   if (method == "GetDatabaseInfo") return fromResult(app.GetDatabaseInfo());
+  if (method == "UseBundledReferenceData") return fromResult(app.UseBundledReferenceData());
   if (auto error = app.ClearCurrentData()) return failure(std::move(*error));
   return success(nullptr);
 }
@@ -77,10 +78,25 @@ CallOutcome existingExportFiles(App& app, const Argument& argument) {
   return fromResult(app.ExistingExportFiles(*request.value));
 }
 
+CallOutcome selectReferenceReport(App& app, const Argument& argument) {
+  if (!argument || !argument->is_string())
+    return failure("SelectReferenceReport expects one argument, the kind of report (nanpa, cnac or npa)");
+  return fromText(app.SelectReferenceReport(argument->get<std::string>()));
+}
+
+CallOutcome updateReferenceData(App& app, const Argument& argument) {
+  if (!argument) return failure("UpdateReferenceData expects one argument, a ReferenceUpdateRequest");
+  auto request = referenceUpdateRequestFromJson(*argument);
+  if (!request) return failure("UpdateReferenceData: " + request.error);
+  return fromResult(app.UpdateReferenceData(*request.value));
+}
+
 CallOutcome dispatch(App& app, const std::string& method, const Argument& argument) {
   if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData" ||
-      method == "OpenExportFolder" || method == "GetDatabaseInfo")
+      method == "OpenExportFolder" || method == "GetDatabaseInfo" || method == "UseBundledReferenceData")
     return noArgument(app, method, argument);
+  if (method == "SelectReferenceReport") return selectReferenceReport(app, argument);
+  if (method == "UpdateReferenceData") return updateReferenceData(app, argument);
   if (method == "ProcessNumbers") return processNumbers(app, argument);
   if (method == "ExportNumbers") return exportNumbers(app, argument);
   if (method == "ExistingExportFiles") return existingExportFiles(app, argument);

@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]\n"
     "                    [--with-original-columns] [--per-region] [--overwrite]]\n"
     "                   [--table PATH] [--json]\n"
+    "       tessaly-cli --update-table NANPA_ZIP CNAC_CSV [NPA_REPORT]\n"
     "       tessaly-cli --help | --version\n";
 
 constexpr const char* kHelp =
@@ -65,6 +66,13 @@ constexpr const char* kHelp =
     "  --table PATH              this reference table instead of data/ beside the program\n"
     "  --json                    print the run's result (and the export's) as JSON lines\n"
     "\n"
+    "--update-table builds a new reference table from the numbering administrators' reports as\n"
+    "downloaded: NANPA's utilised codes (CoCodeAssignment_Utilized_AllStates_Public.zip), CNAC's\n"
+    "CO code status (COCodeStatus_ALL.csv) and, optionally, NANPA's area-code report\n"
+    "(npa_report.csv). It goes into the user's data folder, where it is looked for first from\n"
+    "then on; reports older than the table in use are refused, and on any failure the table in\n"
+    "use stays as it was.\n"
+    "\n"
     "Exit status: 0 done, 1 the run or the export failed, 2 a usage error (also a --column\n"
     "the input lacks, or a --regions code no row of the run has: nothing is written).\n";
 
@@ -79,6 +87,7 @@ struct Options {
   bool withOriginalColumns = false;
   bool perRegion = false;
   bool overwrite = false;
+  std::optional<ReferenceUpdateRequest> update;
 };
 
 struct UsageError {
@@ -89,6 +98,14 @@ struct UsageError {
 std::variant<Options, UsageError, int> parseArguments(const std::vector<std::string>& argv) {
   const size_t argc = argv.size();
   Options o;
+  if (argc > 1 && argv[1] == "--update-table") {
+    if (argc < 4 || argc > 5) return UsageError{"--update-table takes NANPA_ZIP CNAC_CSV and optionally NPA_REPORT"};
+    for (size_t i = 2; i < argc; ++i) {
+      if (argv[i].compare(0, 2, "--") == 0) return UsageError{"--update-table takes no other option: " + argv[i]};
+    }
+    o.update = ReferenceUpdateRequest{argv[2], argv[3], argc == 5 ? argv[4] : ""};
+    return o;
+  }
   std::optional<std::string> mode;
   bool haveInput = false;
   for (size_t i = 1; i < argc; ++i) {
@@ -385,7 +402,20 @@ auto watched(Progress& progress, const char* operation, StageNames stages, bool 
   return result;
 }
 
+int updateTable(const ReferenceUpdateRequest& request) {
+  auto app = NewApp();
+  const auto start = Clock::now();
+  std::fputs("building the reference table from the reports…\n", stderr);
+  auto updated = app->UpdateReferenceData(request);
+  if (!updated) return fail(updated.error);
+  const auto table = app->referenceTable();
+  std::printf("reference table: %s (before: as of %s), built in %s\n", table ? tableText(*table).c_str() : "",
+              updated.value->PreviousDate.c_str(), seconds(Clock::now() - start).c_str());
+  return 0;
+}
+
 int run(const Options& o) {
+  if (o.update) return updateTable(*o.update);
   const bool bar = cli::stderrIsTerminal();
   auto app = NewApp(o.table);
   if (const auto table = app->referenceTable(); table && table->builtInSample) warnOfSample(*table);

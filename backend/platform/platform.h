@@ -36,6 +36,13 @@ int makeDirectory(const std::string& path);
 
 // Deletes a file; 0 or an errno value.
 int removeFile(const std::string& path);
+// Puts a file in the place of another in one step, so that a reader finds the old file or the
+// new one, never a part; 0 or an errno value.
+int replaceFile(const std::string& from, const std::string& to);
+// The folder of the user's own data of this program: $XDG_DATA_HOME/tessaly (by default
+// ~/.local/share/tessaly), %LOCALAPPDATA%\Tessaly on Windows; "" when the system cannot say.
+// Not made here.
+std::string userDataFolder();
 
 // The text of an errno value, worded as Linux words it.
 std::string errorText(int errnum);
@@ -54,6 +61,8 @@ class OutputFile {
   int open(const std::string& path);
   // Writes all of [data, data + size); 0 or an errno value (bytes taken before it stay).
   int write(const char* data, size_t size);
+  // Waits until the bytes are on the disk and closes the file; 0 or an errno value.
+  int finish();
 
  private:
   intptr_t handle_ = -1;

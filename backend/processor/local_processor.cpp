@@ -40,21 +40,33 @@ bool fileExists(const std::string& path) {
   return !path.empty() && platform::pathKind(path) == platform::PathKind::Other;
 }
 
-std::string DefaultDatabasePath() {
-  const char* names[] = {kDatabaseFileDated, kDatabaseFileSample};
+std::string bundledDataFile(const char* name) {
   const std::string folder = executableFolder();
   if (!folder.empty()) {
-    for (const char* name : names) {
-      std::string path = joinPath(joinPath(folder, "data"), name);
-      if (fileExists(path)) return path;
-    }
-  }
-  for (const char* name : names) {
-    std::string path = joinPath("data", name);
+    std::string path = joinPath(joinPath(folder, "data"), name);
     if (fileExists(path)) return path;
+  }
+  std::string path = joinPath("data", name);
+  return fileExists(path) ? path : std::string();
+}
+
+std::string BundledDatabasePath() {
+  for (const char* name : {kDatabaseFileDated, kDatabaseFileSample}) {
+    if (std::string path = bundledDataFile(name); !path.empty()) return path;
   }
   return {};
 }
+
+std::string userTablePath(const std::string& userFolder) {
+  return userFolder.empty() ? std::string() : joinPath(userFolder, kUserTableFile);
+}
+
+std::string DefaultDatabasePath(const std::string& userFolder) {
+  if (std::string user = userTablePath(userFolder); fileExists(user)) return user;
+  return BundledDatabasePath();
+}
+
+std::string DefaultDatabasePath() { return DefaultDatabasePath(platform::userDataFolder()); }
 
 Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path) {
   using R = Result<std::unique_ptr<LocalProcessor>>;
@@ -85,6 +97,7 @@ MaybeError LocalProcessor::loadDatabase(const std::string& path) {
   if (auto error = readReferenceTable(file ? file->data() : sampleDatabase, *table, &date)) return error;
   records_ = std::move(table);
   databaseDate_ = date.empty() ? kDatabaseDate : date;
+  dated_ = !date.empty();
   builtInSample_ = !file;
   return std::nullopt;
 }

@@ -34,6 +34,8 @@ class LocalProcessor {
 
   const std::string& databasePath() const { return databasePath_; }
   const std::string& databaseDate() const { return databaseDate_; }
+  // The table carries its own date; otherwise databaseDate() is the stand-in.
+  bool datedTable() const { return dated_; }
   std::shared_ptr<const ReferenceTable> records() const { return records_; }
   // The built-in sample stands in: no file was named, or it could not be opened.
   bool builtInSample() const { return builtInSample_; }
@@ -47,13 +49,23 @@ class LocalProcessor {
   std::string databaseDate_ = kDatabaseDate;
   std::shared_ptr<const ReferenceTable> records_;
   bool builtInSample_ = false;
+  bool dated_ = false;
   SharedResults lastResults;
   // Pages of earlier runs' rows and work arrays, for the next run.
   std::shared_ptr<SpareMemory> spare_ = std::make_shared<SpareMemory>(kSpareBytes);
 };
 
 Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path);
+// The table to read: the user's own (userTablePath) when there is one, else the one that came
+// with the program; "" when none is found. Without an argument, in platform::userDataFolder().
+std::string DefaultDatabasePath(const std::string& userFolder);
 std::string DefaultDatabasePath();
+// The table that came with the program: data/ beside the program, else data/ here.
+std::string BundledDatabasePath();
+// Another file of data/, looked for as the table is; "" when missing.
+std::string bundledDataFile(const char* name);
+// Where the user's own table lives in a user data folder ("" for no folder).
+std::string userTablePath(const std::string& userFolder);
 bool fileExists(const std::string& path);
 
 }  // namespace tessaly

@@ -5,7 +5,9 @@
 #   progress   a bar on a terminal (a pseudo-terminal from script(1)), nothing when piped
 #   interrupt  Ctrl-C during a large export: the unfinished file is gone, the finished one stays
 #   table      the summary names the table read; the built-in sample is announced on standard error
-# Env: TESSALY_CLI, TESSALY_BRIDGE, TESSALY_VERSION.
+#   update     --update-table from the committed reports: the shipped table in the user's data
+#              folder, read first from then on; a bad report changes nothing
+# Env: TESSALY_CLI, TESSALY_BRIDGE, TESSALY_VERSION, TESSALY_REPO (the repository, for update).
 set -euo pipefail
 . "$(dirname "$0")/fixture.sh"
 part=$1
@@ -302,6 +304,38 @@ $work/elsewhere |                 | the built-in sample, 6 entries, as of 2026-0
   (cd "$work/elsewhere" && "$TESSALY_CLI" "$input" --json) >"$work/out" 2>"$work/err"
   [ "$(wc -l <"$work/out")" = 1 ] && grep -q '^{"' "$work/out" || fail "--json: $(head -c 200 "$work/out")"
   grep -qF "the built-in sample of 6 entries stands in" "$work/err" || fail "--json: no warning: $(cat "$work/err")"
+}
+
+update() {
+  local sources=$TESSALY_REPO/tools/reference-table/sources
+  local nanpa=$sources/CoCodeAssignment_Utilized_AllStates_Public.zip cnac=$sources/COCodeStatus_ALL.csv
+  local user=$work/xdg/tessaly/reference-table.csv
+  cp "$TESSALY_REPO/data/geocoder-places.csv" "$work/data/"
+  export XDG_DATA_HOME=$work/xdg
+  local status=0
+  "$TESSALY_CLI" --update-table "$nanpa" "$cnac" "$sources/npa_report.csv" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 0 ] || fail "--update-table: exit status $status: $(cat "$work/err")"
+  grep -qE "^reference table: $user, [0-9,]+ entries, as of 2026-05-10 \(before: as of 2026-07-20\), built in [0-9.]+ s$" "$work/out" ||
+    fail "--update-table printed: $(cat "$work/out")"
+  cmp -s "$user" "$TESSALY_REPO/data/api-interface-database-sample.csv" || fail "the table written is not the shipped one"
+  "$TESSALY_CLI" "$input" >"$work/out" 2>"$work/err" || fail "a run after the update failed: $(cat "$work/err")"
+  grep -qE "^  reference table: $user, [0-9,]+ entries, as of 2026-05-10$" "$work/out" ||
+    fail "a run after the update read: $(grep 'reference table' "$work/out")"
+
+  # A download cut short, and a wrong count of files: nothing changes.
+  head -c 300000 "$nanpa" >"$work/cut.zip"
+  local before
+  before=$(sha256sum <"$user")
+  status=0
+  "$TESSALY_CLI" --update-table "$work/cut.zip" "$cnac" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 1 ] || fail "a cut zip: exit status $status"
+  grep -qF "tessaly-cli: cut.zip：zip 文件不完整（可能没有下载完），请重新下载，号码数据未更新" "$work/err" ||
+    fail "a cut zip: $(cat "$work/err")"
+  [ "$(sha256sum <"$user")" = "$before" ] || fail "a cut zip changed the table"
+  status=0
+  "$TESSALY_CLI" --update-table "$nanpa" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 2 ] || fail "--update-table with one file: exit status $status"
+  grep -qF "takes NANPA_ZIP CNAC_CSV" "$work/err" || fail "--update-table with one file: $(cat "$work/err")"
 }
 
 "$part"

@@ -41,6 +41,8 @@ class AppTest : public ::testing::Test {
 
   fs::path dir() const { return cwd_.path(); }
   fs::path table() const { return dir() / kTableRelativePath; }
+  // Stands in for the user's data folder, so that no table of the machine's user is read.
+  fs::path userFolder() const { return dir() / "user"; }
   void putTable(const std::string& text) { writeFile(table(), text); }
 
   fs::path input(const std::string& name = "numbers.csv", const std::string& text = kInputCsv) {
@@ -50,7 +52,7 @@ class AppTest : public ::testing::Test {
 
   // Builds the App as the program does at start, with whatever table is in place now.
   void start() {
-    app_ = tessaly::NewApp();
+    app_ = tessaly::NewApp({}, userFolder().string());
     dispatcher_ = std::make_unique<Dispatcher>(*app_);
   }
 
@@ -179,7 +181,7 @@ TEST_F(AppTest, DatabaseInfoGivesTheTablesDateBeforeAnyRun) {
   start();
   JsonOutcome info = call("GetDatabaseInfo");
   ASSERT_TRUE(info.ok) << info.error;
-  EXPECT_EQ(info.result, (json{{"database_date", "2026-05-10"}, {"entries", 1}}));
+  EXPECT_EQ(info.result, (json{{"database_date", "2026-05-10"}, {"entries", 1}, {"user_table", false}}));
   EXPECT_ERROR(call("GetDatabaseInfo", json::object()), "GetDatabaseInfo takes no argument");
   JsonOutcome run = call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n")));
   ASSERT_TRUE(run.ok) << run.error;
@@ -480,6 +482,142 @@ TEST_F(AppTest, ExistingFilesBeforeAnExportAndItsFolderAfter) {
   JsonOutcome plain = call("ExportNumbers", exportRequest("full", "txt"));
   ASSERT_TRUE(plain.ok) << plain.error;
   EXPECT_FALSE(plain.result.contains("file_rows"));
+}
+
+}  // namespace
+
+namespace {
+
+const fs::path kRepo = TESSALY_REPO_ROOT;
+const fs::path kSources = kRepo / "tools/reference-table/sources";
+const fs::path kNanpaZip = kSources / "CoCodeAssignment_Utilized_AllStates_Public.zip";
+const fs::path kCnacCsv = kSources / "COCodeStatus_ALL.csv";
+const fs::path kAreaCodes = kSources / "npa_report.csv";
+
+json updateRequest(const fs::path& nanpa, const fs::path& cnac, const fs::path& areaCodes = {}) {
+  json request{{"nanpa_zip", nanpa.string()}, {"cnac_csv", cnac.string()}};
+  if (!areaCodes.empty()) request["npa_report"] = areaCodes.string();
+  return request;
+}
+
+class TableUpdateTest : public AppTest {
+ public:  // for the cases' own set-up
+  using AppTest::dir;
+  fs::path userTable() const { return userFolder() / "reference-table.csv"; }
+
+ protected:
+  // The program's data: a table dated `date` and the geocoder's places; then a run, so that
+  // a test can see whether its results survive.
+  void SetUpData(const std::string& date = "2025-04-05") {
+    putTable("npa,nxx,state,city,carrier,as of " + date + "\n202,302,DC,Washington,Old Carrier\n");
+    writeFile(dir() / "data" / "geocoder-places.csv", readFile(kRepo / "data" / "geocoder-places.csv"));
+    start();
+    ASSERT_TRUE(call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n"))).ok);
+  }
+  bool resultsKept() { return call("ExistingExportFiles", exportRequest("full", "txt")).ok; }
+};
+
+// The update end to end from the committed reports: the shipped table, used at once (the
+// last results gone) and again after a restart, until the user goes back to the bundled one.
+TEST_F(TableUpdateTest, FromTheCommittedReportsGivesTheShippedTableAndUsesItAtOnce) {
+  SetUpData();
+  JsonOutcome updated = call("UpdateReferenceData", updateRequest(kNanpaZip, kCnacCsv, kAreaCodes));
+  ASSERT_TRUE(updated.ok) << updated.error;
+  const std::string shipped = readFile(kRepo / "data" / "api-interface-database-sample.csv");
+  EXPECT_TRUE(readFile(userTable()) == shipped);
+  EXPECT_FALSE(fs::exists(userTable().string() + ".partial"));
+  const auto entries = updated.result.at("entries").get<int64_t>();
+  EXPECT_GT(entries, 300000);
+  EXPECT_EQ(updated.result, (json{{"database_date", "2026-05-10"}, {"entries", entries},
+                                  {"previous_date", "2025-04-05"}, {"user_table", true}}));
+  EXPECT_FALSE(resultsKept());
+  JsonOutcome run = call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n4572001234\n")));
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_EQ(run.result.at("database_date"), "2026-05-10");
+
+  start();  // the next start looks in the user's folder first
+  EXPECT_EQ(call("GetDatabaseInfo").result,
+            (json{{"database_date", "2026-05-10"}, {"entries", entries}, {"user_table", true}}));
+
+  JsonOutcome bundled = call("UseBundledReferenceData");
+  ASSERT_TRUE(bundled.ok) << bundled.error;
+  EXPECT_EQ(bundled.result, (json{{"database_date", "2025-04-05"}, {"entries", 1}, {"user_table", false}}));
+  EXPECT_FALSE(fs::exists(userTable()));
+  EXPECT_OK(call("UseBundledReferenceData"));  // nothing left to remove is no failure
+}
+
+// Whatever is wrong with the files, the table and the results in use stay as they were.
+TEST_F(TableUpdateTest, BadFilesLeaveTheTableInUseUntouched) {
+  const std::string zip = readFile(kNanpaZip);
+  struct Case {
+    const char* name;
+    std::function<json(TableUpdateTest&)> request;
+    const char* error;
+  };
+  const auto file = [](TableUpdateTest& t, const char* name, const std::string& text) {
+    writeFile(t.dir() / name, text);
+    return t.dir() / name;
+  };
+  const Case cases[] = {
+      {"no NANPA file chosen", [](TableUpdateTest&) { return updateRequest("", kCnacCsv); }, "请选择 NANPA 的已用号码段报告"},
+      {"a NANPA file that is not there",
+       [](TableUpdateTest& t) { return updateRequest(t.dir() / "none.zip", kCnacCsv); }, "无法读取 NANPA 的已用号码段报告"},
+      {"CNAC's file given for NANPA's", [](TableUpdateTest&) { return updateRequest(kCnacCsv, kCnacCsv); },
+       "COCodeStatus_ALL.csv：不是 NANPA 的已用号码段报告（制表符分隔），缺少列 \"State\""},
+      {"NANPA's zip cut short",
+       [&](TableUpdateTest& t) { return updateRequest(file(t, "cut.zip", zip.substr(0, zip.size() / 3)), kCnacCsv); },
+       "cut.zip：zip 文件不完整（可能没有下载完），请重新下载"},
+      {"NANPA's zip given for CNAC's", [](TableUpdateTest&) { return updateRequest(kNanpaZip, kNanpaZip); },
+       "这是 zip 文件，应为 CNAC 的号码状态报告"},
+      {"CNAC's report without its Province column",
+       [&](TableUpdateTest& t) {
+         return updateRequest(kNanpaZip, file(t, "cnac.csv", "\"NPA\",\"CO Code (NXX)\",\"Exchange Area\",\"Company\"\r\n,,,2026-05-10\r\n"));
+       },
+       "cnac.csv：不是 CNAC 的号码状态报告（逗号分隔），缺少列 \"Province\""},
+      {"CNAC's report given for the area codes", [](TableUpdateTest&) { return updateRequest(kNanpaZip, kCnacCsv, kCnacCsv); },
+       "COCodeStatus_ALL.csv：第一行应为 NANPA 区号报告的日期"},
+      {"places missing",
+       [](TableUpdateTest& t) {
+         fs::remove(t.dir() / "data" / "geocoder-places.csv");
+         return updateRequest(kNanpaZip, kCnacCsv);
+       },
+       "找不到随附的号码段地点数据 geocoder-places.csv"},
+      {"a write that fails",
+       [](TableUpdateTest& t) {
+         fs::create_directories(t.userTable().string() + ".partial");  // the file cannot be made
+         return updateRequest(kNanpaZip, kCnacCsv);
+       },
+       "无法写入号码数据"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(userFolder());
+    fs::create_directories(userFolder());
+    writeFile(userTable(), "npa,nxx,state,city,carrier,as of 2025-04-05\n202,302,DC,Washington,Old Carrier\n");
+    SetUpData();
+    EXPECT_EQ(call("GetDatabaseInfo").result.at("user_table"), true);
+    const json request = c.request(*this);
+    JsonOutcome updated = call("UpdateReferenceData", request);
+    EXPECT_FALSE(updated.ok);
+    EXPECT_NE(updated.error.find(c.error), std::string::npos) << updated.error;
+    EXPECT_NE(updated.error.find("号码数据未更新"), std::string::npos) << updated.error;
+    EXPECT_EQ(readFile(userTable()), "npa,nxx,state,city,carrier,as of 2025-04-05\n202,302,DC,Washington,Old Carrier\n");
+    EXPECT_TRUE(resultsKept());
+    EXPECT_EQ(call("GetDatabaseInfo").result.at("database_date"), "2025-04-05");
+  }
+}
+
+// Reports older than the table in use would take numbering back in time; both dates are named.
+TEST_F(TableUpdateTest, ReportsOlderThanTheTableInUseAreRefused) {
+  SetUpData("2027-01-01");
+  JsonOutcome updated = call("UpdateReferenceData", updateRequest(kNanpaZip, kCnacCsv));
+  EXPECT_FALSE(updated.ok);
+  EXPECT_EQ(updated.error, "所选报告的日期（2026-05-10）早于正在使用的号码数据（2027-01-01），号码数据未更新");
+  EXPECT_TRUE(resultsKept());
+  EXPECT_FALSE(fs::exists(userTable()));
+  EXPECT_ERROR(call("UpdateReferenceData"), "UpdateReferenceData expects one argument, a ReferenceUpdateRequest");
+  EXPECT_ERROR(call("SelectReferenceReport", json("zip")), "SelectReferenceReport: unknown report \"zip\" (nanpa, cnac or npa)");
+  EXPECT_EQ(call("SelectReferenceReport", json("nanpa")).result, "");  // no shell to ask
 }
 
 }  // namespace

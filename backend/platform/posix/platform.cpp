@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <cstdint>
+#include <cstdlib>
 
 namespace tessaly::platform {
 
@@ -40,6 +41,28 @@ Result<bool> entryExists(const std::string& path) {
 int makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 ? 0 : errno; }
 
 int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int replaceFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string userDataFolder() {
+  // The XDG rule: a relative XDG_DATA_HOME is to be ignored.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::string(data) + "/tessaly";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/tessaly";
+  return {};
+}
+
+int OutputFile::finish() {
+  if (handle_ < 0) return EBADF;
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  const int synced = ::fsync(fd) == 0 ? 0 : errno;
+  const int closed = ::close(fd) == 0 ? 0 : errno;
+  return synced ? synced : closed;
+}
 
 OutputFile::~OutputFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));  // a close error is not reported

@@ -11,6 +11,9 @@
 
 #include "windows_text.h"
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 namespace tessaly::platform {
 
 int errnoFromSystem(DWORD code) {
@@ -183,6 +186,31 @@ int makeDirectory(const std::string& path) {
 
 int removeFile(const std::string& path) {
   return ::DeleteFileW(systemPath(path).c_str()) ? 0 : errnoFromSystem(::GetLastError());
+}
+
+int replaceFile(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : errnoFromSystem(::GetLastError());
+}
+
+std::string userDataFolder() {
+  PWSTR folder = nullptr;
+  std::string path;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder) {
+    path = narrow(folder) + "\\Tessaly";
+  }
+  ::CoTaskMemFree(folder);
+  return path;
+}
+
+int OutputFile::finish() {
+  if (handle_ == -1) return EBADF;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
+  const int flushed = ::FlushFileBuffers(file) ? 0 : errnoFromSystem(::GetLastError());
+  const int closed = ::CloseHandle(file) ? 0 : errnoFromSystem(::GetLastError());
+  return flushed ? flushed : closed;
 }
 
 OutputFile::~OutputFile() {

@@ -197,6 +197,16 @@ void writeJson(const DatabaseInfo& r, JsonWriter& out) {
   out.beginObject();
   out.key("database_date"), out.text(r.DatabaseDate);
   out.key("entries"), out.number(r.Entries);
+  out.key("user_table"), out.literal(r.UserTable ? "true" : "false");
+  out.endObject();
+}
+
+void writeJson(const ReferenceUpdateResponse& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("database_date"), out.text(r.DatabaseDate);
+  out.key("entries"), out.number(r.Entries);
+  out.key("previous_date"), out.text(r.PreviousDate);
+  out.key("user_table"), out.literal("true");
   out.endObject();
 }
 
@@ -208,6 +218,7 @@ json toJson(const ProcessResponse& r) { return readBack(r); }
 json toJson(const ExportResponse& r) { return readBack(r); }
 json toJson(const ExistingFiles& r) { return readBack(r); }
 json toJson(const DatabaseInfo& r) { return readBack(r); }
+json toJson(const ReferenceUpdateResponse& r) { return readBack(r); }
 
 json toJson(const ExportRequest& r) {
   json out{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
@@ -246,6 +257,17 @@ Result<ExportRequest> exportRequestFromJson(const json& value) {
                                reader.read("file_rows", r.FileRows)}))
     return Result<ExportRequest>::fail(*error);
   return Result<ExportRequest>::ok(std::move(r));
+}
+
+Result<ReferenceUpdateRequest> referenceUpdateRequestFromJson(const json& value) {
+  using R = Result<ReferenceUpdateRequest>;
+  if (!value.is_object()) return R::fail("invalid request: expected a JSON object");
+  ReferenceUpdateRequest r;
+  FieldReader reader(value);
+  if (auto error = firstError({reader.read("nanpa_zip", r.NanpaZip), reader.read("cnac_csv", r.CnacCsv),
+                               reader.read("npa_report", r.NpaReport)}))
+    return R::fail(*error);
+  return R::ok(std::move(r));
 }
 
 namespace {

@@ -123,6 +123,21 @@ struct ExistingFiles {
 struct DatabaseInfo {
   std::string DatabaseDate;
   int64_t Entries = 0;
+  bool UserTable = false;  // the table the user made from the administrators' reports
+};
+
+// The administrators' reports a new table is made from, as the user downloaded them.
+struct ReferenceUpdateRequest {
+  std::string NanpaZip;   // NANPA's utilised codes (the zip, or the text inside it)
+  std::string CnacCsv;    // CNAC's CO code status
+  std::string NpaReport;  // NANPA's area-code report; optional
+};
+
+// The table an update made, now in use, and the date of the one it took the place of.
+struct ReferenceUpdateResponse {
+  std::string DatabaseDate;
+  int64_t Entries = 0;
+  std::string PreviousDate;
 };
 
 // Output: texts that are not valid UTF-8 get U+FFFD for each invalid sequence. Answers are
@@ -136,6 +151,7 @@ void writeJson(const ProcessResponse&, JsonWriter&);
 void writeJson(const ExportResponse&, JsonWriter&);
 void writeJson(const ExistingFiles&, JsonWriter&);
 void writeJson(const DatabaseInfo&, JsonWriter&);
+void writeJson(const ReferenceUpdateResponse&, JsonWriter&);
 nlohmann::json toJson(const BatchSummary&);
 nlohmann::json toJson(const RegionStat&);
 nlohmann::json toJson(const GroupStat&);
@@ -144,6 +160,7 @@ nlohmann::json toJson(const ProcessResponse&);
 nlohmann::json toJson(const ExportResponse&);
 nlohmann::json toJson(const ExistingFiles&);
 nlohmann::json toJson(const DatabaseInfo&);
+nlohmann::json toJson(const ReferenceUpdateResponse&);
 nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ProcessRequest&);
 
@@ -152,6 +169,7 @@ nlohmann::json toJson(const ProcessRequest&);
 // known key holds a value of the wrong JSON type.
 Result<ProcessRequest> processRequestFromJson(const nlohmann::json&);
 Result<ExportRequest> exportRequestFromJson(const nlohmann::json&);
+Result<ReferenceUpdateRequest> referenceUpdateRequestFromJson(const nlohmann::json&);
 
 // Serialise JSON for the wire; never throws on invalid UTF-8 (replaced by U+FFFD).
 std::string dumpJson(const nlohmann::json&);

@@ -13,6 +13,8 @@ namespace tessaly {
 
 inline constexpr const char* kDatabaseFileDated = "api-interface-database-20260720.csv";
 inline constexpr const char* kDatabaseFileSample = "api-interface-database-sample.csv";
+// The table the user made from the administrators' reports, in the user's data folder.
+inline constexpr const char* kUserTableFile = "reference-table.csv";
 
 // The built-in table used when no reference file can be opened.
 extern const std::string_view sampleDatabase;

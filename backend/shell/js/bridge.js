@@ -28,6 +28,9 @@ const App = Object.freeze({
   ExistingExportFiles: operation("ExistingExportFiles", true),
   OpenExportFolder: operation("OpenExportFolder", false),
   GetDatabaseInfo: operation("GetDatabaseInfo", false),
+  SelectReferenceReport: operation("SelectReferenceReport", true),
+  UpdateReferenceData: operation("UpdateReferenceData", true),
+  UseBundledReferenceData: operation("UseBundledReferenceData", false),
 });
 
 let dropSubscription = null;  // { callback, onlyDropTargets }

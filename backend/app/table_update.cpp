@@ -1,0 +1,100 @@
+#include "table_update.h"
+
+#include <cerrno>
+#include <new>
+
+#include "export_paths.h"
+#include "geocoder_places_file.h"
+#include "input_file.h"
+#include "local_processor.h"
+#include "platform.h"
+#include "reference_database.h"
+#include "reports.h"
+#include "table_builder.h"
+
+namespace tessaly {
+namespace {
+
+constexpr const char* kNotUpdated = "，号码数据未更新";
+
+// The name the user knows the file by, for the error texts.
+std::string fileName(const std::string& path) {
+  size_t cut = path.size();
+  while (cut > platform::rootLength(path) && !platform::isSeparator(path[cut - 1])) --cut;
+  return path.substr(cut);
+}
+
+Result<std::unique_ptr<InputFile>> openReport(const std::string& path, const char* what) {
+  using R = Result<std::unique_ptr<InputFile>>;
+  if (path.empty()) return R::fail(std::string("请选择") + what + kNotUpdated);
+  auto file = InputFile::open(path);
+  if (!file) return R::fail("无法读取" + std::string(what) + " " + path + "（" + file.error + "）" + kNotUpdated);
+  return file;
+}
+
+MaybeError writeFile(const std::string& path, const std::string& text) {
+  platform::OutputFile file;
+  int errnum = file.open(path);
+  if (!errnum) errnum = file.write(text.data(), text.size());
+  if (!errnum) errnum = file.finish();
+  if (errnum) return systemError("write", path, errnum);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<TableUpdate> writeUserTable(const ReferenceUpdateRequest& request, const std::string& userFolder,
+                                   const std::string& dateInUse) {
+  using R = Result<TableUpdate>;
+  if (userFolder.empty()) return R::fail(std::string("系统没有提供用户数据文件夹") + kNotUpdated);
+  auto nanpa = openReport(request.NanpaZip, " NANPA 的已用号码段报告");
+  if (!nanpa) return R::fail(nanpa.error);
+  auto cnac = openReport(request.CnacCsv, " CNAC 的号码状态报告");
+  if (!cnac) return R::fail(cnac.error);
+  std::unique_ptr<InputFile> areaCodes;
+  if (!request.NpaReport.empty()) {
+    auto opened = openReport(request.NpaReport, " NANPA 的区号报告");
+    if (!opened) return R::fail(opened.error);
+    areaCodes = std::move(*opened.value);
+  }
+  const std::string placesPath = bundledDataFile(kPlacesFile);
+  if (placesPath.empty()) return R::fail(std::string("找不到随附的号码段地点数据 ") + kPlacesFile + kNotUpdated);
+  auto places = InputFile::open(placesPath);
+  if (!places) return R::fail(places.error + kNotUpdated);
+
+  std::string text, date;
+  try {
+    const Table table = tableFromReports(readPlaces((*places.value)->data(), placesPath), (*nanpa.value)->data(),
+                                         fileName(request.NanpaZip), (*cnac.value)->data(), fileName(request.CnacCsv));
+    if (areaCodes) readAreaCodeReport(areaCodes->data(), fileName(request.NpaReport));
+    date = table.date;
+    if (!dateInUse.empty() && date < dateInUse) {
+      return R::fail("所选报告的日期（" + date + "）早于正在使用的号码数据（" + dateInUse + "）" + kNotUpdated);
+    }
+    text = tableText(table);
+  } catch (const LayoutError& error) {
+    return R::fail(error.what() + std::string(kNotUpdated));
+  } catch (const std::bad_alloc&) {
+    return R::fail(std::string("内存不足") + kNotUpdated);
+  } catch (const std::exception& error) {
+    return R::fail(error.what() + std::string(kNotUpdated));
+  }
+  // What the program will read back is checked before anything is replaced.
+  ReferenceTable check;
+  if (auto error = readReferenceTable(text, check)) return R::fail("生成的号码表无法读取（" + *error + "）" + kNotUpdated);
+
+  if (auto error = makeDirectories(userFolder)) return R::fail("无法写入号码数据（" + *error + "）" + kNotUpdated);
+  const std::string path = userTablePath(userFolder);
+  const std::string partial = path + ".partial";
+  if (auto error = writeFile(partial, text)) {
+    platform::removeFile(partial);
+    return R::fail("无法写入号码数据（" + *error + "）" + kNotUpdated);
+  }
+  if (const int errnum = platform::replaceFile(partial, path)) {
+    platform::removeFile(partial);
+    return R::fail("无法写入号码数据（" + systemError("rename", path, errnum) + "）" + kNotUpdated);
+  }
+  return R::ok(TableUpdate{path, date});
+}
+
+}  // namespace tessaly

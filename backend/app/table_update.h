@@ -1,0 +1,23 @@
+#pragma once
+// A new reference table from the numbering administrators' reports, written into the user's
+// data folder in the place of the one there, or nothing written at all.
+#include <string>
+
+#include "records.h"
+#include "result.h"
+
+namespace tessaly {
+
+struct TableUpdate {
+  std::string path;  // of the table written
+  std::string date;  // of its data
+};
+
+// Reads the reports (and the geocoder's places that came with the program), builds the table
+// and writes it as userTablePath(userFolder): beside it first, then renamed over it, so a
+// failure half way leaves the table there untouched. `dateInUse` is the date of the table in
+// use ("" when it carries none): reports older than it are refused, both dates named.
+Result<TableUpdate> writeUserTable(const ReferenceUpdateRequest& request, const std::string& userFolder,
+                                   const std::string& dateInUse);
+
+}  // namespace tessaly
