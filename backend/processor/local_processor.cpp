@@ -61,9 +61,22 @@ std::string userTablePath(const std::string& userFolder) {
   return userFolder.empty() ? std::string() : joinPath(userFolder, kUserTableFile);
 }
 
+namespace {
+
+std::string fileDataDate(const std::string& path) {
+  auto file = InputFile::open(path);
+  return file ? tableDataDate((*file.value)->data()) : std::string();
+}
+
+}  // namespace
+
 std::string DefaultDatabasePath(const std::string& userFolder) {
-  if (std::string user = userTablePath(userFolder); fileExists(user)) return user;
-  return BundledDatabasePath();
+  std::string bundled = BundledDatabasePath();
+  const std::string user = userTablePath(userFolder);
+  if (!fileExists(user)) return bundled;
+  // A newer program may bring newer data than the user made: then the user's table stands aside.
+  if (!bundled.empty() && fileDataDate(user) < fileDataDate(bundled)) return bundled;
+  return user;
 }
 
 std::string DefaultDatabasePath() { return DefaultDatabasePath(platform::userDataFolder()); }

@@ -607,6 +607,34 @@ TEST_F(TableUpdateTest, BadFilesLeaveTheTableInUseUntouched) {
   }
 }
 
+// The user's table is read first, unless the program came with newer data since it was made.
+TEST_F(TableUpdateTest, TheUsersTableStandsAsideForNewerBundledData) {
+  const struct {
+    const char* user;
+    const char* bundled;
+    const char* date;
+    bool userTable;
+  } cases[] = {
+      {"2026-05-10", "2025-04-05", "2026-05-10", true},
+      {"2026-05-10", "2026-05-10", "2026-05-10", true},
+      {"2026-05-10", "2026-09-01", "2026-09-01", false},
+      {"", "2026-09-01", "2026-09-01", false},  // a table without a date counts as older
+      {"2026-05-10", "", "2026-05-10", true},
+  };
+  const auto table = [](const std::string& date) {
+    return "npa,nxx,state,city,carrier" + (date.empty() ? "" : ",as of " + date) + "\n202,302,DC,Washington,X\n";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " against " + c.bundled);
+    writeFile(userTable(), table(c.user));
+    putTable(table(c.bundled));
+    start();
+    const json info = call("GetDatabaseInfo").result;
+    EXPECT_EQ(info.at("database_date"), c.date);
+    EXPECT_EQ(info.at("user_table"), c.userTable);
+  }
+}
+
 // Reports older than the table in use would take numbering back in time; both dates are named.
 TEST_F(TableUpdateTest, ReportsOlderThanTheTableInUseAreRefused) {
   SetUpData("2027-01-01");

@@ -3,6 +3,8 @@
 #include "csv_reader.h"
 #include "unicode_text.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 const std::string_view sampleDatabase =
@@ -32,18 +34,31 @@ std::string dataDateOf(std::string_view cell) {
   return date;
 }
 
+namespace {
+
+std::string headerDate(const CsvReader& reader) {
+  std::string found;
+  for (const auto cell : reader.fields()) {
+    if (auto date = dataDateOf(cell); !date.empty()) found = std::move(date);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string tableDataDate(std::string_view text) {
+  // Only the header's line is read: the rest of a table does not change its date.
+  CsvReader reader(text.substr(0, std::min(text.size(), text.find('\n'))), ',');
+  return reader.next() == CsvReader::Status::Record ? headerDate(reader) : std::string();
+}
+
 MaybeError readReferenceTable(std::string_view text, ReferenceTable& table, std::string* dataDate) {
   CsvReader reader(text, ',');
   CsvReader::Status status = reader.next();
   if (status == CsvReader::Status::Error) return reader.error();
   if (status == CsvReader::Status::End) return std::string("EOF");
 
-  if (dataDate) {
-    dataDate->clear();
-    for (const auto cell : reader.fields()) {
-      if (auto date = dataDateOf(cell); !date.empty()) *dataDate = std::move(date);
-    }
-  }
+  if (dataDate) *dataDate = headerDate(reader);
   const auto index = headerIndex(reader.fields());
   // A name the header lacks reads the first column.
   auto position = [&](const char* name) -> size_t {

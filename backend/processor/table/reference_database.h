@@ -30,6 +30,9 @@ inline constexpr std::string_view kDataDatePrefix = "as of ";
 // for any other cell.
 std::string dataDateOf(std::string_view cell);
 
+// The date of a table's header ("" when it carries none), its rows not read.
+std::string tableDataDate(std::string_view text);
+
 // Fills `table` from CSV text; errors are the CSV reader's, "EOF" for text without a record.
 // `dataDate` (may be null) gets the header's date, or stays empty when it has none.
 MaybeError readReferenceTable(std::string_view text, ReferenceTable& table, std::string* dataDate = nullptr);
