@@ -95,6 +95,14 @@ void writeJson(const RegionStat& s, JsonWriter& out) {
   out.endObject();
 }
 
+void writeJson(const TimeZoneStat& s, JsonWriter& out) {
+  out.beginObject();
+  out.key("rows"), out.number(s.Rows);
+  out.key("share"), out.number(s.Share);
+  out.key("zone"), out.text(s.Zone);
+  out.endObject();
+}
+
 void writeJson(const GroupStat& s, JsonWriter& out) {
   out.beginObject();
   out.key("code"), out.text(s.Code);
@@ -163,6 +171,7 @@ void writeJson(const ProcessResponse& r, JsonWriter& out) {
   out.key("preview"), writeList(r.Preview, out);
   out.key("region_stats"), writeList(r.RegionStats, out);
   out.key("summary"), writeJson(r.Summary, out);
+  if (!r.TimeZoneStats.empty()) out.key("time_zone_stats"), writeList(r.TimeZoneStats, out);
   out.endObject();
 }
 

@@ -82,11 +82,21 @@ struct ProcessedRow {
   std::map<std::string, SharedText> OriginalColumns;
 };
 
+// The rows of a run in one time zone: an IANA name, candidates joined by "|" (uncertain), or ""
+// for rows without a zone (unknown and invalid numbers, non-geographic blocks).
+struct TimeZoneStat {
+  std::string Zone;
+  int64_t Rows = 0;
+  double Share = 0;  // of all rows of the run
+};
+
 struct ProcessResponse {
   BatchSummary Summary;
   std::vector<RegionStat> RegionStats;
   std::vector<GroupStat> CityStats;
   std::vector<GroupStat> CarrierStats;
+  // Only when the table carries time zones; an answer from a table without them is as before.
+  std::vector<TimeZoneStat> TimeZoneStats;
   std::vector<ProcessedRow> Preview;
   std::string DatabaseDate;
   std::string InputPath;
@@ -146,6 +156,7 @@ struct ReferenceUpdateResponse {
 void writeJson(const BatchSummary&, JsonWriter&);
 void writeJson(const RegionStat&, JsonWriter&);
 void writeJson(const GroupStat&, JsonWriter&);
+void writeJson(const TimeZoneStat&, JsonWriter&);
 void writeJson(const ProcessedRow&, JsonWriter&);
 void writeJson(const ProcessResponse&, JsonWriter&);
 void writeJson(const ExportResponse&, JsonWriter&);

@@ -230,6 +230,16 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Proc
   response.RegionStats = others.regionStats();
   response.CityStats = cities.cityStats();
   response.CarrierStats = others.carrierStats();
+  if (table.zoneCount() > 1) {
+    // One add per entry's group: a few thousand, whatever the rows.
+    std::vector<int64_t> rowsByZone(table.zoneCount(), 0);
+    for (const OutcomeGroup& g : output.groups) {
+      rowsByZone[g.kind == RowKind::Matched ? table.zoneOf(g.entry) : 0] += static_cast<int64_t>(g.rows);
+    }
+    int64_t kept = 0;
+    for (const int64_t rows : rowsByZone) kept += rows;
+    response.TimeZoneStats = timeZoneStats(rowsByZone, table, kept);
+  }
 }
 
 }  // namespace tessaly

@@ -109,3 +109,24 @@ std::vector<GroupStat> buildCarrierStats(const std::vector<ProcessedRow>& rows) 
 }
 
 }  // namespace tessaly
+
+namespace tessaly {
+
+std::vector<TimeZoneStat> timeZoneStats(const std::vector<int64_t>& rowsByZone, const ReferenceTable& table,
+                                        int64_t totalRows) {
+  std::vector<TimeZoneStat> out;
+  for (uint32_t zone = 0; zone < rowsByZone.size(); ++zone) {
+    if (rowsByZone[zone] == 0) continue;
+    out.push_back({std::string(table.zoneName(zone)), rowsByZone[zone],
+                   totalRows ? static_cast<double>(rowsByZone[zone]) / static_cast<double>(totalRows) : 0.0});
+  }
+  const auto rank = [](const TimeZoneStat& s) { return s.Zone.empty() ? 2 : s.Zone.find('|') != std::string::npos; };
+  std::sort(out.begin(), out.end(), [&](const TimeZoneStat& a, const TimeZoneStat& b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    if (a.Rows != b.Rows) return a.Rows > b.Rows;
+    return a.Zone < b.Zone;
+  });
+  return out;
+}
+
+}  // namespace tessaly

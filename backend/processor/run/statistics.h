@@ -8,12 +8,19 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "records.h"
+#include "reference_table.h"
 
 namespace tessaly {
 
 std::vector<RegionStat> buildRegionStats(const std::vector<ProcessedRow>& rows);
 std::vector<GroupStat> buildCityStats(const std::vector<ProcessedRow>& rows);
 std::vector<GroupStat> buildCarrierStats(const std::vector<ProcessedRow>& rows);
+
+// The rows of each zone of the table (rowsByZone[zone], zone 0 the rows without one): single
+// zones first, most rows first, then the uncertain ones alike, then the rows without a zone.
+// Zones without rows are left out; shares are of `totalRows`, the rows kept.
+std::vector<TimeZoneStat> timeZoneStats(const std::vector<int64_t>& rowsByZone, const ReferenceTable& table,
+                                        int64_t totalRows);
 
 using GroupTable = absl::flat_hash_map<std::string, GroupStat>;
 // The entries ordered by region, then name.

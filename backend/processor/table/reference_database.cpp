@@ -67,6 +67,9 @@ MaybeError readReferenceTable(std::string_view text, ReferenceTable& table, std:
   };
   const size_t npa = position("npa"), nxx = position("nxx"), state = position("state"), city = position("city"),
                carrier = position("carrier");
+  // Optional: a table made before time zones has no such column, and its rows no zone.
+  const auto zoneColumn = index.find("time_zone");
+  const size_t zone = zoneColumn == index.end() ? SIZE_MAX : zoneColumn->second;
 
   std::string key;
   while ((status = reader.next()) == CsvReader::Status::Record) {
@@ -75,7 +78,7 @@ MaybeError readReferenceTable(std::string_view text, ReferenceTable& table, std:
     const std::string_view a = value(npa), b = value(nxx);
     if (a.empty() || b.empty()) continue;
     key.assign(a).append("-").append(b);
-    table.put(key, NumberRecord{value(state), value(city), value(carrier)});
+    table.put(key, NumberRecord{value(state), value(city), value(carrier), value(zone)});
   }
   if (status == CsvReader::Status::Error) return reader.error();
   return std::nullopt;

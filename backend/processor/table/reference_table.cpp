@@ -20,9 +20,9 @@ int64_t blockOf(std::string_view key) {
 
 size_t hashText(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
-size_t hashEntry(uint32_t a, uint32_t b, uint32_t c) {
+size_t hashEntry(uint32_t a, uint32_t b, uint32_t c, uint32_t zone) {
   uint64_t h = (uint64_t{a} * 0x9E3779B97F4A7C15ULL) ^ (uint64_t{b} * 0xC2B2AE3D27D4EB4FULL) ^
-               (uint64_t{c} * 0x165667B19E3779F9ULL);
+               (uint64_t{c} * 0x165667B19E3779F9ULL) ^ (uint64_t{zone} * 0x27D4EB2F165667C5ULL);
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
@@ -34,7 +34,7 @@ void ReferenceTable::grow(std::vector<uint32_t>& slots, bool texts) {
   for (uint32_t stored : slots) {
     if (stored == 0) continue;
     const uint32_t id = stored - 1;
-    size_t slot = (texts ? hashText(text(id)) : hashEntry(entries_[id].state, entries_[id].city, entries_[id].carrier)) &
+    size_t slot = (texts ? hashText(text(id)) : hashEntry(entries_[id].state, entries_[id].city, entries_[id].carrier, entries_[id].zone)) &
                   mask;
     while (bigger[slot] != 0) slot = (slot + 1) & mask;
     bigger[slot] = stored;
@@ -63,7 +63,7 @@ uint32_t ReferenceTable::intern(std::string_view value) {
 uint32_t ReferenceTable::entryOf(const Entry& e) {
   if ((entries_.size() + 1) * 2 > entrySlots_.size()) grow(entrySlots_, false);
   const size_t mask = entrySlots_.size() - 1;
-  for (size_t slot = hashEntry(e.state, e.city, e.carrier) & mask;; slot = (slot + 1) & mask) {
+  for (size_t slot = hashEntry(e.state, e.city, e.carrier, e.zone) & mask;; slot = (slot + 1) & mask) {
     const uint32_t stored = entrySlots_[slot];
     if (stored == 0) {
       entries_.push_back(e);
@@ -81,7 +81,15 @@ void ReferenceTable::put(std::string_view key, const NumberRecord& record) {
     ids[i] = last_[i] != UINT32_MAX && text(last_[i]) == values[i] ? last_[i] : intern(values[i]);
     last_[i] = ids[i];
   }
-  const uint32_t entry = entryOf(Entry{ids[0], ids[1], ids[2]});
+  uint32_t zone = 0;
+  if (record.TimeZone == zones_[lastZone_]) {
+    zone = lastZone_;
+  } else if (!record.TimeZone.empty()) {
+    zone = zoneIds_.try_emplace(std::string(record.TimeZone), static_cast<uint32_t>(zones_.size())).first->second;
+    if (zone == zones_.size()) zones_.emplace_back(record.TimeZone);
+  }
+  lastZone_ = zone;
+  const uint32_t entry = entryOf(Entry{ids[0], ids[1], ids[2], zone});
   const int64_t block = blockOf(key);
   if (block < 0) {
     otherKeys_[std::string(key)] = entry;
@@ -108,6 +116,7 @@ std::optional<NumberRecord> ReferenceTable::find(std::string_view key) const {
 size_t ReferenceTable::heldBytes() const {
   size_t bytes = bytes_.capacity() + spans_.capacity() * sizeof(Span) + textSlots_.capacity() * sizeof(uint32_t) +
                  entries_.capacity() * sizeof(Entry) + entrySlots_.capacity() * sizeof(uint32_t) +
+                 zones_.capacity() * sizeof(std::string) +
                  (blocks_.data() ? kBlocks * sizeof(uint32_t) : 0);
   for (const auto& [key, e] : otherKeys_) bytes += sizeof(key) + key.capacity() + sizeof(e) + 2 * sizeof(void*);
   return bytes;

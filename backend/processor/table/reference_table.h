@@ -19,6 +19,8 @@ struct NumberRecord {
   std::string_view State;
   std::string_view City;
   std::string_view Carrier;
+  // The IANA name of the block's time zone, or the candidates joined by "|"; empty for none.
+  std::string_view TimeZone = {};
 };
 
 // The NPA-NXX block of a valid number's ten digits: its first six (202302 for 202-302-...).
@@ -46,8 +48,12 @@ class ReferenceTable {
   }
   NumberRecord entry(uint32_t index) const {
     const Entry& e = entries_[index];
-    return NumberRecord{text(e.state), text(e.city), text(e.carrier)};
+    return NumberRecord{text(e.state), text(e.city), text(e.carrier), zones_[e.zone]};
   }
+  // Time zones by a small index per entry: 0 is none, so counts per zone need no text per row.
+  uint32_t zoneOf(uint32_t entry) const { return entries_[entry].zone; }
+  uint32_t zoneCount() const { return static_cast<uint32_t>(zones_.size()); }
+  std::string_view zoneName(uint32_t zone) const { return zones_[zone]; }
   uint32_t entryCount() const { return static_cast<uint32_t>(entries_.size()); }
   size_t keyCount() const { return blockKeys_ + otherKeys_.size(); }
   // True when some state, city or carrier holds a "_".
@@ -63,6 +69,7 @@ class ReferenceTable {
   };
   struct Entry {
     uint32_t state, city, carrier;  // text ids
+    uint32_t zone = 0;              // index into zones_
     bool operator==(const Entry&) const = default;
   };
 
@@ -79,6 +86,9 @@ class ReferenceTable {
   ReservedArray<uint32_t> blocks_;    // entry + 1 per ddd-ddd block; 0 when none
   size_t blockKeys_ = 0;
   std::unordered_map<std::string, uint32_t> otherKeys_;  // keys of any other form: never matched
+  std::vector<std::string> zones_{std::string()};         // a few dozen at most, "" first
+  std::unordered_map<std::string, uint32_t> zoneIds_;
+  uint32_t lastZone_ = 0;
   bool underscore_ = false;
   // The texts of the previous put, which files repeat from one line to the next.
   uint32_t last_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};

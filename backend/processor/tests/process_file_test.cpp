@@ -74,6 +74,35 @@ TEST_F(ProcessFileTest, RowOutcomes) {
   EXPECT_EQ(r.value->DatabaseDate, "2026-07-20");
 }
 
+// Rows by time zone: single zones by rows, then the uncertain, then those without a zone
+// (unknown and invalid numbers, a block without one); a table without zones answers as before.
+TEST_F(ProcessFileTest, TimeZoneStatistics) {
+  const std::string table = dir.write("zones.csv",
+                                      "npa,nxx,state,city,carrier,time_zone\n"
+                                      "212,200,NY,New York,A,America/New_York\n"
+                                      "312,200,IL,Chicago,B,America/Chicago\n"
+                                      "812,200,IN,Jasper,C,America/Chicago|America/Indiana/Indianapolis\n"
+                                      "800,200,,,D,\n"
+                                      "646,200,NY,New York,E,America/New_York\n");
+  auto made = NewLocalProcessor(table);
+  ASSERT_TRUE(made) << made.error;
+  auto r = (*made.value)->ProcessFile(ProcessRequest{
+      dir.write("list.txt", "2122001234\n6462001234\n3122001234\n8122001234\n8002001234\n9992001234\nabc\n2122001234\n"),
+      "auto", true, false});
+  ASSERT_TRUE(r) << r.error;
+  std::string shown;
+  for (const TimeZoneStat& s : r.value->TimeZoneStats) shown += s.Zone + "=" + std::to_string(s.Rows) + " ";
+  EXPECT_EQ(shown, "America/New_York=2 America/Chicago=1 America/Chicago|America/Indiana/Indianapolis=1 =3 ");
+  EXPECT_DOUBLE_EQ(r.value->TimeZoneStats[0].Share, 2.0 / 7.0);
+  EXPECT_NE(toJson(*r.value).dump().find(R"("time_zone_stats":[{"rows":2,"share":0.2857142857142857,"zone":"America/New_York"})"),
+            std::string::npos);
+
+  auto plain = run("list.txt", "2023021234\n");
+  ASSERT_TRUE(plain) << plain.error;
+  EXPECT_TRUE(plain.value->TimeZoneStats.empty());
+  EXPECT_FALSE(toJson(*plain.value).contains("time_zone_stats"));
+}
+
 TEST_F(ProcessFileTest, PreviewHoldsTheFirstFiftyKeptRows) {
   std::string many, few;
   for (int i = 0; i < 120; ++i) many += "20230" + std::to_string(21000 + i) + "\n";

@@ -124,6 +124,35 @@ TEST(ReferenceDatabase, DatabaseDateTravelsWithTheFile) {
   EXPECT_EQ(std::string(kDatabaseDate), "2026-07-20");
 }
 
+// The zone column is optional and found by name; blocks that differ only by zone are entries of
+// their own, and each zone has one small index however many blocks share it.
+TEST(ReferenceDatabase, TimeZonesByIndex) {
+  ReferenceTable table;
+  ASSERT_EQ(readReferenceTable("npa,time_zone,nxx,state,city,carrier\n"
+                               "812,America/Indiana/Indianapolis,200,IN,Jasper,A\n"
+                               "812,America/Chicago,201,IN,Jasper,A\n"
+                               "812,America/Chicago|America/Indiana/Indianapolis,202,IN,Jasper,A\n"
+                               "800,,203,,,B\n"
+                               "812, America/Chicago ,204,IN,Jasper,A\n",
+                               table),
+            std::nullopt);
+  EXPECT_EQ(table.zoneCount(), 4u);
+  const auto zone = [&](uint32_t block) { return std::string(table.zoneName(table.zoneOf(table.findBlock(block)))); };
+  EXPECT_EQ(zone(812200), "America/Indiana/Indianapolis");
+  EXPECT_EQ(zone(812201), "America/Chicago");
+  EXPECT_EQ(zone(812202), "America/Chicago|America/Indiana/Indianapolis");
+  EXPECT_EQ(zone(800203), "");
+  EXPECT_EQ(table.zoneOf(table.findBlock(800203)), 0u);
+  EXPECT_EQ(table.findBlock(812201), table.findBlock(812204));
+  EXPECT_NE(table.findBlock(812200), table.findBlock(812201));
+  EXPECT_EQ(table.find("812-202")->TimeZone, "America/Chicago|America/Indiana/Indianapolis");
+
+  ReferenceTable old;
+  ASSERT_EQ(readReferenceTable("npa,nxx,state,city,carrier\n812,200,IN,Jasper,A\n", old), std::nullopt);
+  EXPECT_EQ(old.zoneCount(), 1u);
+  EXPECT_EQ(old.find("812-200")->TimeZone, "");
+}
+
 TEST(ReferenceDatabase, NonDigitKeysHaveNoBlock) {
   ReferenceTable table;
   ASSERT_EQ(readReferenceTable("npa,nxx,state,city,carrier\n02,302,A,B,C\n2O2,302,A,B,C\n202,302,D,E,F\n", table),
