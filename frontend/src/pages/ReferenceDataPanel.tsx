@@ -1,6 +1,6 @@
 // The settings page's panel of the number table in use, with the ways to change it.
 import { DatabaseZap, RotateCcw } from "lucide-react";
-import { useState } from "react";
+import { useId, useState } from "react";
 import { errorText } from "../bridge/errors";
 import { formatCount, useLanguage } from "../i18n";
 import { ConfirmDialog } from "../shell/Modal";
@@ -35,6 +35,7 @@ export function ReferenceDataPanel({
   onUseBundled,
 }: ReferenceDataPanelProps) {
   const { language, pick, t } = useLanguage();
+  const reasonId = useId();
   const [formOpen, setFormOpen] = useState(false);
   const [confirmingBundled, setConfirmingBundled] = useState(false);
   const [switching, setSwitching] = useState(false);
@@ -103,7 +104,7 @@ export function ReferenceDataPanel({
             type="button"
             className="secondary-button"
             disabled={reason !== "" || switching}
-            aria-describedby={reason ? "reference-update-reason" : undefined}
+            aria-describedby={reason ? reasonId : undefined}
             onClick={openForm}
           >
             <DatabaseZap size={16} aria-hidden="true" />
@@ -117,7 +118,7 @@ export function ReferenceDataPanel({
           )}
         </div>
         {reason && (
-          <p className="muted-text reference-data-reason" id="reference-update-reason">
+          <p className="muted-text reference-data-reason" id={reasonId}>
             {reason}
           </p>
         )}
