@@ -24,7 +24,7 @@ type Bridge = ReturnType<typeof installBridge>["bridge"];
 
 const statusDate = () => document.querySelector(".status-bar .status-pill.ok")?.textContent;
 const panelLines = () => [...document.querySelectorAll(".version-lines")][1].textContent;
-const form = () => screen.getByRole("dialog", { name: "更新号码数据…" });
+const form = () => screen.getByRole("dialog", { name: "更新号码数据" });
 const rowOf = (label: RegExp) => within(form()).getByRole("button", { name: label }).closest("li")!;
 
 /** The app started on a shell whose table is described by info, the settings page on show. */
@@ -74,6 +74,7 @@ describe("choosing the reports", () => {
     const { bridge, user } = await start();
     const dialog = await openForm(user);
     const startButton = within(dialog).getByRole("button", { name: "开始更新" });
+    expect(within(dialog).getByRole("button", { name: /NANPA 已使用号段/ })).toHaveFocus();
     expect(within(dialog).getAllByText("未选择")).toHaveLength(3);
     expect(startButton).toBeDisabled();
 
@@ -128,7 +129,7 @@ describe("building the table", () => {
     expect(within(dialog).getAllByRole("button").filter((button) => !button.hasAttribute("disabled"))).toEqual([]);
     expect(dialog.textContent).not.toMatch(/\d\s*%/);
 
-    await user.click(within(dialog).getByRole("button", { name: "更新号码数据…" }));
+    await user.click(within(dialog).getByRole("button", { name: "更新号码数据" }));
     expect(form()).toBeInTheDocument();
     answer.resolve(ANSWER);
     await within(dialog).findByText("号码数据已更新，新数据已立即生效。");

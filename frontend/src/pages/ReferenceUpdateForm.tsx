@@ -4,6 +4,7 @@ import { useState } from "react";
 import { errorText } from "../bridge/errors";
 import { formatCount, useLanguage } from "../i18n";
 import { ConfirmDialog, Modal } from "../shell/Modal";
+import { dataDateOr } from "../state/databaseDate";
 import { fileNameOf } from "../state/importLog";
 import type { ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
 
@@ -73,7 +74,7 @@ export function ReferenceUpdateForm({ hasResults, onSelectReport, onUpdate, onCl
 
   return (
     <>
-      <Modal open title={t("updateNumberData")} onClose={onClose} closeDisabled={building}>
+      <Modal open title={pick("更新号码数据", "Update the number data")} onClose={onClose} closeDisabled={building}>
         <div className="reference-update-body">
           {answer ? (
             <>
@@ -88,11 +89,11 @@ export function ReferenceUpdateForm({ hasResults, onSelectReport, onUpdate, onCl
                   {pick("号码段条目", "NPA-NXX entries")}: {formatCount(answer.entries)}
                 </div>
                 <div>
-                  {pick("此前数据日期", "Previous data date")}: {answer.previous_date}
+                  {pick("此前数据日期", "Previous data date")}: {dataDateOr(answer.previous_date)}
                 </div>
               </div>
               <div className="reference-update-actions">
-                <button type="button" className="primary-button" onClick={onClose}>
+                <button type="button" className="primary-button" autoFocus onClick={onClose}>
                   {pick("完成", "Done")}
                 </button>
               </div>
@@ -106,7 +107,7 @@ export function ReferenceUpdateForm({ hasResults, onSelectReport, onUpdate, onCl
                 )}
               </p>
               <ul className="reference-report-rows">
-                {REPORTS.map(({ kind, label, hint }) => {
+                {REPORTS.map(({ kind, label, hint }, index) => {
                   const path = paths[kind];
                   const verb = path ? pick("更换", "Change") : pick("选择", "Choose");
                   return (
@@ -123,6 +124,8 @@ export function ReferenceUpdateForm({ hasResults, onSelectReport, onUpdate, onCl
                         className="secondary-button inline-action"
                         aria-label={`${verb}: ${pick(...label)}`}
                         disabled={!idle}
+                        // Into the dialog at once, as a keyboard user expects.
+                        autoFocus={index === 0}
                         onClick={() => void choose(kind)}
                       >
                         <FileUp size={14} aria-hidden="true" />
