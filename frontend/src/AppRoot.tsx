@@ -74,9 +74,17 @@ export function AppRoot() {
             themeId={app.themeId}
             versionInfo={app.versionInfo}
             databaseDate={app.databaseDate}
+            tableInfo={app.tableInfo}
+            hasResults={app.processResult !== null}
+            jobRunning={app.processing || app.exporting}
+            canUpdateReferenceData={app.canUpdateReferenceData}
+            canUseBundledReferenceData={app.canUseBundledReferenceData}
             onThemeChange={app.onThemeChange}
             onCheckVersion={app.onCheckVersion}
             onClearCurrentData={app.onClearCurrentData}
+            onSelectReferenceReport={app.onSelectReferenceReport}
+            onUpdateReferenceData={app.onUpdateReferenceData}
+            onUseBundledReferenceData={app.onUseBundledReferenceData}
           />
         );
     }

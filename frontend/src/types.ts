@@ -70,6 +70,30 @@ export type ExportMode = "full" | "merged" | "separate" | "by_city" | "by_carrie
 export interface DatabaseInfo {
   database_date: string;
   entries: number;
+  /** True when the table in use is the user's own updated one; an older shell leaves it out. */
+  user_table?: boolean;
+}
+
+/** The administrators' reports a new table is built from, as SelectReferenceReport names them. */
+export type ReferenceReportKind = "nanpa" | "cnac" | "npa";
+
+/** Argument of UpdateReferenceData: full paths, as SelectReferenceReport answers them. */
+export interface ReferenceUpdateRequest {
+  nanpa_zip: string;
+  cnac_csv: string;
+  /** NANPA's area-code report, for the time zones; left out when not chosen. */
+  npa_report?: string;
+}
+
+/** Answer of UpdateReferenceData. */
+export interface ReferenceUpdateResponse {
+  /** Of the new table, YYYY-MM-DD. */
+  database_date: string;
+  /** NPA-NXX entries of the new table. */
+  entries: number;
+  /** Of the table it replaced. */
+  previous_date: string;
+  user_table: true;
 }
 
 /** Argument of ExportNumbers. */

@@ -7,6 +7,9 @@ import {
   ProcessNumbers,
   SelectInputFile,
   SelectOutputDirectory,
+  SelectReferenceReport,
+  UpdateReferenceData,
+  UseBundledReferenceData,
   hasBridge,
   openExternalUrl,
   subscribeFileDrops,
@@ -25,6 +28,9 @@ describe("without the desktop shell", () => {
     ["SelectOutputDirectory", () => SelectOutputDirectory()],
     ["ProcessNumbers", () => ProcessNumbers(request)],
     ["ExportNumbers", () => ExportNumbers({ output_dir: "/o", mode: "full", format: "txt", regions: [] })],
+    ["SelectReferenceReport", () => SelectReferenceReport("nanpa")],
+    ["UpdateReferenceData", () => UpdateReferenceData({ nanpa_zip: "/a.zip", cnac_csv: "/b.csv" })],
+    ["UseBundledReferenceData", () => UseBundledReferenceData()],
   ])("%s fails with the preview message", async (_name, call) => {
     expect(hasBridge()).toBe(false);
     await expect(call()).rejects.toThrow(PREVIEW_MESSAGE);

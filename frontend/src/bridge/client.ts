@@ -1,4 +1,4 @@
-import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse, ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
 import type { FileDropCallback, TessalyApp } from "./contract";
 
 /** Shown when the UI runs in an ordinary browser, in every language. */
@@ -89,6 +89,29 @@ export async function GetDatabaseInfo(): Promise<DatabaseInfo | undefined> {
   const app = backend();
   if (typeof app?.GetDatabaseInfo !== "function") return undefined;
   return app.GetDatabaseInfo();
+}
+
+/** True when the shell can both ask for the reports and build a table from them. */
+export function canUpdateReferenceData(): boolean {
+  const app = backend();
+  return typeof app?.SelectReferenceReport === "function" && typeof app.UpdateReferenceData === "function";
+}
+
+/** True when the shell can go back to the table that came with the program. */
+export function canUseBundledReferenceData(): boolean {
+  return typeof backend()?.UseBundledReferenceData === "function";
+}
+
+export function SelectReferenceReport(kind: ReferenceReportKind): Promise<string> {
+  return call("SelectReferenceReport", kind);
+}
+
+export function UpdateReferenceData(request: ReferenceUpdateRequest): Promise<ReferenceUpdateResponse> {
+  return call("UpdateReferenceData", request);
+}
+
+export function UseBundledReferenceData(): Promise<DatabaseInfo> {
+  return call("UseBundledReferenceData");
 }
 
 /**

@@ -1,7 +1,7 @@
 // What the desktop shell installs in the page before the UI script runs.
 // Everything lives under one global, window.tessaly; an ordinary browser has none.
 
-import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse } from "../types";
+import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse, ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
 
 /** The backend object: one function per bound operation, each returning a promise. */
 export interface TessalyApp {
@@ -16,6 +16,19 @@ export interface TessalyApp {
   OpenExportFolder?(): Promise<string>;
   /** The date and size of the reference data; a shell may lack it. */
   GetDatabaseInfo?(): Promise<DatabaseInfo>;
+  /**
+   * Asks the user for one of the administrators' reports; "" when cancelled. "nanpa": the
+   * utilised-codes .zip, "cnac": the CNAC status .csv, "npa": NANPA's area-code report .csv.
+   * An older shell lacks it.
+   */
+  SelectReferenceReport?(kind: ReferenceReportKind): Promise<string>;
+  /**
+   * Builds a table from the reports, writes it into the user's data folder and uses it at once
+   * (the last results are gone). Rejects with the backend's text; then nothing changed.
+   */
+  UpdateReferenceData?(request: ReferenceUpdateRequest): Promise<ReferenceUpdateResponse>;
+  /** Removes the user's table; the one that came with the program is used at once (the last results are gone). */
+  UseBundledReferenceData?(): Promise<DatabaseInfo>;
 }
 
 /** x and y are window coordinates of the drop point; paths are full paths, as the shell reports them. */

@@ -36,6 +36,10 @@ export const CATALOGUE_KEYS = [
   "needUpdateStart",
   "checkUpdate",
   "clearCurrentData",
+  "updateNumberData",
+  "useBundledData",
+  "tableChangeWarning",
+  "confirmTableChange",
 ] as const;
 
 export type CatalogueKey = (typeof CATALOGUE_KEYS)[number];
@@ -77,6 +81,10 @@ export const catalogue: Record<Language, Catalogue> = {
     needUpdateStart: "需要更新后才能开始识别",
     checkUpdate: "检查更新",
     clearCurrentData: "清除当前数据",
+    updateNumberData: "更新号码数据…",
+    useBundledData: "使用随附数据",
+    tableChangeWarning: "更换号码数据后立即生效，当前处理结果和导出选择将被移除，导入日志会保留。",
+    confirmTableChange: "确认更换",
   },
   "zh-TW": {
     appTitle: "Tessaly",
@@ -113,6 +121,10 @@ export const catalogue: Record<Language, Catalogue> = {
     needUpdateStart: "需要更新後才能開始識別",
     checkUpdate: "檢查更新",
     clearCurrentData: "清除目前資料",
+    updateNumberData: "更新號碼資料…",
+    useBundledData: "使用隨附資料",
+    tableChangeWarning: "更換號碼資料後立即生效，目前處理結果和匯出選擇將被移除，匯入記錄會保留。",
+    confirmTableChange: "確認更換",
   },
   "en": {
     appTitle: "Tessaly",
@@ -149,5 +161,9 @@ export const catalogue: Record<Language, Catalogue> = {
     needUpdateStart: "Update required",
     checkUpdate: "Check Update",
     clearCurrentData: "Clear Current Data",
+    updateNumberData: "Update the number data…",
+    useBundledData: "Use the data that came with Tessaly",
+    tableChangeWarning: "The change takes effect at once: the current processing result and export selections will be removed. Import logs will be kept.",
+    confirmTableChange: "Confirm Change",
   },
 };

@@ -1,7 +1,7 @@
 import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import type { VersionInfo } from "../types";
+import type { DatabaseInfo, VersionInfo } from "../types";
 import { SettingsPage, type SettingsPageProps } from "./SettingsPage";
 import { renderInLanguage } from "./testing";
 
@@ -18,9 +18,17 @@ function props(parts: Partial<SettingsPageProps> = {}): SettingsPageProps {
     themeId: "business-blue",
     versionInfo: DEFAULT_RECORD,
     databaseDate: "2026-05-10",
+    tableInfo: null,
+    hasResults: false,
+    jobRunning: false,
+    canUpdateReferenceData: true,
+    canUseBundledReferenceData: true,
     onThemeChange: vi.fn(),
     onCheckVersion: vi.fn(),
     onClearCurrentData: vi.fn(),
+    onSelectReferenceReport: vi.fn(),
+    onUpdateReferenceData: vi.fn(),
+    onUseBundledReferenceData: vi.fn(),
     ...parts,
   };
 }
@@ -84,5 +92,51 @@ describe("SettingsPage", () => {
     expect(p.onThemeChange).toHaveBeenCalledWith("emerald-green");
     view.rerenderPage(<SettingsPage {...p} themeId="emerald-green" />);
     expect(document.querySelector(".theme-card.active")).toHaveTextContent("翡翠绿/效率绿");
+  });
+
+  const TABLE = { database_date: "2026-05-10", entries: 310368 };
+  const AUTO = ["数据库每 2 天自动检查更新", "Database checks for updates every 2 days automatically"];
+  it.each<[string, DatabaseInfo | null, boolean, string[][], boolean]>([
+    ["nothing known yet", null, true, [], false],
+    ["a shell that gives the size only", TABLE, true, [["号码段条目: 310,368", "NPA-NXX entries: 310,368"]], false],
+    [
+      "the data that came with the program",
+      { ...TABLE, user_table: false },
+      true,
+      [["号码段条目: 310,368", "NPA-NXX entries: 310,368"], ["数据来源: 随附数据", "Source: the data that came with Tessaly"]],
+      false,
+    ],
+    [
+      "the user's own table",
+      { ...TABLE, user_table: true },
+      true,
+      [
+        ["号码段条目: 310,368", "NPA-NXX entries: 310,368"],
+        ["数据来源: 已更新的号码数据（用户数据文件夹）", "Source: your updated number data (in your data folder)"],
+      ],
+      true,
+    ],
+    ["the user's own table, a shell that cannot go back", { ...TABLE, user_table: true }, false, [
+      ["号码段条目: 310,368", "NPA-NXX entries: 310,368"],
+      ["数据来源: 已更新的号码数据（用户数据文件夹）", "Source: your updated number data (in your data folder)"],
+    ], false],
+  ])("the database panel with %s", (_name, tableInfo, canUseBundledReferenceData, added, offersBundled) => {
+    const view = renderInLanguage(<SettingsPage {...props({ tableInfo, canUseBundledReferenceData })} />);
+    expect(versionLines()[1]).toEqual(["API接口数据库: 2026-05-10", ...added.map(([zh]) => zh), AUTO[0]]);
+    expect(screen.queryByRole("button", { name: "使用随附数据" }) !== null).toBe(offersBundled);
+    view.switchLanguage("en");
+    expect(versionLines()[1]).toEqual(["API Database: 2026-05-10", ...added.map(([, en]) => en), AUTO[1]]);
+    expect(screen.getByRole("button", { name: "Update the number data…" })).toBeEnabled();
+  });
+
+  it.each<[string, Partial<SettingsPageProps>, string, boolean]>([
+    ["a shell without the operations", { canUpdateReferenceData: false }, "此版本的桌面程序不能更新号码数据。", true],
+    ["a run or export under way", { jobRunning: true }, "识别或导出进行中，结束后才能更换号码数据。", false],
+  ])("with %s no new table can be built, and the page says why", (_name, parts, reason, bundledOffered) => {
+    renderInLanguage(<SettingsPage {...props({ tableInfo: { database_date: "2026-05-10", entries: 1, user_table: true }, ...parts })} />);
+    const update = screen.getByRole("button", { name: "更新号码数据…" });
+    expect(update).toBeDisabled();
+    expect(update).toHaveAccessibleDescription(reason);
+    expect(screen.getByRole("button", { name: "使用随附数据" }).hasAttribute("disabled")).toBe(!bundledOffered);
   });
 });

@@ -1,9 +1,16 @@
 import { RefreshCw } from "lucide-react";
 import { useLanguage } from "../i18n";
-import type { ThemeId, VersionInfo } from "../types";
-import { shownDataDate } from "../state/databaseDate";
+import type {
+  DatabaseInfo,
+  ReferenceReportKind,
+  ReferenceUpdateRequest,
+  ReferenceUpdateResponse,
+  ThemeId,
+  VersionInfo,
+} from "../types";
 import { UI_VERSION } from "../update/version";
 import { PageHeading } from "./PageHeading";
+import { ReferenceDataPanel } from "./ReferenceDataPanel";
 import { THEMES } from "./themes";
 
 export interface SettingsPageProps {
@@ -11,9 +18,20 @@ export interface SettingsPageProps {
   versionInfo: VersionInfo;
   /** Of the reference data in use; "" while not known yet. */
   databaseDate: string;
+  /** What the backend last said of the table; null until it has. */
+  tableInfo: DatabaseInfo | null;
+  hasResults: boolean;
+  /** A run or an export is under way. */
+  jobRunning: boolean;
+  canUpdateReferenceData: boolean;
+  canUseBundledReferenceData: boolean;
   onThemeChange: (themeId: ThemeId) => void;
   onCheckVersion: () => void;
   onClearCurrentData: () => void;
+  onSelectReferenceReport: (kind: ReferenceReportKind) => Promise<string>;
+  /** Rejects with the backend's text; the app's state is then as it was. */
+  onUpdateReferenceData: (request: ReferenceUpdateRequest) => Promise<ReferenceUpdateResponse>;
+  onUseBundledReferenceData: () => Promise<DatabaseInfo>;
 }
 
 /** A member of the service's record, or the fallback where it has none. */
@@ -27,9 +45,17 @@ export function SettingsPage({
   themeId,
   versionInfo,
   databaseDate,
+  tableInfo,
+  hasResults,
+  jobRunning,
+  canUpdateReferenceData,
+  canUseBundledReferenceData,
   onThemeChange,
   onCheckVersion,
   onClearCurrentData,
+  onSelectReferenceReport,
+  onUpdateReferenceData,
+  onUseBundledReferenceData,
 }: SettingsPageProps) {
   const { t, pick } = useLanguage();
   const ownVersion = `v${UI_VERSION}`;
@@ -62,16 +88,17 @@ export function SettingsPage({
             {t("checkUpdate")}
           </button>
         </div>
-        <div className="data-panel">
-          <h2>{pick("接口数据库", "API Database")}</h2>
-          <div className="version-lines">
-            <div>
-              {t("databaseLabel")}: {shownDataDate(databaseDate)}
-            </div>
-            <div>{pick("数据库每 2 天自动检查更新", "Database checks for updates every 2 days automatically")}</div>
-          </div>
-          <span className="status-pill ok compact">{pick("绿色状态：可用", "Green status: available")}</span>
-        </div>
+        <ReferenceDataPanel
+          databaseDate={databaseDate}
+          tableInfo={tableInfo}
+          hasResults={hasResults}
+          jobRunning={jobRunning}
+          canUpdate={canUpdateReferenceData}
+          canUseBundled={canUseBundledReferenceData}
+          onSelectReport={onSelectReferenceReport}
+          onUpdate={onUpdateReferenceData}
+          onUseBundled={onUseBundledReferenceData}
+        />
       </section>
 
       <section className="data-panel cleanup-panel">

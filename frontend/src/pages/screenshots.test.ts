@@ -110,6 +110,16 @@ function fakeBridge() {
       rows: 123456,
     }),
     ClearCurrentData: async () => undefined,
+    GetDatabaseInfo: async () => ({ database_date: "2026-07-20", entries: 310368, user_table: true }),
+    SelectReferenceReport: async (kind: string) =>
+      `/home/analyst/Downloads/numbering-administrators/${kind}-report-as-downloaded-2026-12-01.${kind === "nanpa" ? "zip" : "csv"}`,
+    UseBundledReferenceData: async () => ({ database_date: "2026-05-10", entries: 310368 }),
+    // Held until the test refuses it, so that the busy look can be pictured.
+    UpdateReferenceData: () =>
+      new Promise((_done, refuse) => {
+        (window as unknown as { refuseUpdate: () => void }).refuseUpdate = () =>
+          refuse(new Error("CNAC 状态文件的列与已知格式不符，未替换任何数据。"));
+      }),
   };
   (window as unknown as { tessaly: unknown }).tessaly = {
     App: app,
@@ -220,6 +230,40 @@ describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", { timeout: 60
     expect(errors).toEqual([]);
     console.info(`screenshots: ${THEMES.length * (PAGES.length + 2)} pictures in ${artifacts}`);
   }, 180_000);
+
+  it("pictures the number data dialog in every theme: chosen, busy, refused; it stays inside the window", async () => {
+    for (const theme of THEMES) {
+      await chooseTheme(THEMES.indexOf(theme));
+      await page.locator(".reference-data-actions .secondary-button").first().click();
+      for (const choose of await page.locator(".reference-report-row button").all()) await choose.click();
+      const dialog = page.locator(".modal-panel");
+      const fits = () => dialog.evaluate((panel) => panel.scrollWidth <= panel.clientWidth && panel.getBoundingClientRect().right <= innerWidth);
+      expect(await fits()).toBe(true);
+      await page.screenshot({ path: join(artifacts, `settings-update-${theme.id}.png`) });
+      await page.locator(".reference-update-actions .primary-button").click();
+      // The job's results are on hand, so the warning comes first, over the dialog.
+      await page.locator(".modal-panel .danger-primary").click();
+      await page.locator(".reference-update-busy").waitFor();
+      // The busy line speaks in the theme's own colour.
+      expect(await page.locator(".reference-update-busy").evaluate((line) => getComputedStyle(line).color)).toBe(
+        await page.evaluate((primary) => {
+          const probe = document.createElement("span");
+          probe.style.color = primary;
+          document.body.append(probe);
+          const color = getComputedStyle(probe).color;
+          probe.remove();
+          return color;
+        }, theme.primary),
+      );
+      await page.screenshot({ path: join(artifacts, `settings-update-busy-${theme.id}.png`) });
+      await page.evaluate(() => (window as unknown as { refuseUpdate: () => void }).refuseUpdate());
+      await page.locator(".reference-update-body .error-text").waitFor();
+      expect(await fits()).toBe(true);
+      await page.screenshot({ path: join(artifacts, `settings-update-refused-${theme.id}.png`) });
+      await page.locator(".reference-update-actions .secondary-button").click();
+    }
+    expect(errors).toEqual([]);
+  });
 
   it("keeps the drop zone's hover look blue in every theme, for the shell's mark too", async () => {
     for (const index of THEMES.keys()) {

@@ -7,18 +7,20 @@ export interface ModalProps {
   open: boolean;
   title: string;
   onClose: () => void;
+  /** While work it started is under way the dialog cannot be closed. */
+  closeDisabled?: boolean;
   children?: ReactNode;
 }
 
 /** Closed only by its own buttons: the overlay and Escape are ignored on purpose. */
-export function Modal({ open, title, onClose, children }: ModalProps) {
+export function Modal({ open, title, onClose, closeDisabled = false, children }: ModalProps) {
   if (!open) return null;
   return (
     <div className="modal-backdrop" role="dialog" aria-modal="true" aria-label={title}>
       <div className="modal-panel">
         <div className="modal-title-row">
           <h2>{title}</h2>
-          <button type="button" className="icon-button" aria-label={title} onClick={onClose}>
+          <button type="button" className="icon-button" aria-label={title} disabled={closeDisabled} onClick={onClose}>
             <X size={16} aria-hidden="true" />
           </button>
         </div>

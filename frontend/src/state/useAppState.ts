@@ -10,7 +10,12 @@ import {
   ProcessNumbers,
   SelectInputFile,
   SelectOutputDirectory,
+  SelectReferenceReport,
+  UpdateReferenceData,
+  UseBundledReferenceData,
   canOpenExportFolder,
+  canUpdateReferenceData,
+  canUseBundledReferenceData,
   errorText,
   hasBridge,
   openExternalUrl,
@@ -32,12 +37,15 @@ import {
   writeTheme,
 } from "../storage";
 import type {
+  DatabaseInfo,
   ExistingFiles,
   ExportFormat,
   ExportMode,
   ExportRequest,
   ImportLogEntry,
   PageId,
+  ReferenceUpdateRequest,
+  ReferenceUpdateResponse,
   ThemeId,
   ToastKind,
   ToastState,
@@ -85,6 +93,8 @@ export function useAppState() {
   const [versionInfo, setVersionInfo] = useState<VersionInfo>(() => ({ ...DEFAULT_VERSION_INFO }));
   // "" until the backend says; the update service's record does not set it.
   const [databaseDate, setDatabaseDate] = useState("");
+  // The table's size and whether it is the user's own, as far as the backend has said.
+  const [tableInfo, setTableInfo] = useState<DatabaseInfo | null>(null);
   const [serviceBaseUrl] = useState(start.serviceBaseUrl);
   const [includeOriginalColumns, setIncludeOriginalColumns] = useState(start.includeOriginalColumns);
   const [citiesByRegion, setCitiesByRegion] = useState(start.citiesByRegion);
@@ -155,7 +165,10 @@ export function useAppState() {
     databaseAsked.current = true;
     // A run that answered first knows the date already.
     GetDatabaseInfo().then(
-      (info) => setDatabaseDate((known) => known || dataDateOr(info?.database_date)),
+      (info) => {
+        setDatabaseDate((known) => known || dataDateOr(info?.database_date));
+        if (info) setTableInfo((known) => known ?? info);
+      },
       () => setDatabaseDate((known) => known || dataDateOr(undefined)),
     );
   }, []);
@@ -407,6 +420,27 @@ export function useAppState() {
     exportDispatch({ type: "cleared" });
   };
 
+  /** The backend uses another table now and has dropped its results; the UI forgets them as a clear does. */
+  const tableChanged = (info: DatabaseInfo) => {
+    setDatabaseDate(dataDateOr(info.database_date));
+    setTableInfo(info);
+    runDispatch({ type: "cleared" });
+    exportDispatch({ type: "cleared" });
+  };
+
+  /** A rejection reaches the caller untouched: nothing was replaced, so nothing here changes. */
+  const onUpdateReferenceData = async (request: ReferenceUpdateRequest): Promise<ReferenceUpdateResponse> => {
+    const answer = await UpdateReferenceData(request);
+    tableChanged({ database_date: answer.database_date, entries: answer.entries, user_table: true });
+    return answer;
+  };
+
+  const onUseBundledReferenceData = async (): Promise<DatabaseInfo> => {
+    const info = await UseBundledReferenceData();
+    tableChanged({ ...info, user_table: false });
+    return info;
+  };
+
   const confirmClearLogs = () => {
     setClearLogsConfirmOpen(false);
     setLogs([]);
@@ -424,6 +458,7 @@ export function useAppState() {
     themeId,
     versionInfo,
     databaseDate,
+    tableInfo,
     serviceBaseUrl,
     ...run,
     selectedInRegionOrder,
@@ -462,5 +497,10 @@ export function useAppState() {
       if (isThemeId(id)) setThemeId(id);
     },
     onCheckVersion,
+    canUpdateReferenceData: canUpdateReferenceData(),
+    canUseBundledReferenceData: canUseBundledReferenceData(),
+    onSelectReferenceReport: SelectReferenceReport,
+    onUpdateReferenceData,
+    onUseBundledReferenceData,
   };
 }

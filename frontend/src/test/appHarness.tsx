@@ -41,6 +41,9 @@ export function installBridge() {
       GetDatabaseInfo: vi
         .fn<NonNullable<TessalyBridge["App"]["GetDatabaseInfo"]>>()
         .mockResolvedValue({ database_date: "2026-05-10", entries: 310368 }),
+      SelectReferenceReport: vi.fn<NonNullable<TessalyBridge["App"]["SelectReferenceReport"]>>().mockResolvedValue(""),
+      UpdateReferenceData: vi.fn<NonNullable<TessalyBridge["App"]["UpdateReferenceData"]>>(),
+      UseBundledReferenceData: vi.fn<NonNullable<TessalyBridge["App"]["UseBundledReferenceData"]>>(),
     },
     onFileDrop: vi.fn((callback: FileDropCallback) => {
       drop = callback;
