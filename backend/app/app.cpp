@@ -11,7 +11,15 @@ namespace tessaly {
 
 namespace {
 constexpr const char* kNoDatabase = "本地接口数据库文件不存在";
-}
+constexpr const char* kJobUnderWay = "识别或导出进行中，结束后才能更换号码数据";
+
+// Counts a run or export while it lasts.
+struct JobUnderWay {
+  explicit JobUnderWay(std::atomic<int>& jobs) : jobs_(jobs) { ++jobs_; }
+  ~JobUnderWay() { --jobs_; }
+  std::atomic<int>& jobs_;
+};
+}  // namespace
 
 std::unique_ptr<App> NewApp(std::string tablePath, std::string userFolder) {
   auto app = std::make_unique<App>();
@@ -50,12 +58,14 @@ Result<std::string> App::SelectOutputDirectory() {
 }
 
 Result<ProcessResponse> App::ProcessNumbers(const ProcessRequest& request, Progress* progress) {
+  JobUnderWay job(jobs_);
   auto processor = ensureProcessor();
   if (!processor) return Result<ProcessResponse>::fail(std::move(processor.error));
   return (*processor.value)->ProcessFile(request, progress);
 }
 
 Result<ExportResponse> App::ExportNumbers(const ExportRequest& request, Progress* progress) {
+  JobUnderWay job(jobs_);
   auto processor = ensureProcessor();
   if (!processor) return Result<ExportResponse>::fail(std::move(processor.error));
   auto exported = (*processor.value)->ExportResults(request, progress);
@@ -147,6 +157,7 @@ MaybeError App::useTable(const std::string& path) {
 Result<ReferenceUpdateResponse> App::UpdateReferenceData(const ReferenceUpdateRequest& request) {
   using R = Result<ReferenceUpdateResponse>;
   std::lock_guard update(updateMu_);
+  if (jobs_.load() > 0) return R::fail(kJobUnderWay);
   std::shared_ptr<LocalProcessor> inUse;
   {
     std::lock_guard lock(processorMu_);
@@ -166,6 +177,7 @@ Result<ReferenceUpdateResponse> App::UpdateReferenceData(const ReferenceUpdateRe
 Result<DatabaseInfo> App::UseBundledReferenceData() {
   using R = Result<DatabaseInfo>;
   std::lock_guard update(updateMu_);
+  if (jobs_.load() > 0) return R::fail(kJobUnderWay);
   const std::string user = userTablePath(userFolder_);
   if (!user.empty()) {
     const int errnum = platform::removeFile(user);

@@ -73,6 +73,7 @@ class App {
   std::atomic<DesktopDialogs*> ctx_{nullptr};
   std::mutex processorMu_;  // held across search and load, so only one processor is stored at a time
   std::mutex updateMu_;     // one change of the table at a time
+  std::atomic<int> jobs_{0};  // runs and exports under way: the table is not changed under them
   std::shared_ptr<LocalProcessor> processor_;
   std::string tablePath_;  // chosen by the caller; empty: the usual search (under processorMu_)
   std::string userFolder_;  // the user's data folder, where an update writes its table

@@ -635,6 +635,24 @@ TEST_F(TableUpdateTest, TheUsersTableStandsAsideForNewerBundledData) {
   }
 }
 
+// The table is not changed under an export: asked from inside one, both changes are refused.
+TEST_F(TableUpdateTest, NoChangeOfTheTableWhileAnExportIsUnderWay) {
+  SetUpData();
+  tessaly::Progress progress;
+  std::vector<std::string> refusals;
+  progress.onFile = [&](tessaly::FileStep step, const std::string&, int64_t) {
+    if (step != tessaly::FileStep::Started) return;
+    refusals.push_back(app().UpdateReferenceData({kNanpaZip.string(), kCnacCsv.string(), ""}).error);
+    refusals.push_back(app().UseBundledReferenceData().error);
+  };
+  tessaly::ExportRequest request{(dir() / "out").string(), "full", "txt", {}};
+  ASSERT_TRUE(app().ExportNumbers(request, &progress));
+  EXPECT_EQ(refusals, (std::vector<std::string>{"识别或导出进行中，结束后才能更换号码数据",
+                                                "识别或导出进行中，结束后才能更换号码数据"}));
+  EXPECT_FALSE(fs::exists(userTable()));
+  EXPECT_TRUE(app().UpdateReferenceData({kNanpaZip.string(), kCnacCsv.string(), ""}));
+}
+
 // Reports older than the table in use would take numbering back in time; both dates are named.
 TEST_F(TableUpdateTest, ReportsOlderThanTheTableInUseAreRefused) {
   SetUpData("2027-01-01");
