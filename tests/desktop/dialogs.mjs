@@ -34,6 +34,15 @@ export function answerFileDialog(file) {
   return answerDialog('选择号码文件', file);
 }
 
+// Types one of the administrators' reports into its open-file dialog on the settings page.
+export function answerReportDialog(kind, file) {
+  const titles = {
+    nanpa: '选择 NANPA 的已用号码段报告（CoCodeAssignment_Utilized_AllStates_Public.zip）',
+    cnac: '选择 CNAC 的号码状态报告（COCodeStatus_ALL.csv）',
+  };
+  return answerDialog(titles[kind], file);
+}
+
 // Types a path under the home folder into the native dialog of this title: its location entry
 // (Ctrl+L), then Return until the dialog has gone.
 async function answerDialog(title, target) {
