@@ -171,7 +171,10 @@ void writeJson(const ProcessResponse& r, JsonWriter& out) {
   out.key("preview"), writeList(r.Preview, out);
   out.key("region_stats"), writeList(r.RegionStats, out);
   out.key("summary"), writeJson(r.Summary, out);
-  if (!r.TimeZoneStats.empty()) out.key("time_zone_stats"), writeList(r.TimeZoneStats, out);
+  if (!r.TimeZoneStats.empty()) {
+    out.key("time_zone_region_stats"), writeList(r.TimeZoneRegionStats, out);
+    out.key("time_zone_stats"), writeList(r.TimeZoneStats, out);
+  }
   out.endObject();
 }
 

@@ -97,6 +97,9 @@ struct ProcessResponse {
   std::vector<GroupStat> CarrierStats;
   // Only when the table carries time zones; an answer from a table without them is as before.
   std::vector<TimeZoneStat> TimeZoneStats;
+  // The same rows by region and zone (Name: the zone, Code: region_zone), as CarrierStats are by
+  // region and carrier: what an export of some regions by time zone writes.
+  std::vector<GroupStat> TimeZoneRegionStats;
   std::vector<ProcessedRow> Preview;
   std::string DatabaseDate;
   std::string InputPath;

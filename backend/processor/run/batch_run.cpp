@@ -233,9 +233,21 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Proc
   if (table.zoneCount() > 1) {
     // One add per entry's group: a few thousand, whatever the rows.
     std::vector<int64_t> rowsByZone(table.zoneCount(), 0);
+    GroupTable byRegion;
+    std::string key;
     for (const OutcomeGroup& g : output.groups) {
-      rowsByZone[g.kind == RowKind::Matched ? table.zoneOf(g.entry) : 0] += static_cast<int64_t>(g.rows);
+      const uint32_t zone = g.kind == RowKind::Matched ? table.zoneOf(g.entry) : 0;
+      rowsByZone[zone] += static_cast<int64_t>(g.rows);
+      std::string_view region = g.kind == RowKind::Matched ? trimSpace(table.entry(g.entry).State)
+                                : g.kind == RowKind::Unknown ? std::string_view(kRegionUnknown)
+                                                             : std::string_view(kRegionInvalid);
+      if (region.empty()) region = kRegionUnknown;
+      key.assign(region).append("_").append(table.zoneName(zone));
+      auto [it, added] = byRegion.try_emplace(key);
+      if (added) it->second = GroupStat{std::string(region), key, std::string(table.zoneName(zone)), 0};
+      it->second.Rows += static_cast<int64_t>(g.rows);
     }
+    response.TimeZoneRegionStats = sortedGroupStats(byRegion);
     int64_t kept = 0;
     for (const int64_t rows : rowsByZone) kept += rows;
     response.TimeZoneStats = timeZoneStats(rowsByZone, table, kept);

@@ -94,6 +94,11 @@ TEST_F(ProcessFileTest, TimeZoneStatistics) {
   for (const TimeZoneStat& s : r.value->TimeZoneStats) shown += s.Zone + "=" + std::to_string(s.Rows) + " ";
   EXPECT_EQ(shown, "America/New_York=2 America/Chicago=1 America/Chicago|America/Indiana/Indianapolis=1 =3 ");
   EXPECT_DOUBLE_EQ(r.value->TimeZoneStats[0].Share, 2.0 / 7.0);
+  std::string byRegion;
+  for (const GroupStat& s : r.value->TimeZoneRegionStats) byRegion += s.Code + "=" + std::to_string(s.Rows) + " ";
+  EXPECT_EQ(byRegion,
+            "IL_America/Chicago=1 IN_America/Chicago|America/Indiana/Indianapolis=1 NY_America/New_York=2 "
+            "无效_=1 未识别_=2 ");
   EXPECT_NE(toJson(*r.value).dump().find(R"("time_zone_stats":[{"rows":2,"share":0.2857142857142857,"zone":"America/New_York"})"),
             std::string::npos);
 
