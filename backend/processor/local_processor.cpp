@@ -127,10 +127,9 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
     if (!run) return R::fail(run.error);
     if (progress && progress->cancelled()) return R::fail(kErrCancelled);
     BatchOutput& output = *run.value;
-    replaceResults(output.results);
-
     ProcessResponse response;
     fillStatistics(output, *table, response);
+    replaceResults(output.results, response.TimeZoneStats);
     response.Summary = output.summary;
     response.Preview = std::move(output.preview);
     response.DatabaseDate = databaseDate_;
@@ -159,11 +158,17 @@ SharedResults LocalProcessor::snapshotResults() const {
   return lastResults ? lastResults : emptyResults();
 }
 
-void LocalProcessor::replaceResults(SharedResults results) {
+std::vector<TimeZoneStat> LocalProcessor::lastTimeZoneStats() const {
+  std::lock_guard<std::mutex> lock(mu);
+  return lastZones_;
+}
+
+void LocalProcessor::replaceResults(SharedResults results, std::vector<TimeZoneStat> zones) {
   if (!results) results = emptyResults();
   {
     std::lock_guard<std::mutex> lock(mu);
     lastResults.swap(results);
+    lastZones_ = std::move(zones);
   }
   // `results` now holds the old rows, released here outside the lock.
 }

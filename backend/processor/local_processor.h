@@ -31,6 +31,9 @@ class LocalProcessor {
 
   // The retained results as they are now (taken under mu); never null.
   SharedResults snapshotResults() const;
+  // The rows of the retained results by time zone, as their run answered them; empty when the
+  // table has no zones or there are no results.
+  std::vector<TimeZoneStat> lastTimeZoneStats() const;
 
   const std::string& databasePath() const { return databasePath_; }
   const std::string& databaseDate() const { return databaseDate_; }
@@ -42,15 +45,16 @@ class LocalProcessor {
 
  private:
   friend Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& path);
-  void replaceResults(SharedResults results);
+  void replaceResults(SharedResults results, std::vector<TimeZoneStat> zones = {});
 
-  mutable std::mutex mu;  // guards lastResults only
+  mutable std::mutex mu;  // guards lastResults and lastZones_ only
   std::string databasePath_;
   std::string databaseDate_ = kDatabaseDate;
   std::shared_ptr<const ReferenceTable> records_;
   bool builtInSample_ = false;
   bool dated_ = false;
   SharedResults lastResults;
+  std::vector<TimeZoneStat> lastZones_;
   // Pages of earlier runs' rows and work arrays, for the next run.
   std::shared_ptr<SpareMemory> spare_ = std::make_shared<SpareMemory>(kSpareBytes);
 };

@@ -209,7 +209,26 @@ void writeJson(const DatabaseInfo& r, JsonWriter& out) {
   out.beginObject();
   out.key("database_date"), out.text(r.DatabaseDate);
   out.key("entries"), out.number(r.Entries);
+  if (!r.Tzdata.empty()) out.key("tzdata"), out.text(r.Tzdata);
   out.key("user_table"), out.literal(r.UserTable ? "true" : "false");
+  out.endObject();
+}
+
+void writeJson(const LocalTimes& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("at"), out.text(r.At);
+  out.key("callable_rows"), out.number(r.CallableRows);
+  out.key("tzdata"), out.text(r.Tzdata);
+  out.key("zones");
+  out.beginArray();
+  for (const ZoneNow& z : r.Zones) {
+    out.beginObject();
+    out.key("callable"), out.literal(z.Callable ? "true" : "false");
+    out.key("local_time"), out.text(z.LocalTime);
+    out.key("zone"), out.text(z.Zone);
+    out.endObject();
+  }
+  out.endArray();
   out.endObject();
 }
 
@@ -231,6 +250,7 @@ json toJson(const ExportResponse& r) { return readBack(r); }
 json toJson(const ExistingFiles& r) { return readBack(r); }
 json toJson(const DatabaseInfo& r) { return readBack(r); }
 json toJson(const ReferenceUpdateResponse& r) { return readBack(r); }
+json toJson(const LocalTimes& r) { return readBack(r); }
 
 json toJson(const ExportRequest& r) {
   json out{{"output_dir", text(r.OutputDir)}, {"mode", text(r.Mode)}, {"format", text(r.Format)},
@@ -279,6 +299,34 @@ Result<ReferenceUpdateRequest> referenceUpdateRequestFromJson(const json& value)
   if (auto error = firstError({reader.read("nanpa_zip", r.NanpaZip), reader.read("cnac_csv", r.CnacCsv),
                                reader.read("npa_report", r.NpaReport)}))
     return R::fail(*error);
+  return R::ok(std::move(r));
+}
+
+namespace {
+
+// Minutes since midnight of "HH:MM"; -1 for any other text or a time past `most`.
+int minutesOf(const std::string& text, int most) {
+  if (text.size() != 5 || text[2] != ':') return -1;
+  for (const size_t i : {0, 1, 3, 4})
+    if (text[i] < '0' || text[i] > '9') return -1;
+  const int hours = (text[0] - '0') * 10 + (text[1] - '0'), minutes = (text[3] - '0') * 10 + (text[4] - '0');
+  const int total = hours * 60 + minutes;
+  return minutes < 60 && total <= most ? total : -1;
+}
+
+}  // namespace
+
+int callingMinutes(const std::string& text) { return minutesOf(text, 24 * 60); }
+
+Result<CallingHours> callingHoursFromJson(const json& value) {
+  using R = Result<CallingHours>;
+  if (!value.is_object()) return R::fail("invalid request: expected a JSON object");
+  CallingHours r;
+  FieldReader reader(value);
+  if (auto error = firstError({reader.read("start", r.Start), reader.read("end", r.End)})) return R::fail(*error);
+  const int start = minutesOf(r.Start, 24 * 60 - 1), end = minutesOf(r.End, 24 * 60);
+  if (start < 0 || end < 0) return R::fail("拨打时段应写作 HH:MM（00:00–24:00），例如 08:00 和 21:00");
+  if (start == end) return R::fail("拨打时段的开始和结束不能相同");
   return R::ok(std::move(r));
 }
 

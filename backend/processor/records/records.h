@@ -137,6 +137,28 @@ struct DatabaseInfo {
   std::string DatabaseDate;
   int64_t Entries = 0;
   bool UserTable = false;  // the table the user made from the administrators' reports
+  std::string Tzdata;      // the time zone database release shipped; "" when none
+};
+
+// The local hours in which numbers may be called, "HH:MM" each; end before start spans midnight.
+struct CallingHours {
+  std::string Start = "08:00";
+  std::string End = "21:00";
+};
+
+// One time zone of the last run, now.
+struct ZoneNow {
+  std::string Zone;       // as in TimeZoneStat
+  std::string LocalTime;  // "HH:MM"; an uncertain zone's candidates' times joined by "|"; "" for none
+  bool Callable = false;  // every candidate's local time is within the calling hours
+};
+
+// The zones of the last run at one instant, and how many of its rows may be called then.
+struct LocalTimes {
+  std::string At;      // the instant, UTC: "2027-01-03T09:30:00Z"
+  std::string Tzdata;  // the time zone database release the rules come from
+  int64_t CallableRows = 0;
+  std::vector<ZoneNow> Zones;
 };
 
 // The administrators' reports a new table is made from, as the user downloaded them.
@@ -166,6 +188,7 @@ void writeJson(const ExportResponse&, JsonWriter&);
 void writeJson(const ExistingFiles&, JsonWriter&);
 void writeJson(const DatabaseInfo&, JsonWriter&);
 void writeJson(const ReferenceUpdateResponse&, JsonWriter&);
+void writeJson(const LocalTimes&, JsonWriter&);
 nlohmann::json toJson(const BatchSummary&);
 nlohmann::json toJson(const RegionStat&);
 nlohmann::json toJson(const GroupStat&);
@@ -175,6 +198,7 @@ nlohmann::json toJson(const ExportResponse&);
 nlohmann::json toJson(const ExistingFiles&);
 nlohmann::json toJson(const DatabaseInfo&);
 nlohmann::json toJson(const ReferenceUpdateResponse&);
+nlohmann::json toJson(const LocalTimes&);
 nlohmann::json toJson(const ExportRequest&);
 nlohmann::json toJson(const ProcessRequest&);
 
@@ -184,6 +208,10 @@ nlohmann::json toJson(const ProcessRequest&);
 Result<ProcessRequest> processRequestFromJson(const nlohmann::json&);
 Result<ExportRequest> exportRequestFromJson(const nlohmann::json&);
 Result<ReferenceUpdateRequest> referenceUpdateRequestFromJson(const nlohmann::json&);
+// Also checks the times: "HH:MM", 00:00 to 23:59 (the end also 24:00), start and end apart.
+Result<CallingHours> callingHoursFromJson(const nlohmann::json&);
+// Minutes since midnight of a checked calling-hours time ("24:00" is 1440); -1 for another text.
+int callingMinutes(const std::string& text);
 
 // Serialise JSON for the wire; never throws on invalid UTF-8 (replaced by U+FFFD).
 std::string dumpJson(const nlohmann::json&);
