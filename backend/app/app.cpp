@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "export_paths.h"
+#include "local_times.h"
 #include "table_update.h"
+#include "zone_rules.h"
+
+#include <absl/time/clock.h>
 
 namespace tessaly {
 
@@ -115,7 +119,7 @@ DatabaseInfo App::infoOf(const LocalProcessor& processor) const {
   const auto records = processor.records();
   const std::string user = userTablePath(userFolder_);
   return DatabaseInfo{processor.databaseDate(), records ? static_cast<int64_t>(records->keyCount()) : 0,
-                      !user.empty() && processor.databasePath() == user};
+                      !user.empty() && processor.databasePath() == user, tzdataRelease()};
 }
 
 Result<DatabaseInfo> App::GetDatabaseInfo() {
@@ -189,6 +193,14 @@ Result<DatabaseInfo> App::UseBundledReferenceData() {
   auto now = ensureProcessor();
   if (!now) return R::fail(std::move(now.error));
   return R::ok(infoOf(**now.value));
+}
+
+Result<LocalTimes> App::GetLocalTimes(const CallingHours& hours) {
+  auto processor = ensureProcessor();
+  if (!processor) return Result<LocalTimes>::fail(std::move(processor.error));
+  const std::vector<TimeZoneStat> zones = (*processor.value)->lastTimeZoneStats();
+  if (zones.empty()) return Result<LocalTimes>::fail("没有按时区统计的处理结果，请先开始识别");
+  return Result<LocalTimes>::ok(localTimesAt(zones, hours, absl::Now(), zoneRulesOf, tzdataRelease()));
 }
 
 Result<std::shared_ptr<LocalProcessor>> App::ensureProcessor() {

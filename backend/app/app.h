@@ -53,6 +53,8 @@ class App {
   Result<ReferenceUpdateResponse> UpdateReferenceData(const ReferenceUpdateRequest& request);
   // Removes the user's own table and uses the one that came with the program at once.
   Result<DatabaseInfo> UseBundledReferenceData();
+  // The zones of the last run now, and how many of its rows are within the calling hours.
+  Result<LocalTimes> GetLocalTimes(const CallingHours& hours);
 
   // The table in use; none while no processor could be made.
   std::optional<ReferenceTableInfo> referenceTable();

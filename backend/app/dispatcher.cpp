@@ -91,12 +91,20 @@ CallOutcome updateReferenceData(App& app, const Argument& argument) {
   return fromResult(app.UpdateReferenceData(*request.value));
 }
 
+CallOutcome getLocalTimes(App& app, const Argument& argument) {
+  if (!argument) return failure("GetLocalTimes expects one argument, the calling hours {start, end}");
+  auto hours = callingHoursFromJson(*argument);
+  if (!hours) return failure("GetLocalTimes: " + hours.error);
+  return fromResult(app.GetLocalTimes(*hours.value));
+}
+
 CallOutcome dispatch(App& app, const std::string& method, const Argument& argument) {
   if (method == "SelectInputFile" || method == "SelectOutputDirectory" || method == "ClearCurrentData" ||
       method == "OpenExportFolder" || method == "GetDatabaseInfo" || method == "UseBundledReferenceData")
     return noArgument(app, method, argument);
   if (method == "SelectReferenceReport") return selectReferenceReport(app, argument);
   if (method == "UpdateReferenceData") return updateReferenceData(app, argument);
+  if (method == "GetLocalTimes") return getLocalTimes(app, argument);
   if (method == "ProcessNumbers") return processNumbers(app, argument);
   if (method == "ExportNumbers") return exportNumbers(app, argument);
   if (method == "ExistingExportFiles") return existingExportFiles(app, argument);

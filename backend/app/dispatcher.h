@@ -20,7 +20,7 @@ class App;
 // What a call gives back: nothing (ClearCurrentData), a path (the Select… operations) or a
 // response or record, kept as the record so that its JSON is written straight from it.
 using CallResult = std::variant<std::nullptr_t, std::string, ProcessResponse, ExportResponse, ExistingFiles,
-                                DatabaseInfo, ReferenceUpdateResponse>;
+                                DatabaseInfo, ReferenceUpdateResponse, LocalTimes>;
 
 struct CallOutcome {
   bool ok = false;

@@ -31,6 +31,7 @@ const App = Object.freeze({
   SelectReferenceReport: operation("SelectReferenceReport", true),
   UpdateReferenceData: operation("UpdateReferenceData", true),
   UseBundledReferenceData: operation("UseBundledReferenceData", false),
+  GetLocalTimes: operation("GetLocalTimes", true),
 });
 
 let dropSubscription = null;  // { callback, onlyDropTargets }
