@@ -88,6 +88,10 @@ Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& pat
   processor->lastResults = emptyResults();
   try {
     if (auto error = processor->loadDatabase(path)) return R::fail(*error);
+    // Names only make the zones read better: a missing or broken file leaves the IANA names.
+    if (const std::string names = bundledDataFile(kZoneNamesFile); !names.empty()) {
+      if (auto file = InputFile::open(names)) processor->zoneNames_.read((*file.value)->data());
+    }
   } catch (...) {
     return R::fail(caughtFailureText("read " + path));
   }

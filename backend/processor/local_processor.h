@@ -10,6 +10,7 @@
 #include "result.h"
 #include "retained_results.h"
 #include "spare_memory.h"
+#include "zone_names.h"
 
 namespace tessaly {
 
@@ -40,6 +41,8 @@ class LocalProcessor {
   // The table carries its own date; otherwise databaseDate() is the stand-in.
   bool datedTable() const { return dated_; }
   std::shared_ptr<const ReferenceTable> records() const { return records_; }
+  // The names of the time zones, from data/ (none when it has no such file).
+  const ZoneNames& zoneNames() const { return zoneNames_; }
   // The built-in sample stands in: no file was named, or it could not be opened.
   bool builtInSample() const { return builtInSample_; }
 
@@ -53,6 +56,7 @@ class LocalProcessor {
   std::shared_ptr<const ReferenceTable> records_;
   bool builtInSample_ = false;
   bool dated_ = false;
+  ZoneNames zoneNames_;
   SharedResults lastResults;
   std::vector<TimeZoneStat> lastZones_;
   // Pages of earlier runs' rows and work arrays, for the next run.

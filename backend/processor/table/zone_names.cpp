@@ -1,0 +1,37 @@
+#include "zone_names.h"
+
+#include "csv_reader.h"
+#include "unicode_text.h"
+
+namespace tessaly {
+
+MaybeError ZoneNames::read(std::string_view csv) {
+  CsvReader reader(csv, ',');
+  CsvReader::Status status;
+  size_t line = 0;
+  while ((status = reader.next()) == CsvReader::Status::Record) {
+    const auto& f = reader.fields();
+    if (line++ == 0) continue;  // the header
+    if (f.size() < 3 || trimSpace(f[0]).empty()) return "zone-names.csv record " + std::to_string(line) + ": expected zone,name_zh,name_en";
+    names_[std::string(trimSpace(f[0]))] = {std::string(trimSpace(f[1])), std::string(trimSpace(f[2]))};
+  }
+  if (status == CsvReader::Status::Error) return reader.error();
+  return std::nullopt;
+}
+
+std::string ZoneNames::named(std::string_view zone, bool chinese) const {
+  if (zone.empty()) return chinese ? kNoZoneName : "no time zone";
+  std::string out;
+  for (size_t from = 0; from <= zone.size();) {
+    const size_t bar = std::min(zone.find('|', from), zone.size());
+    const std::string one(zone.substr(from, bar - from));
+    if (!out.empty()) out += chinese ? "或" : " or ";
+    const auto it = names_.find(one);
+    const std::string& name = it == names_.end() ? one : chinese ? it->second.first : it->second.second;
+    out += name.empty() ? one : name;
+    from = bar + 1;
+  }
+  return out;
+}
+
+}  // namespace tessaly
