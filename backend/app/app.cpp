@@ -195,6 +195,11 @@ Result<DatabaseInfo> App::UseBundledReferenceData() {
   return R::ok(infoOf(**now.value));
 }
 
+std::string App::zoneNameInEnglish(const std::string& zone) {
+  auto processor = ensureProcessor();
+  return processor ? (*processor.value)->zoneNames().english(zone) : zone;
+}
+
 Result<LocalTimes> App::GetLocalTimes(const CallingHours& hours) {
   auto processor = ensureProcessor();
   if (!processor) return Result<LocalTimes>::fail(std::move(processor.error));

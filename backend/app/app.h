@@ -56,6 +56,9 @@ class App {
   // The zones of the last run now, and how many of its rows are within the calling hours.
   Result<LocalTimes> GetLocalTimes(const CallingHours& hours);
 
+  // A zone of a run's answer by the name a user recognises, in English for the command line.
+  std::string zoneNameInEnglish(const std::string& zone);
+
   // The table in use; none while no processor could be made.
   std::optional<ReferenceTableInfo> referenceTable();
 

@@ -335,6 +335,24 @@ void printRun(const ProcessResponse& r, const std::optional<ReferenceTableInfo>&
   }
 }
 
+// The run's rows by time zone with the local time there now, and how many may be called now.
+void printTimeZones(App& app, const ProcessResponse& r) {
+  if (r.TimeZoneStats.empty()) return;
+  const CallingHours hours;
+  auto now = app.GetLocalTimes(hours);
+  std::printf("time zones (%zu):\n", r.TimeZoneStats.size());
+  for (size_t i = 0; i < r.TimeZoneStats.size(); ++i) {
+    const TimeZoneStat& zone = r.TimeZoneStats[i];
+    const std::string local = now && i < now.value->Zones.size() ? now.value->Zones[i].LocalTime : "";
+    std::printf("  %s %s %14s  %5.1f%%\n", padded(app.zoneNameInEnglish(zone.Zone), 46).c_str(), padded(local, 11).c_str(),
+                grouped(zone.Rows).c_str(), zone.Share * 100);
+  }
+  if (now) {
+    std::printf("%s within calling hours now (%s–%s local)\n", counted(now.value->CallableRows, "number is", "numbers are").c_str(),
+                hours.Start.c_str(), hours.End.c_str());
+  }
+}
+
 struct WrittenFile {
   std::string path;
   int64_t rows;
@@ -435,6 +453,7 @@ int run(const Options& o) {
     printJsonLine(response);
   } else {
     printRun(response, app->referenceTable(), runTook);
+    printTimeZones(*app, response);
   }
   std::fflush(stdout);
   if (!o.exportRequest) return 0;
