@@ -87,11 +87,11 @@ Result<std::unique_ptr<LocalProcessor>> NewLocalProcessor(const std::string& pat
   processor->databasePath_ = path;
   processor->lastResults = emptyResults();
   try {
-    if (auto error = processor->loadDatabase(path)) return R::fail(*error);
     // Names only make the zones read better: a missing or broken file leaves the IANA names.
     if (const std::string names = bundledDataFile(kZoneNamesFile); !names.empty()) {
       if (auto file = InputFile::open(names)) processor->zoneNames_.read((*file.value)->data());
     }
+    if (auto error = processor->loadDatabase(path)) return R::fail(*error);
   } catch (...) {
     return R::fail(caughtFailureText("read " + path));
   }
@@ -112,6 +112,7 @@ MaybeError LocalProcessor::loadDatabase(const std::string& path) {
   // A file that cannot be opened is not reported: the built-in table stands in.
   std::string date;
   if (auto error = readReferenceTable(file ? file->data() : sampleDatabase, *table, &date)) return error;
+  table->labelZones([this](std::string_view zone) { return zoneNames_.chinese(zone); });
   records_ = std::move(table);
   databaseDate_ = date.empty() ? kDatabaseDate : date;
   dated_ = !date.empty();

@@ -44,6 +44,8 @@ SliceBy sliceByOf(ExportMode mode, bool citiesByRegion) {
       return citiesByRegion ? SliceBy::CityInRegion : SliceBy::City;
     case ExportMode::ByCarrier:
       return SliceBy::Carrier;
+    case ExportMode::ByTimeZone:
+      return SliceBy::TimeZone;
   }
   return SliceBy::Nothing;
 }
@@ -129,7 +131,8 @@ Result<ExportResponse> exportResults(const ExportRequest& request,
   }
 
   if (progress) progress->total.store(plan.rows, std::memory_order_relaxed);
-  if (auto error = writeFiles(*plan.results, plan.files, plan.format, progress, plan.sliced.keyed, cells.get()))
+  if (auto error = writeFiles(*plan.results, plan.files, plan.format, progress, plan.sliced.keyed, cells.get(),
+                              request.WithTimeZone))
     return R::fail(*error);
 
   ExportResponse response;

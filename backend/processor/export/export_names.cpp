@@ -59,6 +59,7 @@ ExportMode exportModeOf(std::string_view mode) {
   if (mode == "separate") return ExportMode::Separate;
   if (mode == "by_city") return ExportMode::ByCity;
   if (mode == "by_carrier") return ExportMode::ByCarrier;
+  if (mode == "by_time_zone") return ExportMode::ByTimeZone;
   return ExportMode::Merged;
 }
 
@@ -98,6 +99,9 @@ std::string exportFileName(ExportMode mode, std::string_view date, std::string_v
       break;
     case ExportMode::ByCarrier:
       stem.append("运营商_").append(part);
+      break;
+    case ExportMode::ByTimeZone:
+      stem.append("时区_").append(part);
       break;
   }
   std::string tail = ".";

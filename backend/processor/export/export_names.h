@@ -14,7 +14,7 @@ namespace tessaly {
 // invalid UTF-8 sequence into U+FFFD, at most 80 code points, "未命名" when empty.
 std::string sanitizeFilePart(std::string_view text);
 
-enum class ExportMode { Full, Merged, Separate, ByCity, ByCarrier };
+enum class ExportMode { Full, Merged, Separate, ByCity, ByCarrier, ByTimeZone };
 ExportMode exportModeOf(std::string_view mode);
 
 // The file name of one export file; part is the cleaned region code or group name

@@ -8,6 +8,7 @@
 #include "row_outcome.h"
 #include "two_threads.h"
 #include "unicode_text.h"
+#include "zone_names.h"
 
 namespace tessaly {
 namespace {
@@ -117,6 +118,10 @@ std::string_view groupNameOf(const RetainedResults& results, const RowView& v, S
     case SliceBy::Carrier:
       name = carrierOf(results, v);
       missing = kUnknownCarrier;
+      break;
+    case SliceBy::TimeZone:
+      if (v.kind == RowKind::Matched) name = results.table().zoneLabel(results.table().zoneOf(v.entry));
+      missing = kNoZoneName;
       break;
     default:
       name = regionOf(results, v);

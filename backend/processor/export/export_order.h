@@ -30,8 +30,9 @@ std::vector<exportGroup> groupRows(const RetainedResults& results, const RowList
                                    std::string_view key);
 
 // Region: one slice per exact region code. City, Carrier, RegionName: one per trimmed name.
-// CityInRegion: one per city of each region, named "city_region".
-enum class SliceBy { Nothing, Region, City, Carrier, RegionName, CityInRegion };
+// CityInRegion: one per city of each region, named "city_region". TimeZone: one per zone, by
+// the name a user recognises it by.
+enum class SliceBy { Nothing, Region, City, Carrier, RegionName, CityInRegion, TimeZone };
 
 // A row with its digits key, as the ordering sorts it: 0 for an invalid row, else the ten
 // digits plus one, above the row's index.

@@ -21,6 +21,7 @@ namespace tessaly {
 namespace {
 
 constexpr std::string_view kCsvHeader = "原始号码,标准号码,州/地区,号码登记城市,运营商,识别状态,NPA-NXX\n";
+constexpr std::string_view kZoneHeader = ",time_zone";
 
 // Rows formatted as one piece: a few hundred kilobytes, one write each, and the step at
 // which progress is counted and a cancel is looked at.
@@ -102,8 +103,8 @@ class MiddleFields {
 class ChunkFormatter {
  public:
   // `headerMore`: the header fields after the seven, when rows carry their own cells.
-  ChunkFormatter(const RetainedResults& results, bool txt, std::string_view headerMore = {})
-      : results_(results), txt_(txt), headerMore_(headerMore) {
+  ChunkFormatter(const RetainedResults& results, bool txt, std::string_view headerMore = {}, bool withZone = false)
+      : results_(results), txt_(txt), withZone_(withZone && !txt), headerMore_(headerMore) {
     if (!txt) middle_.emplace(results);
   }
 
@@ -115,9 +116,11 @@ class ChunkFormatter {
     own_ = cells;
     ownFrom_ = cellsFrom;
     if (header) {
-      // The seven names, then those of the rows' own cells (none without them).
+      // The seven names, the zone's, then those of the rows' own cells (none without them).
       const std::string_view seven = kCsvHeader.substr(0, kCsvHeader.size() - 1);
-      char* p = putBytes(putBytes(out.room(seven.size() + headerMore_.size() + 1), seven), headerMore_);
+      const std::string_view zone = withZone_ ? kZoneHeader : std::string_view();
+      char* p = putBytes(putBytes(putBytes(out.room(seven.size() + zone.size() + headerMore_.size() + 1), seven), zone),
+                         headerMore_);
       *p++ = '\n';
       out.setEnd(p);
     }
@@ -229,14 +232,28 @@ class ChunkFormatter {
     out.setEnd(p + 12);
   }
 
-  // The record of the chunk's row j: the seven columns, then its own cells when asked for.
+  // The record of the chunk's row j: the seven columns, its zone and its own cells when asked for.
   void putRecord(OutBuffer& out, const RowView& row, size_t j) {
     putSeven(out, row);
+    if (withZone_) putZone(out, row);
     if (!own_) return;
     own_->prefetch(ownFrom_ + j + kOwnAhead);
     const std::string_view more = own_->fieldsOf(ownFrom_ + j);
     // Over the line feed the seven columns end with.
     char* p = putBytes(out.room(more.size() + 1) - 1, more);
+    *p++ = '\n';
+    out.setEnd(p);
+  }
+
+  // Zone names need no quotes: letters, "/", "_", "-", "+" and the "|" between candidates.
+  void putZone(OutBuffer& out, const RowView& row) {
+    const ReferenceTable& table = results_.table();
+    const std::string_view zone =
+        row.kind == RowKind::Matched ? table.zoneName(table.zoneOf(row.entry)) : std::string_view();
+    // Over the line feed the columns before end with.
+    char* p = out.room(zone.size() + 2) - 1;
+    *p++ = ',';
+    p = putBytes(p, zone);
     *p++ = '\n';
     out.setEnd(p);
   }
@@ -266,6 +283,7 @@ class ChunkFormatter {
 
   const RetainedResults& results_;
   const bool txt_;
+  const bool withZone_;
   const std::string_view headerMore_;
   std::optional<MiddleFields> middle_;
   const OriginalCells::Batch* own_ = nullptr;  // the input's own cells, when written
@@ -338,7 +356,7 @@ std::string exportNumber(const RowView& row) {
 }
 
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
-                      Progress* progress, bool keyed, OriginalCells* cells) {
+                      Progress* progress, bool keyed, OriginalCells* cells, bool withTimeZone) {
   const bool txt = format == "txt";
   if (txt) cells = nullptr;
   const size_t chunkRows = txt ? kTxtChunkRows : kCsvChunkRows;
@@ -449,7 +467,7 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   if (chunks.size() > 1 && secondThreadPays(totalRows, kParallelRows)) {
     helper = std::async(std::launch::async, [&] {
       try {
-        ChunkFormatter formatter(results, txt, headerMore);
+        ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
           changed.wait(lock, [&] { return stop || claimable(); });
@@ -469,7 +487,7 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   }
 
   FileSink sink(progress);
-  ChunkFormatter formatter(results, txt, headerMore);
+  ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
   std::unique_lock<std::mutex> lock(mutex);
   while (written < chunks.size()) {
     const size_t slot = written % slots;

@@ -257,6 +257,7 @@ json toJson(const ExportRequest& r) {
            {"regions", textList(r.Regions)}};
   // Only when asked for, so a request without the option reads as it always did.
   if (r.WithOriginalColumns) out["with_original_columns"] = true;
+  if (r.WithTimeZone) out["with_time_zone"] = true;
   if (r.CitiesByRegion) out["cities_by_region"] = true;
   if (r.FileRows) out["file_rows"] = true;
   return out;
@@ -286,7 +287,8 @@ Result<ExportRequest> exportRequestFromJson(const json& value) {
                                reader.read("format", r.Format), reader.read("regions", r.Regions),
                                reader.read("with_original_columns", r.WithOriginalColumns),
                                reader.read("cities_by_region", r.CitiesByRegion),
-                               reader.read("file_rows", r.FileRows)}))
+                               reader.read("file_rows", r.FileRows),
+                               reader.read("with_time_zone", r.WithTimeZone)}))
     return Result<ExportRequest>::fail(*error);
   return Result<ExportRequest>::ok(std::move(r));
 }

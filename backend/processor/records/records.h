@@ -117,6 +117,8 @@ struct ExportRequest {
   bool CitiesByRegion = false;
   // The answer lists each file's rows too; absent is false.
   bool FileRows = false;
+  // CSV records carry the row's time zone after their seven columns; absent is false.
+  bool WithTimeZone = false;
 };
 
 struct ExportResponse {

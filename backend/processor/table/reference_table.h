@@ -54,6 +54,15 @@ class ReferenceTable {
   uint32_t zoneOf(uint32_t entry) const { return entries_[entry].zone; }
   uint32_t zoneCount() const { return static_cast<uint32_t>(zones_.size()); }
   std::string_view zoneName(uint32_t zone) const { return zones_[zone]; }
+  // What a user recognises each zone by (for file names); the zone's own name until labelled.
+  template <class Label>
+  void labelZones(Label label) {
+    zoneLabels_.clear();
+    for (const std::string& zone : zones_) zoneLabels_.push_back(label(std::string_view(zone)));
+  }
+  std::string_view zoneLabel(uint32_t zone) const {
+    return zone < zoneLabels_.size() ? std::string_view(zoneLabels_[zone]) : std::string_view(zones_[zone]);
+  }
   uint32_t entryCount() const { return static_cast<uint32_t>(entries_.size()); }
   size_t keyCount() const { return blockKeys_ + otherKeys_.size(); }
   // True when some state, city or carrier holds a "_".
@@ -88,6 +97,7 @@ class ReferenceTable {
   std::unordered_map<std::string, uint32_t> otherKeys_;  // keys of any other form: never matched
   std::vector<std::string> zones_{std::string()};         // a few dozen at most, "" first
   std::unordered_map<std::string, uint32_t> zoneIds_;
+  std::vector<std::string> zoneLabels_;
   uint32_t lastZone_ = 0;
   bool underscore_ = false;
   // The texts of the previous put, which files repeat from one line to the next.

@@ -255,6 +255,57 @@ TEST_F(ExportResultsTest, ByCarrierNamesCleanedCarriers) {
 }
 
 // The UI sees the paths through the JSON answer: each listed path must name a file written.
+// One file per zone by the name a user recognises (uncertain zones by their candidates, rows
+// without a zone together); the zone column after the seven, also with the input's own cells.
+TEST(ExportByTimeZone, OneFilePerZoneAndTheZoneColumn) {
+  auto table = makeTable({
+      {"212-200", {"NY", "New York", "A", "America/New_York"}},
+      {"646-200", {"NY", "New York", "B", "America/New_York"}},
+      {"312-200", {"IL", "Chicago", "C", "America/Chicago"}},
+      {"812-200", {"IN", "Jasper", "D", "America/Chicago|America/Indiana/Indianapolis"}},
+      {"800-200", {"", "", "E", ""}},
+  });
+  ZoneNames names;
+  ASSERT_EQ(names.read("zone,name_zh,name_en\nAmerica/New_York,美国东部时间（纽约）,Eastern (New York)\n"
+                       "America/Chicago,美国中部时间（芝加哥）,Central (Chicago)\n"),
+            std::nullopt);
+  table->labelZones([&](std::string_view zone) { return names.chinese(zone); });
+  auto results = std::make_shared<FakeResults>(table);
+  results->number("6462001234").number("2122001234").number("3122001234").number("8122001234").number("8002001234");
+  results->number("9992001234").add("bad");
+  TempDir dir;
+  const auto name = [&](const std::string& part, const char* format) {
+    return dir / ("quorvel_20260720_时区_" + part + "." + format);
+  };
+  ExportRequest request{dir.path().string(), "by_time_zone", "txt", {"NY", "IL", "IN", "未识别", "无效"}};
+  auto got = exportResults(request, [&] { return SharedResults(results); }, kDate);
+  ASSERT_TRUE(got) << got.error;
+  // In byte order of the names, as the other groups.
+  EXPECT_EQ(got.value->Files, (std::vector<std::string>{
+                                  name("未知时区", "txt"),
+                                  name("美国东部时间（纽约）", "txt"),
+                                  name("美国中部时间（芝加哥）", "txt"),
+                                  name("美国中部时间（芝加哥）或America_Indiana_Indianapolis", "txt"),
+                              }));
+  EXPECT_EQ(readFile(name("美国东部时间（纽约）", "txt")), "12122001234\n16462001234\n");
+  EXPECT_EQ(readFile(name("未知时区", "txt")), "bad\n19992001234\n");
+
+  request.Mode = "full";
+  request.Format = "csv";
+  request.WithTimeZone = true;
+  got = exportResults(request, [&] { return SharedResults(results); }, kDate);
+  ASSERT_TRUE(got) << got.error;
+  EXPECT_EQ(readFile(got.value->Files.at(0)),
+            kCsvHeader.substr(0, kCsvHeader.size() - 1) + ",time_zone\n" +
+                "8002001234,18002001234,,,E,识别成功,800-200,\n"
+                "3122001234,13122001234,IL,Chicago,C,识别成功,312-200,America/Chicago\n"
+                "8122001234,18122001234,IN,Jasper,D,识别成功,812-200,America/Chicago|America/Indiana/Indianapolis\n"
+                "2122001234,12122001234,NY,New York,A,识别成功,212-200,America/New_York\n"
+                "6462001234,16462001234,NY,New York,B,识别成功,646-200,America/New_York\n"
+                "bad,,无效,,,无效号码,,\n"
+                "9992001234,19992001234,未识别,,,未识别,999-200,\n");
+}
+
 TEST_F(ExportResultsTest, NamesThatAreNotUtf8AreWrittenAsListed) {
   results = std::make_shared<FakeResults>(makeTable({{"202-302", {"DC", "Caf\xE9", "X\xFF\xFEY"}}}));
   results->number("2023021234");
