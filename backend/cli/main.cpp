@@ -42,7 +42,7 @@ void printJsonLine(const Record& record) {
 constexpr const char* kUsage =
     "usage: tessaly-cli INPUT [--column auto|first|NAME] [--no-dedup] [--no-original-columns]\n"
     "                   [--split MODE --out DIR [--format txt|csv] [--regions CODE,CODE,...]\n"
-    "                    [--with-original-columns] [--per-region] [--overwrite]]\n"
+    "                    [--with-original-columns] [--with-time-zone] [--per-region] [--overwrite]]\n"
     "                   [--table PATH] [--json]\n"
     "       tessaly-cli --update-table NANPA_ZIP CNAC_CSV [NPA_REPORT]\n"
     "       tessaly-cli --help | --version\n";
@@ -54,7 +54,7 @@ constexpr const char* kHelp =
     "  --column auto|first|NAME  the number column (default auto)\n"
     "  --no-dedup                keep repeated numbers\n"
     "  --no-original-columns     do not keep the input's other columns with the rows\n"
-    "  --split MODE              export: full, merged, separate, by_city or by_carrier\n"
+    "  --split MODE              export: full, merged, separate, by_city, by_carrier or by_time_zone\n"
     "  --out DIR                 the folder for the export's files (made when missing)\n"
     "  --format txt|csv          the files' format (default txt)\n"
     "  --regions CODE,...        the regions to export (default: every region of the run)\n"
@@ -63,6 +63,8 @@ constexpr const char* kHelp =
     "                            (Springfield_IL, Springfield_MO) instead of per city name\n"
     "  --with-original-columns   CSV files carry each row's own input cells after the seven\n"
     "                            columns (the format is then csv unless --format says so)\n"
+    "  --with-time-zone          CSV files carry each row's time zone after the seven columns\n"
+    "                            (the format is then csv unless --format says so)\n"
     "  --table PATH              this reference table instead of data/ beside the program\n"
     "  --json                    print the run's result (and the export's) as JSON lines\n"
     "\n"
@@ -76,7 +78,7 @@ constexpr const char* kHelp =
     "Exit status: 0 done, 1 the run or the export failed, 2 a usage error (also a --column\n"
     "the input lacks, or a --regions code no row of the run has: nothing is written).\n";
 
-constexpr const char* kModes[] = {"full", "merged", "separate", "by_city", "by_carrier"};
+constexpr const char* kModes[] = {"full", "merged", "separate", "by_city", "by_carrier", "by_time_zone"};
 
 struct Options {
   ProcessRequest run{"", "auto", true, true};
@@ -85,6 +87,7 @@ struct Options {
   std::string table;
   bool json = false;
   bool withOriginalColumns = false;
+  bool withTimeZone = false;
   bool perRegion = false;
   bool overwrite = false;
   std::optional<ReferenceUpdateRequest> update;
@@ -134,7 +137,8 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
       value = arg.substr(eq + 1);
     }
     const bool flag = name == "--no-dedup" || name == "--no-original-columns" || name == "--json" ||
-                      name == "--with-original-columns" || name == "--per-region" || name == "--overwrite";
+                      name == "--with-original-columns" || name == "--per-region" || name == "--overwrite" ||
+                      name == "--with-time-zone";
     const bool valued = name == "--column" || name == "--split" || name == "--out" || name == "--format" ||
                         name == "--regions" || name == "--table";
     if (!flag && !valued) return UsageError{"unknown option: " + name};
@@ -147,6 +151,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
     if (name == "--no-original-columns") o.run.KeepOriginalColumns = false;
     if (name == "--json") o.json = true;
     if (name == "--with-original-columns") o.withOriginalColumns = true;
+    if (name == "--with-time-zone") o.withTimeZone = true;
     if (name == "--per-region") o.perRegion = true;
     if (name == "--overwrite") o.overwrite = true;
     if (name == "--column") o.run.NumberColumn = *value;
@@ -158,12 +163,12 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
   }
   if (!haveInput) return UsageError{"no input file given"};
   if (!mode) {
-    if (o.out || o.format || o.regions || o.withOriginalColumns || o.perRegion || o.overwrite)
-      return UsageError{"--out, --format, --regions, --with-original-columns, --per-region and --overwrite go with --split"};
+    if (o.out || o.format || o.regions || o.withOriginalColumns || o.withTimeZone || o.perRegion || o.overwrite)
+      return UsageError{"--out, --format, --regions, --with-original-columns, --with-time-zone, --per-region and --overwrite go with --split"};
     return o;
   }
   if (std::find(std::begin(kModes), std::end(kModes), *mode) == std::end(kModes))
-    return UsageError{"unknown export mode: " + *mode + " (full, merged, separate, by_city, by_carrier)"};
+    return UsageError{"unknown export mode: " + *mode + " (full, merged, separate, by_city, by_carrier, by_time_zone)"};
   if (!o.out) return UsageError{"--split needs --out DIR"};
   if (o.perRegion && *mode != "by_city") return UsageError{"--per-region goes with --split by_city"};
   ExportRequest request;
@@ -176,8 +181,11 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
     if (o.format && lowerCase(*o.format) == "txt")
       return UsageError{"--with-original-columns writes CSV files; it cannot go with --format txt"};
   }
-  request.Format = o.format.value_or(o.withOriginalColumns ? "csv" : "txt");  // the engine judges the format
+  if (o.withTimeZone && o.format && lowerCase(*o.format) == "txt")
+    return UsageError{"--with-time-zone writes CSV files; it cannot go with --format txt"};
+  request.Format = o.format.value_or(o.withOriginalColumns || o.withTimeZone ? "csv" : "txt");  // the engine judges the format
   request.WithOriginalColumns = o.withOriginalColumns;
+  request.WithTimeZone = o.withTimeZone;
   request.CitiesByRegion = o.perRegion;
   o.exportRequest = std::move(request);
   return o;

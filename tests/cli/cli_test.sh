@@ -105,8 +105,10 @@ _ | --bogus                        | unknown option: --bogus
 _ | --split                        | option --split needs a value
 _ | --split | sideways | --out | o | unknown export mode: sideways
 _ | --split | full                 | --split needs --out DIR
-_ | --out | o                      | --out, --format, --regions, --with-original-columns, --per-region and --overwrite go with --split
-_ | --with-original-columns        | --out, --format, --regions, --with-original-columns, --per-region and --overwrite go with --split
+_ | --out | o                      | --out, --format, --regions, --with-original-columns, --with-time-zone, --per-region and --overwrite go with --split
+_ | --with-original-columns        | --out, --format, --regions, --with-original-columns, --with-time-zone, --per-region and --overwrite go with --split
+_ | --with-time-zone               | --out, --format, --regions, --with-original-columns, --with-time-zone, --per-region and --overwrite go with --split
+_ | --split | full | --out | o | --format | txt | --with-time-zone | --with-time-zone writes CSV files
 _ | --split | separate | --out | o | --per-region | --per-region goes with --split by_city
 _ | --split | full | --out | o | --no-original-columns | --with-original-columns | --with-original-columns needs the original columns
 _ | --split | full | --out | o | --format | TXT | --with-original-columns | --with-original-columns writes CSV files
