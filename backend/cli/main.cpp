@@ -15,6 +15,7 @@
 #include <utf8proc.h>
 
 #include "app.h"
+#include "zone_rules.h"
 #include "console.h"
 #include "failure_text.h"
 #include "input_columns.h"
@@ -121,6 +122,8 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
     }
     if (arg == "--version") {
       std::printf("tessaly-cli %s\n", TESSALY_VERSION);
+      if (const std::string release = tzdataRelease(); !release.empty())
+        std::printf("time zone rules: IANA tzdata %s\n", release.c_str());
       return 0;
     }
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
