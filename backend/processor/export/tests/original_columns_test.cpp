@@ -210,6 +210,22 @@ TEST_F(OriginalColumnsTest, TxtFilesAreTheSameWithTheOption) {
   for (size_t i = 0; i < plain.value->Files.size(); ++i) EXPECT_EQ(readFile(plain.value->Files[i]), readFile(with.value->Files[i]));
 }
 
+// With both extras the zone comes first, then the input's own cells, in every record.
+TEST_F(OriginalColumnsTest, TheTimeZoneStandsBeforeTheOwnCells) {
+  const std::string input = dir.write("list.csv", "name,phone\nAnn,202-302-0001\n\"B, b\",213-555-0002\n");
+  ASSERT_TRUE(processor->ProcessFile(ProcessRequest{input, "auto", true, true}));
+  ExportRequest request{testing::utf8Path(dir.path() / "both"), "full", "csv", {}};
+  request.WithOriginalColumns = true;
+  request.WithTimeZone = true;
+  auto got = processor->ExportResults(request);
+  ASSERT_TRUE(got) << got.error;
+  const std::vector<Cells> records = readCsv(readFile(got.value->Files.at(0)));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(Cells(records[0].begin() + kSeven, records[0].end()), (Cells{"time_zone", "name", "phone"}));
+  EXPECT_EQ(Cells(records[2].begin() + kSeven, records[2].end()), (Cells{"", "Ann", "202-302-0001"}));
+  EXPECT_EQ(Cells(records[1].begin() + kSeven, records[1].end()), (Cells{"", "B, b", "213-555-0002"}));
+}
+
 TEST_F(OriginalColumnsTest, RefusedWhenTheRunKeptNoCellsOrTheInputChanged) {
   const std::string input = dir.write("list.csv", "name,phone\nAnn,202-302-0001\nBob,213-555-0002\n");
   const std::string out = testing::utf8Path(dir.path() / "out");
