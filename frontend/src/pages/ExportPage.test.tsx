@@ -38,6 +38,8 @@ function props(parts: Partial<ExportPageProps> = {}): ExportPageProps {
     onIncludeOriginalColumnsChange: vi.fn(),
     citiesByRegion: false,
     onCitiesByRegionChange: vi.fn(),
+    includeTimeZone: false,
+    onIncludeTimeZoneChange: vi.fn(),
     onExport: vi.fn(),
     canOpenExportFolder: true,
     onOpenExportFolder: vi.fn(),

@@ -11,6 +11,7 @@ function props(parts: Partial<ResultsPageProps> = {}): ResultsPageProps {
     onRegionToggle: vi.fn(),
     onSelectRegions: vi.fn(),
     onClearCurrentData: vi.fn(),
+    callingHours: { start: "08:00", end: "21:00" },
     ...parts,
   };
 }

@@ -23,6 +23,8 @@ function props(parts: Partial<SettingsPageProps> = {}): SettingsPageProps {
     jobRunning: false,
     canUpdateReferenceData: true,
     canUseBundledReferenceData: true,
+    callingHours: { start: "08:00", end: "21:00" },
+    onCallingHoursChange: vi.fn(),
     onThemeChange: vi.fn(),
     onCheckVersion: vi.fn(),
     onClearCurrentData: vi.fn(),
