@@ -28,11 +28,10 @@ export function CallingHoursPanel({ callingHours, onChange }: CallingHoursPanelP
   };
 
   const error = !isClockTime(draft.start) || !isClockTime(draft.end)
-    ? pick("请填写开始和结束时间（时:分）。", "Enter a start and an end time (hh:mm).")
+    ? pick("请按 时:分 填写开始和结束时间，例如 08:00。", "Enter the start and the end as hh:mm, e.g. 08:00.")
     : !isCallingHours(draft)
       ? pick("开始时间须早于结束时间。", "The start must be before the end.")
       : "";
-  const isDefault = draft.start === DEFAULT_CALLING_HOURS.start && draft.end === DEFAULT_CALLING_HOURS.end;
   const defaultText = `${DEFAULT_CALLING_HOURS.start}–${DEFAULT_CALLING_HOURS.end}`;
 
   return (
@@ -48,8 +47,12 @@ export function CallingHoursPanel({ callingHours, onChange }: CallingHoursPanelP
         {ends.map(([end, label]) => (
           <label key={end}>
             <span>{pick(...label)}</span>
+            {/* Text, not a time field: a web view's time field may show 12-hour clocks. */}
             <input
-              type="time"
+              type="text"
+              inputMode="numeric"
+              placeholder="HH:MM"
+              maxLength={5}
               value={draft[end]}
               aria-invalid={error ? true : undefined}
               aria-describedby={error ? errorId : undefined}
@@ -57,12 +60,7 @@ export function CallingHoursPanel({ callingHours, onChange }: CallingHoursPanelP
             />
           </label>
         ))}
-        <button
-          type="button"
-          className="secondary-button"
-          disabled={isDefault}
-          onClick={() => edit({ ...DEFAULT_CALLING_HOURS })}
-        >
+        <button type="button" className="secondary-button" onClick={() => edit({ ...DEFAULT_CALLING_HOURS })}>
           {pick(`恢复默认（${defaultText}）`, `Back to ${defaultText}`)}
         </button>
       </div>

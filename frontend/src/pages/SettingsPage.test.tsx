@@ -159,15 +159,15 @@ describe("the calling hours", () => {
     expect(p.onCallingHoursChange).toHaveBeenCalledTimes(1);
     expect(field("结束（当地时间）")).toHaveAccessibleDescription("开始时间须早于结束时间。");
 
-    // A field emptied while typing is no window either.
-    fireEvent.change(field("结束（当地时间）"), { target: { value: "" } });
+    // A field half typed is no window either.
+    fireEvent.change(field("结束（当地时间）"), { target: { value: "9:3" } });
     expect(p.onCallingHoursChange).toHaveBeenCalledTimes(1);
     view.switchLanguage("en");
-    expect(field("To (local time)")).toHaveAccessibleDescription("Enter a start and an end time (hh:mm).");
+    expect(field("To (local time)")).toHaveAccessibleDescription("Enter the start and the end as hh:mm, e.g. 08:00.");
 
     await userEvent.click(screen.getByRole("button", { name: "Back to 08:00–21:00" }));
     expect(p.onCallingHoursChange).toHaveBeenLastCalledWith({ start: "08:00", end: "21:00" });
     expect(field("From (local time)")).not.toHaveAttribute("aria-invalid");
-    expect(screen.getByRole("button", { name: "Back to 08:00–21:00" })).toBeDisabled();
+    expect([field("From (local time)").value, field("To (local time)").value]).toEqual(["08:00", "21:00"]);
   });
 });
