@@ -1,6 +1,7 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
-import type { Plugin } from "vite";
+import { searchForWorkspaceRoot, type Plugin } from "vite";
 import { REGION_SHAPES_MODULE, regionShapesModule } from "./scripts/regionShapes";
 
 // The update service the UI asks at start whether this version must be updated.
@@ -29,6 +30,13 @@ export default defineConfig({
   // Relative asset addresses: the desktop shell serves dist/ under its own scheme.
   base: "./",
   plugins: [react(), regionShapes()],
+  // The zone names live in the repository's data/, beside the backend's other files; the dev
+  // server and Vitest load nothing outside the allowed folders.
+  server: {
+    fs: {
+      allow: [searchForWorkspaceRoot(process.cwd()), fileURLToPath(new URL("../data", import.meta.url))],
+    },
+  },
   build: {
     outDir: "dist",
     assetsDir: "assets",

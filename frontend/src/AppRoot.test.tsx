@@ -3,9 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiError } from "./bridge/errors";
 import { PREVIEW_MESSAGE } from "./bridge/client";
 import {
+  CALLING_HOURS_KEY,
   CITIES_BY_REGION_KEY,
   IMPORT_LOGS_KEY,
   INCLUDE_ORIGINAL_COLUMNS_KEY,
+  INCLUDE_TIME_ZONE_KEY,
   LANGUAGE_KEY,
   SERVICE_URL_KEY,
   THEME_KEY,
@@ -793,6 +795,98 @@ describe("opening the export folder", () => {
     renderApp();
     goTo("导出中心");
     expect(shown("export").canOpenExportFolder).toBe(false);
+  });
+});
+
+describe("time zones", () => {
+  const zoned = () =>
+    result({
+      time_zone_stats: [{ zone: "America/Los_Angeles", rows: 5, share: 0.5 }, { zone: "", rows: 5, share: 0.5 }],
+      time_zone_region_stats: [{ region: "CA", code: "CA_America/Los_Angeles", name: "America/Los_Angeles", rows: 5 }],
+    });
+
+  it("asks for the time zone column only when ticked, for CSV, after a run with zones, and remembers the tick", async () => {
+    const { bridge } = installBridge();
+    const view = renderApp();
+    goTo("导出中心");
+    expect(shown("export").includeTimeZone).toBe(false);
+    expect(window.localStorage.getItem(INCLUDE_TIME_ZONE_KEY)).toBe("false");
+    goTo("新建处理");
+    await runOnce(zoned());
+    goTo("导出中心");
+    bridge.App.SelectOutputDirectory.mockResolvedValueOnce("/out");
+    await invoke(() => shown("export").onSelectOutputDirectory());
+    bridge.App.ExportNumbers.mockResolvedValue({ files: ["/out/a.csv"], rows: 5 });
+    const lastRequest = () => bridge.App.ExportNumbers.mock.lastCall?.[0];
+    const exportAs = async (format: "txt" | "csv", mode: "by_time_zone" | "merged" = "by_time_zone") => {
+      await invoke(() => shown("export").onExport({ mode, format }));
+      return shown("export").exportMessage;
+    };
+
+    expect(await exportAs("csv")).toBe("导出完成：5 行，1 个文件。");
+    expect(lastRequest()).toEqual({ output_dir: "/out", mode: "by_time_zone", format: "csv", regions: ["CA", "NY", "未识别", "无效"], file_rows: true });
+
+    await invoke(() => shown("export").onIncludeTimeZoneChange(true));
+    expect(window.localStorage.getItem(INCLUDE_TIME_ZONE_KEY)).toBe("true");
+    expect(await exportAs("csv", "merged")).toBe("导出完成：5 行，1 个文件。文件附带时区列。");
+    expect(lastRequest()).toHaveProperty("with_time_zone", true);
+    await exportAs("txt");
+    expect(lastRequest()).not.toHaveProperty("with_time_zone");
+
+    // A run of a table without zones sends none, though the tick stays stored.
+    goTo("新建处理");
+    await runOnce(result());
+    goTo("导出中心");
+    await exportAs("csv", "merged");
+    expect(lastRequest()).not.toHaveProperty("with_time_zone");
+
+    view.unmount();
+    renderApp();
+    goTo("导出中心");
+    expect(shown("export").includeTimeZone).toBe(true);
+  });
+
+  it("stores the calling hours the settings page hands on and gives them to the results page", async () => {
+    const { bridge } = installBridge();
+    const view = renderApp();
+    expect(JSON.parse(window.localStorage.getItem(CALLING_HOURS_KEY) ?? "null")).toEqual({ start: "08:00", end: "21:00" });
+    // The shell lacks the operation: the results page is told so.
+    await runOnce(zoned());
+    expect(shown("results").getLocalTimes).toBeUndefined();
+    goTo("设置更新");
+    act(() => shown("settings").onCallingHoursChange({ start: "10:00", end: "19:00" }));
+    expect(JSON.parse(window.localStorage.getItem(CALLING_HOURS_KEY) ?? "null")).toEqual({ start: "10:00", end: "19:00" });
+    view.unmount();
+
+    const localTimes = { at: "2027-01-03T15:00:00Z", tzdata: "2026f", callable_rows: 5, zones: [] };
+    const GetLocalTimes = vi.fn().mockResolvedValue(localTimes);
+    Object.assign(bridge.App, { GetLocalTimes });
+    renderApp();
+    goTo("设置更新");
+    expect(shown("settings").callingHours).toEqual({ start: "10:00", end: "19:00" });
+    goTo("新建处理");
+    await runOnce(zoned());
+    const results = shown("results");
+    expect(results.callingHours).toEqual({ start: "10:00", end: "19:00" });
+    await expect(results.getLocalTimes?.(results.callingHours)).resolves.toEqual(localTimes);
+    expect(GetLocalTimes).toHaveBeenCalledWith({ start: "10:00", end: "19:00" });
+    // The same function on every render, or the panel would ask again each time.
+    goTo("设置更新");
+    goTo("处理结果");
+    expect(shown("results").getLocalTimes).toBe(results.getLocalTimes);
+  });
+
+  it.each([
+    ["names the tzdata release the backend gives", "2026f", /IANA 时区数据库 2026f 版/],
+    ["says nothing of it where the backend names none", undefined, null],
+  ])("the help %s", async (_name, tzdata, text) => {
+    installBridge().bridge.App.GetDatabaseInfo.mockResolvedValueOnce({ database_date: "2026-05-10", entries: 310368, tzdata });
+    renderApp();
+    await waitFor(() => expect(document.querySelector(".status-pill.ok")).toHaveTextContent("2026-05-10"));
+    fireEvent.click(screen.getByRole("button", { name: "帮助中心" }));
+    const help = screen.getByRole("dialog", { name: "帮助中心" });
+    if (text) expect(within(help).getByText(text)).toBeInTheDocument();
+    else expect(within(help).queryByText(/IANA/)).toBeNull();
   });
 });
 

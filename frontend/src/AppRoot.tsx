@@ -38,6 +38,8 @@ export function AppRoot() {
             onRegionToggle={app.onRegionToggle}
             onSelectRegions={app.onSelectRegions}
             onClearCurrentData={app.onClearCurrentData}
+            callingHours={app.callingHours}
+            getLocalTimes={app.getLocalTimes}
           />
         );
       case "export":
@@ -61,6 +63,8 @@ export function AppRoot() {
             onIncludeOriginalColumnsChange={app.onIncludeOriginalColumnsChange}
             citiesByRegion={app.citiesByRegion}
             onCitiesByRegionChange={app.onCitiesByRegionChange}
+            includeTimeZone={app.includeTimeZone}
+            onIncludeTimeZoneChange={app.onIncludeTimeZoneChange}
             onExport={app.onExport}
             canOpenExportFolder={app.canOpenExportFolder}
             onOpenExportFolder={app.onOpenExportFolder}
@@ -79,6 +83,8 @@ export function AppRoot() {
             jobRunning={app.processing || app.exporting}
             canUpdateReferenceData={app.canUpdateReferenceData}
             canUseBundledReferenceData={app.canUseBundledReferenceData}
+            callingHours={app.callingHours}
+            onCallingHoursChange={app.onCallingHoursChange}
             onThemeChange={app.onThemeChange}
             onCheckVersion={app.onCheckVersion}
             onClearCurrentData={app.onClearCurrentData}
@@ -101,7 +107,7 @@ export function AppRoot() {
       {app.coreBlocked && <UpdateBlocker />}
       {app.toast && <Toast toast={app.toast} />}
       {page}
-      <HelpDialog open={app.helpOpen} databaseDate={app.databaseDate} onClose={app.onCloseHelp} />
+      <HelpDialog open={app.helpOpen} databaseDate={app.databaseDate} tzdata={app.tzdata} onClose={app.onCloseHelp} />
       <ClearDataConfirm
         open={app.clearDataConfirmOpen}
         onClose={app.onCancelClearData}

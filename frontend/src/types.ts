@@ -52,6 +52,17 @@ export interface ProcessedRow {
   original_columns?: Record<string, string>;
 }
 
+/**
+ * Rows of the run in one time zone. zone is an IANA name, candidates joined by "|" where the
+ * block's zone is uncertain, or "" for rows without a zone (unknown and invalid numbers,
+ * non-geographic codes).
+ */
+export interface TimeZoneStat {
+  zone: string;
+  rows: number;
+  share: number;
+}
+
 /** Answer of ProcessNumbers. */
 export interface ProcessResponse {
   summary: BatchSummary;
@@ -62,9 +73,36 @@ export interface ProcessResponse {
   preview: ProcessedRow[];
   database_date: string;
   input_path: string;
+  /** Single zones by rows (most first), then uncertain ones, then "". Absent without zones in the table. */
+  time_zone_stats?: TimeZoneStat[];
+  /** Rows by region and zone, keyed as carrier_stats (name is the zone), for a by-zone export of some regions. */
+  time_zone_region_stats?: GroupStat[];
 }
 
-export type ExportMode = "full" | "merged" | "separate" | "by_city" | "by_carrier";
+export type ExportMode = "full" | "merged" | "separate" | "by_city" | "by_carrier" | "by_time_zone";
+
+/** The local hours in which numbers may be called, "HH:MM" each. */
+export interface CallingHours {
+  start: string;
+  end: string;
+}
+
+/** A zone of the last run at the moment asked. */
+export interface ZoneNow {
+  zone: string;
+  /** "HH:MM"; an uncertain zone's candidates' times joined by "|"; "" for zone "". */
+  local_time: string;
+  callable: boolean;
+}
+
+/** Answer of GetLocalTimes. */
+export interface LocalTimes {
+  at: string;
+  tzdata: string;
+  /** Rows now inside the calling hours; an uncertain row counts only when every candidate is. */
+  callable_rows: number;
+  zones: ZoneNow[];
+}
 
 /** Answer of GetDatabaseInfo: the reference data in use. */
 export interface DatabaseInfo {
@@ -72,6 +110,8 @@ export interface DatabaseInfo {
   entries: number;
   /** True when the table in use is the user's own updated one; an older shell leaves it out. */
   user_table?: boolean;
+  /** The release of the time zone data, e.g. "2026f"; an older shell leaves it out. */
+  tzdata?: string;
 }
 
 /** The administrators' reports a new table is built from, as SelectReferenceReport names them. */
@@ -106,6 +146,8 @@ export interface ExportRequest {
   with_original_columns?: boolean;
   /** By city: one file per city of each region; absent means one per city name. */
   cities_by_region?: boolean;
+  /** CSV records carry the row's time zone after the seven fixed columns; absent means off. */
+  with_time_zone?: boolean;
   /** Ask for each file's rows in the answer. */
   file_rows?: boolean;
 }

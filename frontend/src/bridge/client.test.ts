@@ -3,6 +3,7 @@ import type { ProcessRequest } from "../types";
 import {
   ClearCurrentData,
   ExportNumbers,
+  GetLocalTimes,
   PREVIEW_MESSAGE,
   ProcessNumbers,
   SelectInputFile,
@@ -31,6 +32,7 @@ describe("without the desktop shell", () => {
     ["SelectReferenceReport", () => SelectReferenceReport("nanpa")],
     ["UpdateReferenceData", () => UpdateReferenceData({ nanpa_zip: "/a.zip", cnac_csv: "/b.csv" })],
     ["UseBundledReferenceData", () => UseBundledReferenceData()],
+    ["GetLocalTimes", () => GetLocalTimes({ start: "08:00", end: "21:00" })],
   ])("%s fails with the preview message", async (_name, call) => {
     expect(hasBridge()).toBe(false);
     await expect(call()).rejects.toThrow(PREVIEW_MESSAGE);

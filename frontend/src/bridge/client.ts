@@ -1,4 +1,4 @@
-import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse, ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
+import type { CallingHours, DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, LocalTimes, ProcessRequest, ProcessResponse, ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
 import type { FileDropCallback, TessalyApp } from "./contract";
 
 /** Shown when the UI runs in an ordinary browser, in every language. */
@@ -112,6 +112,15 @@ export function UpdateReferenceData(request: ReferenceUpdateRequest): Promise<Re
 
 export function UseBundledReferenceData(): Promise<DatabaseInfo> {
   return call("UseBundledReferenceData");
+}
+
+/** True when the shell can tell the local times of the last run's zones. */
+export function canGetLocalTimes(): boolean {
+  return typeof backend()?.GetLocalTimes === "function";
+}
+
+export function GetLocalTimes(hours: CallingHours): Promise<LocalTimes> {
+  return call("GetLocalTimes", hours);
 }
 
 /**

@@ -1,7 +1,7 @@
 // What the desktop shell installs in the page before the UI script runs.
 // Everything lives under one global, window.tessaly; an ordinary browser has none.
 
-import type { DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, ProcessRequest, ProcessResponse, ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
+import type { CallingHours, DatabaseInfo, ExistingFiles, ExportRequest, ExportResponse, LocalTimes, ProcessRequest, ProcessResponse, ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
 
 /** The backend object: one function per bound operation, each returning a promise. */
 export interface TessalyApp {
@@ -29,6 +29,11 @@ export interface TessalyApp {
   UpdateReferenceData?(request: ReferenceUpdateRequest): Promise<ReferenceUpdateResponse>;
   /** Removes the user's table; the one that came with the program is used at once (the last results are gone). */
   UseBundledReferenceData?(): Promise<DatabaseInfo>;
+  /**
+   * The local time now in each zone of the last run and the rows inside the hours. Rejects with
+   * the backend's text (no results, for one). An older shell lacks it.
+   */
+  GetLocalTimes?(hours: CallingHours): Promise<LocalTimes>;
 }
 
 /** x and y are window coordinates of the drop point; paths are full paths, as the shell reports them. */

@@ -7,8 +7,8 @@ import { LanguageProvider, useLanguage } from "./LanguageProvider";
 import { translate } from "./translate";
 
 describe("catalogue", () => {
-  it.each(["zh-CN", "zh-TW", "en"] as const)("%s has the same 38 keys, none empty", (language) => {
-    expect(CATALOGUE_KEYS).toHaveLength(38);
+  it.each(["zh-CN", "zh-TW", "en"] as const)("%s has the same 40 keys, none empty", (language) => {
+    expect(CATALOGUE_KEYS).toHaveLength(40);
     expect(Object.keys(catalogue[language]).sort()).toEqual([...CATALOGUE_KEYS].sort());
     for (const key of CATALOGUE_KEYS) expect(catalogue[language][key]).not.toBe("");
   });

@@ -40,6 +40,8 @@ export const CATALOGUE_KEYS = [
   "useBundledData",
   "tableChangeWarning",
   "confirmTableChange",
+  "timeZones",
+  "callingHours",
 ] as const;
 
 export type CatalogueKey = (typeof CATALOGUE_KEYS)[number];
@@ -85,6 +87,8 @@ export const catalogue: Record<Language, Catalogue> = {
     useBundledData: "使用随附数据",
     tableChangeWarning: "更换号码数据后立即生效，当前处理结果和导出选择将被移除，导入日志会保留。",
     confirmTableChange: "确认更换",
+    timeZones: "时区分布",
+    callingHours: "可拨打时段",
   },
   "zh-TW": {
     appTitle: "Tessaly",
@@ -125,6 +129,8 @@ export const catalogue: Record<Language, Catalogue> = {
     useBundledData: "使用隨附資料",
     tableChangeWarning: "更換號碼資料後立即生效，目前處理結果和匯出選擇將被移除，匯入記錄會保留。",
     confirmTableChange: "確認更換",
+    timeZones: "時區分佈",
+    callingHours: "可撥打時段",
   },
   "en": {
     appTitle: "Tessaly",
@@ -165,5 +171,7 @@ export const catalogue: Record<Language, Catalogue> = {
     useBundledData: "Use the data that came with Tessaly",
     tableChangeWarning: "The change takes effect at once: the current processing result and export selections will be removed. Import logs will be kept.",
     confirmTableChange: "Confirm Change",
+    timeZones: "Time Zones",
+    callingHours: "Calling hours",
   },
 };

@@ -38,6 +38,8 @@ function props(parts: Partial<ExportPageProps> = {}): ExportPageProps {
     onIncludeOriginalColumnsChange: vi.fn(),
     citiesByRegion: false,
     onCitiesByRegionChange: vi.fn(),
+    includeTimeZone: false,
+    onIncludeTimeZoneChange: vi.fn(),
     onExport: vi.fn(),
     canOpenExportFolder: true,
     onOpenExportFolder: vi.fn(),
@@ -379,6 +381,80 @@ describe("ExportPage", () => {
       expect(box()).toBeDisabled();
       expect(box()).not.toBeChecked();
       expect(carryLine()).toBeNull();
+    });
+  });
+
+  describe("time zones", () => {
+    const zoned = makeResult([regionStat("NY", 6), regionStat("IL", 4), regionStat("未识别", 2)], {
+      time_zone_stats: [
+        { zone: "America/New_York", rows: 6, share: 0.5 },
+        { zone: "America/Chicago", rows: 4, share: 0.33 },
+        { zone: "", rows: 2, share: 0.17 },
+      ],
+      time_zone_region_stats: [
+        groupStat("NY", "America/New_York", 6),
+        groupStat("IL", "America/Chicago", 4),
+        groupStat("未识别", "", 2),
+      ],
+    });
+    const zoneBox = (name = "附带时区") => screen.queryByRole("checkbox", { name }) as HTMLInputElement | null;
+    const modeNames = () => [...selects()[0].options].map((o) => o.textContent);
+
+    it.each([
+      ["an older shell's answer", makeResult([regionStat("NY", 6)])],
+      ["a run whose rows all lack a zone", makeResult([regionStat("未识别", 2)], { time_zone_stats: [{ zone: "", rows: 2, share: 1 }] })],
+    ])("%s offers neither the by-zone mode nor the time zone box", (_name, result) => {
+      renderInLanguage(<ExportPage {...props({ processResult: result, includeTimeZone: true })} />);
+      expect(modeNames()).not.toContain("按时区导出");
+      expect(zoneBox()).toBeNull();
+    });
+
+    it("plans one file per zone of the selected regions and exports by zone", async () => {
+      const p = props({ processResult: zoned, selectedRegions: ["NY", "IL", "未识别"] });
+      const view = renderInLanguage(<ExportPage {...p} />);
+      expect(modeNames()).toEqual(["按勾选地区分别导出", "勾选地区合并导出", "按城市分类导出", "按运营商分类导出", "按时区导出", "导出完整结果"]);
+      await userEvent.selectOptions(selects()[0], "by_time_zone");
+      expect(actionCells()).toEqual(["3 个地区", "12 行", "3 个文件"]);
+      expect(plannedFiles()).toEqual([
+        `quorvel_${today}_时区_未知时区.txt`,
+        `quorvel_${today}_时区_美国东部时间（纽约）.txt`,
+        `quorvel_${today}_时区_美国中部时间（芝加哥）.txt`,
+      ]);
+      await userEvent.click(exportButton());
+      expect(p.onExport).toHaveBeenCalledWith({ mode: "by_time_zone", format: "txt" });
+      view.switchLanguage("en");
+      expect(within(selects()[0]).getByRole("option", { name: "By time zone" })).toBeInTheDocument();
+
+      // The next run has no zones: the page falls back to merged rather than a mode it no longer offers.
+      view.rerenderPage(<ExportPage {...p} processResult={makeResult([regionStat("NY", 6)])} />);
+      expect(selects()[0].value).toBe("merged");
+      await userEvent.click(exportButton());
+      expect(p.onExport).toHaveBeenLastCalledWith({ mode: "merged", format: "txt" });
+    });
+
+    it.each([
+      { format: "txt", stored: true, enabled: false, checked: false, reason: "仅 CSV 文件附带时区", reasonEn: "Only CSV files carry the time zone", carries: false },
+      { format: "csv", stored: true, enabled: true, checked: true, reason: null, reasonEn: null, carries: true },
+      { format: "csv", stored: false, enabled: true, checked: false, reason: null, reasonEn: null, carries: false },
+    ])("the time zone box with $format, stored $stored", async ({ format, stored, enabled, checked, reason, reasonEn, carries }) => {
+      const p = props({ processResult: zoned, selectedRegions: ["NY"], includeTimeZone: stored, originalColumnsKept: false });
+      const view = renderInLanguage(<ExportPage {...p} />);
+      if (format !== "txt") await userEvent.selectOptions(selects()[1], format);
+      const box = zoneBox()!;
+      expect(box.disabled).toBe(!enabled);
+      expect(box.checked).toBe(checked);
+      expect(document.getElementById(box.getAttribute("aria-describedby") ?? "")?.textContent ?? null).toBe(reason);
+      const lines = () => [...document.querySelectorAll(".export-action-panel .carries-columns")].map((line) => line.textContent);
+      expect(lines()).toEqual(carries ? ["文件附带时区列"] : []);
+      view.switchLanguage("en");
+      const en = zoneBox("Include the time zone")!;
+      expect(document.getElementById(en.getAttribute("aria-describedby") ?? "")?.textContent ?? null).toBe(reasonEn);
+      expect(lines()).toEqual(carries ? ["The files carry a time zone column"] : []);
+      await userEvent.click(en);
+      expect(p.onIncludeTimeZoneChange).toHaveBeenCalledTimes(enabled ? 1 : 0);
+      if (enabled) expect(p.onIncludeTimeZoneChange).toHaveBeenCalledWith(!stored);
+      // The original columns box is its own: ticking this one never reports that one.
+      expect(p.onIncludeOriginalColumnsChange).not.toHaveBeenCalled();
     });
   });
 

@@ -3,7 +3,8 @@ import { FolderOpen } from "lucide-react";
 import { countNoun, formatCount, useLanguage } from "../i18n";
 import { exportPlanFor, keepsCitiesApart } from "../state/exportPlan";
 import type { ExportState } from "../state/exportFlow";
-import { CARRIES_COLUMNS, originalColumnsOption } from "../state/originalColumns";
+import { CARRIES_COLUMNS, CARRIES_TIME_ZONE, originalColumnsOption, timeZoneColumnOption } from "../state/originalColumns";
+import { runHasTimeZones } from "../state/zoneNames";
 import type { ExportFormat, ExportMode, ProcessResponse } from "../types";
 import { FileWindow } from "./FileWindow";
 import { PageHeading } from "./PageHeading";
@@ -36,6 +37,9 @@ export interface ExportPageProps extends ExportState {
   /** The stored by-city choice; it counts only in the by-city mode. */
   citiesByRegion: boolean;
   onCitiesByRegionChange: (on: boolean) => void;
+  /** The stored time zone column choice; it counts only where the run has zones and the format is CSV. */
+  includeTimeZone: boolean;
+  onIncludeTimeZoneChange: (on: boolean) => void;
   onExport: (choice: ExportChoice) => void;
   /** The shell can show the last export's folder. */
   canOpenExportFolder: boolean;
@@ -47,14 +51,18 @@ const MODES: ReadonlyArray<[ExportMode, string, string]> = [
   ["merged", "勾选地区合并导出", "Merge selected regions"],
   ["by_city", "按城市分类导出", "Split by city"],
   ["by_carrier", "按运营商分类导出", "Split by carrier"],
+  ["by_time_zone", "按时区导出", "By time zone"],
   ["full", "导出完整结果", "Export full result"],
 ];
 
 export function ExportPage(props: ExportPageProps) {
   const { processResult } = props;
   const { t, pick } = useLanguage();
-  const [mode, setMode] = useState<ExportMode>("merged");
+  const [chosenMode, setMode] = useState<ExportMode>("merged");
   const [format, setFormat] = useState<ExportFormat>("txt");
+  const hasZones = runHasTimeZones(processResult);
+  // A run without zones has no by-zone export; the choice stays for the next run that has.
+  const mode = chosenMode === "by_time_zone" && !hasZones ? "merged" : chosenMode;
 
   // A large run has tens of thousands of city and carrier entries: the plan is
   // worked out again only when one of its inputs changes.
@@ -119,6 +127,7 @@ export function ExportPage(props: ExportPageProps) {
           selectedCount={plan.selectedCount}
           totalRows={plan.totalRows}
           files={plan.files}
+          hasZones={hasZones}
         />
       </div>
       {props.exportedFiles.length > 0 ? (
@@ -216,6 +225,8 @@ interface ExportActionsProps extends ExportPageProps {
   selectedCount: number;
   totalRows: number;
   files: string[];
+  /** The run has time zones: the by-zone mode and the time zone column are offered. */
+  hasZones: boolean;
 }
 
 function ExportActions(props: ExportActionsProps) {
@@ -223,6 +234,8 @@ function ExportActions(props: ExportActionsProps) {
   const { mode, format, files, coreBlocked, exporting } = props;
   const rest = files.length - 3;
   const columns = originalColumnsOption(props.originalColumnsKept, format, props.includeOriginalColumns);
+  const zoneColumn = timeZoneColumnOption(props.hasZones, format, props.includeTimeZone);
+  const modes = props.hasZones ? MODES : MODES.filter(([value]) => value !== "by_time_zone");
   const buttonText = coreBlocked
     ? pick("需要更新后才能导出", "Update required before export")
     : exporting
@@ -249,6 +262,7 @@ function ExportActions(props: ExportActionsProps) {
         </ul>
         {rest > 0 ? <p className="muted-text">{pick(`还有 ${formatCount(rest)} 个文件`, `${countNoun(rest, "more file", "more files")}`)}</p> : null}
         {columns.on ? <p className="muted-text carries-columns">{pick(...CARRIES_COLUMNS)}</p> : null}
+        {zoneColumn.on ? <p className="muted-text carries-columns">{pick(...CARRIES_TIME_ZONE)}</p> : null}
       </section>
 
       <section className="export-side-section">
@@ -256,7 +270,7 @@ function ExportActions(props: ExportActionsProps) {
         <label>
           <span>{pick("导出模式", "Export mode")}</span>
           <select value={mode} onChange={(event) => props.onModeChange(event.target.value as ExportMode)}>
-            {MODES.map(([value, zh, en]) => (
+            {modes.map(([value, zh, en]) => (
               <option key={value} value={value}>
                 {pick(zh, en)}
               </option>
@@ -273,12 +287,22 @@ function ExportActions(props: ExportActionsProps) {
             </option>
           </select>
         </label>
-        <OriginalColumnsBox
+        <ExtraColumnBox
+          label={pick("附带原始列", "Include the original columns")}
           enabled={columns.enabled}
           checked={columns.on}
           reason={columns.reason ? pick(...columns.reason) : ""}
           onChange={props.onIncludeOriginalColumnsChange}
         />
+        {props.hasZones ? (
+          <ExtraColumnBox
+            label={pick("附带时区", "Include the time zone")}
+            enabled={zoneColumn.enabled}
+            checked={zoneColumn.on}
+            reason={zoneColumn.reason ? pick(...zoneColumn.reason) : ""}
+            onChange={props.onIncludeTimeZoneChange}
+          />
+        ) : null}
         {mode === "by_city" ? (
           <label className="check-line cities-by-region">
             <input
@@ -319,7 +343,8 @@ function ExportActions(props: ExportActionsProps) {
   );
 }
 
-interface OriginalColumnsBoxProps {
+interface ExtraColumnBoxProps {
+  label: string;
   enabled: boolean;
   checked: boolean;
   /** Why the box is disabled; empty when it is not. */
@@ -329,8 +354,7 @@ interface OriginalColumnsBoxProps {
 
 // A disabled box shows unticked whatever is stored: ticked, it would promise columns the
 // export will not carry.
-function OriginalColumnsBox({ enabled, checked, reason, onChange }: OriginalColumnsBoxProps) {
-  const { pick } = useLanguage();
+function ExtraColumnBox({ label, enabled, checked, reason, onChange }: ExtraColumnBoxProps) {
   const reasonId = useId();
   return (
     <div className="original-columns-field">
@@ -342,7 +366,7 @@ function OriginalColumnsBox({ enabled, checked, reason, onChange }: OriginalColu
           aria-describedby={reason ? reasonId : undefined}
           onChange={(event) => onChange(event.target.checked)}
         />
-        {pick("附带原始列", "Include the original columns")}
+        {label}
       </label>
       {reason ? (
         <p id={reasonId} className="muted-text">

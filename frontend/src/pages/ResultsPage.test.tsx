@@ -11,6 +11,7 @@ function props(parts: Partial<ResultsPageProps> = {}): ResultsPageProps {
     onRegionToggle: vi.fn(),
     onSelectRegions: vi.fn(),
     onClearCurrentData: vi.fn(),
+    callingHours: { start: "08:00", end: "21:00" },
     ...parts,
   };
 }
@@ -137,5 +138,18 @@ describe("ResultsPage", () => {
     view.switchLanguage("en");
     expect(cells()[0][0]).toBe("CA");
     expect(screen.getByRole("heading", { name: "State/Region Statistics" })).toBeInTheDocument();
+  });
+  it.each([
+    ["an older shell's answer", {}, false],
+    ["a table without zones", { time_zone_stats: [] }, false],
+    ["zones", { time_zone_stats: [{ zone: "America/New_York", rows: 3, share: 1 }] }, true],
+  ])("with %s the time zone panel is %s, right after the map", (_name, parts, shownPanel) => {
+    renderInLanguage(<ResultsPage {...props({ processResult: makeResult([regionStat("NY", 3)], parts) })} />);
+    const order = [...document.querySelectorAll(".page-stack > .data-panel")].map((panel) =>
+      panel.classList.contains("region-map-panel") ? "map" : panel.classList.contains("time-zone-panel") ? "zones" : "other",
+    );
+    const map = order.indexOf("map");
+    expect(order[map + 1]).toBe(shownPanel ? "zones" : "other");
+    expect(order.includes("zones")).toBe(shownPanel);
   });
 });

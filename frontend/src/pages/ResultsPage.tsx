@@ -1,6 +1,7 @@
 import { useMemo } from "react";
 import { formatCount, regionLabel, useLanguage } from "../i18n";
-import type { ProcessResponse } from "../types";
+import { runHasTimeZones } from "../state/zoneNames";
+import type { CallingHours, LocalTimes, ProcessResponse } from "../types";
 import { countryText } from "./country";
 import { rowStatusText } from "./displayWords";
 import { regionRowsOf } from "./regionRows";
@@ -11,6 +12,7 @@ import { RegionQuickSelect } from "./RegionQuickSelect";
 import { RegionTickRows } from "./RegionTickRow";
 import { PageHeading } from "./PageHeading";
 import { ProgressiveTable, runKeyOf, useShownCount } from "./ProgressiveTable";
+import { TimeZonePanel } from "./TimeZonePanel";
 
 export interface ResultsPageProps {
   processResult: ProcessResponse | null;
@@ -20,6 +22,10 @@ export interface ResultsPageProps {
   /** Replaces the whole selection: all, none or one region. */
   onSelectRegions: (codes: string[]) => void;
   onClearCurrentData: () => void;
+  /** The window the time-zone panel counts callable numbers in. */
+  callingHours: CallingHours;
+  /** Absent where the shell cannot tell the local times. */
+  getLocalTimes?: (hours: CallingHours) => Promise<LocalTimes>;
 }
 
 /** Preview rows grow 10, 20, 40, 60 ...: to 20 first, then by 20. */
@@ -34,6 +40,8 @@ export function ResultsPage({
   onRegionToggle,
   onSelectRegions,
   onClearCurrentData,
+  callingHours,
+  getLocalTimes,
 }: ResultsPageProps) {
   const { t, pick, language } = useLanguage();
   const regionRows = useMemo(() => regionRowsOf(processResult), [processResult]);
@@ -176,6 +184,10 @@ export function ResultsPage({
         onRegionToggle={onRegionToggle}
         onRegionOnly={(code) => onSelectRegions([code])}
       />
+
+      {runHasTimeZones(processResult) ? (
+        <TimeZonePanel processResult={processResult} callingHours={callingHours} getLocalTimes={getLocalTimes} />
+      ) : null}
 
       <CityStatsPanel processResult={processResult} />
       <CarrierStatsPanel processResult={processResult} />

@@ -1,4 +1,4 @@
-import { screen } from "@testing-library/react";
+import { fireEvent, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { DatabaseInfo, VersionInfo } from "../types";
@@ -23,6 +23,8 @@ function props(parts: Partial<SettingsPageProps> = {}): SettingsPageProps {
     jobRunning: false,
     canUpdateReferenceData: true,
     canUseBundledReferenceData: true,
+    callingHours: { start: "08:00", end: "21:00" },
+    onCallingHoursChange: vi.fn(),
     onThemeChange: vi.fn(),
     onCheckVersion: vi.fn(),
     onClearCurrentData: vi.fn(),
@@ -138,5 +140,34 @@ describe("SettingsPage", () => {
     expect(update).toBeDisabled();
     expect(update).toHaveAccessibleDescription(reason);
     expect(screen.getByRole("button", { name: "使用随附数据" }).hasAttribute("disabled")).toBe(!bundledOffered);
+  });
+});
+
+describe("the calling hours", () => {
+  const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement;
+
+  it("shows the stored window and hands on each whole window typed, but not one that ends before it starts", async () => {
+    const p = props({ callingHours: { start: "09:00", end: "18:30" } });
+    const view = renderInLanguage(<SettingsPage {...p} />);
+    expect(screen.getByRole("heading", { name: "可拨打时段" })).toBeInTheDocument();
+    expect([field("开始（当地时间）").value, field("结束（当地时间）").value]).toEqual(["09:00", "18:30"]);
+
+    fireEvent.change(field("开始（当地时间）"), { target: { value: "07:15" } });
+    expect(p.onCallingHoursChange).toHaveBeenLastCalledWith({ start: "07:15", end: "18:30" });
+
+    fireEvent.change(field("结束（当地时间）"), { target: { value: "06:00" } });
+    expect(p.onCallingHoursChange).toHaveBeenCalledTimes(1);
+    expect(field("结束（当地时间）")).toHaveAccessibleDescription("开始时间须早于结束时间。");
+
+    // A field half typed is no window either.
+    fireEvent.change(field("结束（当地时间）"), { target: { value: "9:3" } });
+    expect(p.onCallingHoursChange).toHaveBeenCalledTimes(1);
+    view.switchLanguage("en");
+    expect(field("To (local time)")).toHaveAccessibleDescription("Enter the start and the end as hh:mm, e.g. 08:00.");
+
+    await userEvent.click(screen.getByRole("button", { name: "Back to 08:00–21:00" }));
+    expect(p.onCallingHoursChange).toHaveBeenLastCalledWith({ start: "08:00", end: "21:00" });
+    expect(field("From (local time)")).not.toHaveAttribute("aria-invalid");
+    expect([field("From (local time)").value, field("To (local time)").value]).toEqual(["08:00", "21:00"]);
   });
 });

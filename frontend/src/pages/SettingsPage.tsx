@@ -1,6 +1,7 @@
 import { RefreshCw } from "lucide-react";
 import { useLanguage } from "../i18n";
 import type {
+  CallingHours,
   DatabaseInfo,
   ReferenceReportKind,
   ReferenceUpdateRequest,
@@ -10,6 +11,7 @@ import type {
 } from "../types";
 import { UI_VERSION } from "../update/version";
 import { PageHeading } from "./PageHeading";
+import { CallingHoursPanel } from "./CallingHoursPanel";
 import { ReferenceDataPanel } from "./ReferenceDataPanel";
 import { THEMES } from "./themes";
 
@@ -25,6 +27,9 @@ export interface SettingsPageProps {
   jobRunning: boolean;
   canUpdateReferenceData: boolean;
   canUseBundledReferenceData: boolean;
+  /** The stored calling hours; a change is stored by the root. */
+  callingHours: CallingHours;
+  onCallingHoursChange: (hours: CallingHours) => void;
   onThemeChange: (themeId: ThemeId) => void;
   onCheckVersion: () => void;
   onClearCurrentData: () => void;
@@ -50,6 +55,8 @@ export function SettingsPage({
   jobRunning,
   canUpdateReferenceData,
   canUseBundledReferenceData,
+  callingHours,
+  onCallingHoursChange,
   onThemeChange,
   onCheckVersion,
   onClearCurrentData,
@@ -100,6 +107,8 @@ export function SettingsPage({
           onUseBundled={onUseBundledReferenceData}
         />
       </section>
+
+      <CallingHoursPanel callingHours={callingHours} onChange={onCallingHoursChange} />
 
       <section className="data-panel cleanup-panel">
         <div>

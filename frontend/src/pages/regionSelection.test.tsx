@@ -30,6 +30,8 @@ function exportPage(selectedRegions: string[], onSelectRegions: (codes: string[]
     onIncludeOriginalColumnsChange: vi.fn(),
     citiesByRegion: false,
     onCitiesByRegionChange: vi.fn(),
+    includeTimeZone: false,
+    onIncludeTimeZoneChange: vi.fn(),
     onExport: vi.fn(),
     canOpenExportFolder: false,
     onOpenExportFolder: vi.fn(),
@@ -42,6 +44,7 @@ function resultsPage(selectedRegions: string[], onSelectRegions: (codes: string[
     <ResultsPage
       processResult={processResult}
       selectedRegions={selectedRegions}
+      callingHours={{ start: "08:00", end: "21:00" }}
       onRegionToggle={vi.fn()}
       onSelectRegions={onSelectRegions}
       onClearCurrentData={vi.fn()}

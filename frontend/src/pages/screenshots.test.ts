@@ -79,6 +79,35 @@ function fakeBridge() {
     preview,
     database_date: "2026-07-20",
     input_path: "/home/analyst/lists/spring-campaign-numbers.csv",
+    time_zone_stats: [
+      { zone: "America/New_York", rows: 210000, share: 0.4 },
+      { zone: "America/Chicago", rows: 120000, share: 0.23 },
+      { zone: "America/Los_Angeles", rows: 90000, share: 0.17 },
+      { zone: "America/Phoenix", rows: 30000, share: 0.06 },
+      { zone: "America/Chicago|America/Indiana/Indianapolis", rows: 20000, share: 0.04 },
+      { zone: "", rows: 50000, share: 0.1 },
+    ],
+    time_zone_region_stats: [
+      { region: "NY", code: "NY_America/New_York", name: "America/New_York", rows: 210000 },
+      { region: "TX", code: "TX_America/Chicago", name: "America/Chicago", rows: 120000 },
+      { region: "CA", code: "CA_America/Los_Angeles", name: "America/Los_Angeles", rows: 90000 },
+      { region: "AZ", code: "AZ_America/Phoenix", name: "America/Phoenix", rows: 30000 },
+      { region: "IL", code: "IL_America/Chicago|America/Indiana/Indianapolis", name: "America/Chicago|America/Indiana/Indianapolis", rows: 20000 },
+      { region: "未识别", code: "未识别_", name: "", rows: 50000 },
+    ],
+  };
+  const localTimes = {
+    at: "2026-07-20T14:30:00Z",
+    tzdata: "2026f",
+    callable_rows: 350000,
+    zones: [
+      { zone: "America/New_York", local_time: "10:30", callable: true },
+      { zone: "America/Chicago", local_time: "09:30", callable: true },
+      { zone: "America/Los_Angeles", local_time: "07:30", callable: false },
+      { zone: "America/Phoenix", local_time: "07:30", callable: false },
+      { zone: "America/Chicago|America/Indiana/Indianapolis", local_time: "09:30|10:30", callable: true },
+      { zone: "", local_time: "", callable: false },
+    ],
   };
   // A run on a large file: 60 regions, 30,000 city and 5,000 carrier entries.
   const largeResult = () => {
@@ -110,7 +139,8 @@ function fakeBridge() {
       rows: 123456,
     }),
     ClearCurrentData: async () => undefined,
-    GetDatabaseInfo: async () => ({ database_date: "2026-07-20", entries: 310368, user_table: true }),
+    GetDatabaseInfo: async () => ({ database_date: "2026-07-20", entries: 310368, user_table: true, tzdata: "2026f" }),
+    GetLocalTimes: async () => localTimes,
     SelectReferenceReport: async (kind: string) =>
       `/home/analyst/Downloads/numbering-administrators/${kind}-report-as-downloaded-2026-12-01.${kind === "nanpa" ? "zip" : "csv"}`,
     UseBundledReferenceData: async () => ({ database_date: "2026-05-10", entries: 310368 }),
@@ -219,6 +249,13 @@ describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", { timeout: 60
         const file = join(artifacts, `${pageId}-${theme.id}.png`);
         await page.screenshot({ path: file });
         expect(statSync(file).size).toBeGreaterThan(10_000);
+        if (pageId === "results") {
+          // The time zones with the backend's local times, in view.
+          await page.getByText("350,000 个号码当前处于可拨打时段（当地 08:00–21:00）").waitFor();
+          await page.locator(".time-zone-panel").scrollIntoViewIfNeeded();
+          await page.screenshot({ path: join(artifacts, `results-time-zones-${theme.id}.png`) });
+          await page.locator(".content-frame").evaluate((frame) => frame.scrollTo(0, 0));
+        }
         // The long pages once more, scrolled to their end.
         if (pageId === "results" || pageId === "export") {
           await page.locator(".content-frame").evaluate((frame) => frame.scrollTo(0, frame.scrollHeight));
@@ -228,7 +265,7 @@ describe.skipIf(!built || !hasBrowser)("the built UI in Chromium", { timeout: 60
       }
     }
     expect(errors).toEqual([]);
-    console.info(`screenshots: ${THEMES.length * (PAGES.length + 2)} pictures in ${artifacts}`);
+    console.info(`screenshots: ${THEMES.length * (PAGES.length + 3)} pictures in ${artifacts}`);
   }, 180_000);
 
   it("pictures the number data dialog in every theme: chosen, busy, refused; it stays inside the window", async () => {

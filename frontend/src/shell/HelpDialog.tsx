@@ -8,10 +8,12 @@ export interface HelpDialogProps {
   open: boolean;
   /** Of the reference data in use; "" while not known yet. */
   databaseDate: string;
+  /** The time zone data's release, "" where the backend names none. */
+  tzdata?: string;
   onClose: () => void;
 }
 
-export function HelpDialog({ open, databaseDate, onClose }: HelpDialogProps) {
+export function HelpDialog({ open, databaseDate, tzdata = "", onClose }: HelpDialogProps) {
   const { t, pick } = useLanguage();
   const date = shownDataDate(databaseDate);
   return (
@@ -73,6 +75,14 @@ export function HelpDialog({ open, databaseDate, onClose }: HelpDialogProps) {
               `Number block data as of ${date}. US blocks come from NANPA's code assignment records, Canadian blocks from CNAC's CO code status report, and the state and city of the others from libphonenumber's offline geocoding data (Apache License 2.0). The carrier is the company the block was first assigned to; a ported number may now be served by another.`,
             )}
           </p>
+          {tzdata ? (
+            <p className="help-tzdata">
+              {pick(
+                `时区和当地时间按 IANA 时区数据库 ${tzdata} 版计算。`,
+                `Time zones and local times follow the IANA time zone database, release ${tzdata}.`,
+              )}
+            </p>
+          ) : null}
         </section>
         <section>
           <h3>{pick("地图数据", "Map Data")}</h3>

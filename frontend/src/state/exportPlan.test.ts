@@ -119,6 +119,60 @@ describe("exportPlan with cities kept apart by region", () => {
   });
 });
 
+describe("exportPlan by time zone", () => {
+  // Names from data/zone-names.csv: New York, Chicago and Indianapolis have Chinese names there;
+  // Toronto has none and is named by its IANA name.
+  const zones = [
+    group("NY", "America/New_York", 6),
+    group("IN", "America/Indiana/Indianapolis", 2),
+    group("IN", "America/Chicago", 1),
+    group("IL", "America/Chicago", 4),
+    group("IN", "America/Chicago|America/Indiana/Indianapolis", 3),
+    group("ON", "America/Toronto", 5),
+    group("未识别", "", 7),
+    group("无效", "", 1),
+  ];
+  const zoneRegions = ["NY", "IN", "IL", "ON", "未识别", "无效"].map((code) => ({ code, rows: 1 }));
+  const plan = (chosen: string[], format = "csv") =>
+    exportPlan(zoneRegions, chosen, "by_time_zone", format, [], [], NOW, {}, zones);
+
+  it("plans one file per zone of the chosen regions, named as the backend names them, by code point", () => {
+    expect(plan(["NY", "IN", "IL", "ON", "未识别", "无效"])).toEqual({
+      selectedCount: 6,
+      totalRows: 29,
+      files: [
+        "quorvel_20260705_时区_America_Toronto.csv",
+        "quorvel_20260705_时区_未知时区.csv",
+        // 东 (U+4E1C) before 中 (U+4E2D).
+        "quorvel_20260705_时区_美国东部时间（印第安纳波利斯）.csv",
+        "quorvel_20260705_时区_美国东部时间（纽约）.csv",
+        "quorvel_20260705_时区_美国中部时间（芝加哥）.csv",
+        "quorvel_20260705_时区_美国中部时间（芝加哥）或美国东部时间（印第安纳波利斯）.csv",
+      ],
+    });
+  });
+
+  it("sums a zone over the chosen regions only", () => {
+    expect(plan(["IL", "IN"], "txt")).toEqual({
+      selectedCount: 2,
+      totalRows: 10,
+      files: [
+        "quorvel_20260705_时区_美国东部时间（印第安纳波利斯）.txt",
+        "quorvel_20260705_时区_美国中部时间（芝加哥）.txt",
+        "quorvel_20260705_时区_美国中部时间（芝加哥）或美国东部时间（印第安纳波利斯）.txt",
+      ],
+    });
+  });
+
+  it("plans nothing from an answer without zones", () => {
+    expect(exportPlan(zoneRegions, ["NY"], "by_time_zone", "csv", cities, carriers, NOW)).toEqual({
+      selectedCount: 1,
+      totalRows: 0,
+      files: [],
+    });
+  });
+});
+
 describe("codePointOrder", () => {
   it.each([
     ["IL", "MA", -1],

@@ -1,5 +1,6 @@
 // The export page's preview of an export: chosen regions, row total and file names.
 import type { GroupStat, ProcessResponse } from "../types";
+import { zoneFilePart } from "./zoneNames";
 
 export interface RegionRow {
   code: string;
@@ -122,6 +123,26 @@ function sumByName(stats: readonly GroupStat[] | null | undefined, chosen: Reado
   return sums;
 }
 
+// Zones that share a name share a file, as the backend names them; the files in the order
+// of their parts by code points.
+function byTimeZone(
+  stats: readonly GroupStat[],
+  chosen: ReadonlySet<string>,
+  date: string,
+  format: string,
+): { totalRows: number; files: string[] } {
+  const sums = new Map<string, number>();
+  for (const [zone, rows] of sumByName(stats, chosen)) {
+    const part = zoneFilePart(zone);
+    sums.set(part, (sums.get(part) ?? 0) + rows);
+  }
+  const parts = [...sums.keys()].sort(codePointOrder);
+  return {
+    totalRows: parts.reduce((total, part) => total + (sums.get(part) ?? 0), 0),
+    files: parts.map((part) => `quorvel_${date}_时区_${cleanNamePart(part)}.${format}`),
+  };
+}
+
 /**
  * The preview of an export: how many regions are chosen, how many rows the
  * files will hold and their names. The backend names the files it writes.
@@ -135,6 +156,7 @@ export function exportPlan(
   carrierStats?: readonly GroupStat[] | null,
   now: Date = new Date(),
   options: PlanOptions = {},
+  timeZoneStats?: readonly GroupStat[] | null,
 ): ExportPlan {
   const chosen = new Set(selectedRegions);
   const chosenRows = regionRows.filter((row) => chosen.has(row.code));
@@ -150,6 +172,9 @@ export function exportPlan(
   }
   if (mode === "by_city" && options.citiesByRegion) {
     return { selectedCount, ...byCityOfRegion(cityStats ?? [], chosen, date, format) };
+  }
+  if (mode === "by_time_zone") {
+    return { selectedCount, ...byTimeZone(timeZoneStats ?? [], chosen, date, format) };
   }
   if (mode === "by_city" || mode === "by_carrier") {
     const stats = (mode === "by_city" ? cityStats : carrierStats) ?? [];
@@ -187,5 +212,6 @@ export function exportPlanFor(
     result?.carrier_stats,
     now,
     options,
+    result?.time_zone_region_stats,
   );
 }

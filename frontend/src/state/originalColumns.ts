@@ -1,6 +1,6 @@
-// Whether an export may carry the input's own columns after the seven fixed ones: the
-// export page and the root's request both decide it here, so the box the user sees and
-// the request sent never disagree.
+// Whether an export may carry the input's own columns, or the time zone, after the seven fixed
+// ones: the export page and the root's request both decide it here, so the box the user sees
+// and the request sent never disagree.
 
 /** A text as its Simplified Chinese and English forms. */
 export type TextPair = readonly [zh: string, en: string];
@@ -25,4 +25,13 @@ export const CARRIES_COLUMNS: TextPair = ["文件附带输入文件的原始列"
 export function originalColumnsOption(kept: boolean, format: string, ticked: boolean): OriginalColumnsOption {
   const reason = !kept ? NOT_KEPT_REASON : format !== "csv" ? CSV_ONLY_REASON : null;
   return { enabled: reason === null, reason, on: reason === null && ticked };
+}
+
+export const TIME_ZONE_CSV_ONLY_REASON: TextPair = ["仅 CSV 文件附带时区", "Only CSV files carry the time zone"];
+export const CARRIES_TIME_ZONE: TextPair = ["文件附带时区列", "The files carry a time zone column"];
+
+/** The time zone column: the run must have zones at all, and only CSV has room for it. */
+export function timeZoneColumnOption(hasZones: boolean, format: string, ticked: boolean): OriginalColumnsOption {
+  const reason = hasZones && format !== "csv" ? TIME_ZONE_CSV_ONLY_REASON : null;
+  return { enabled: hasZones && reason === null, reason, on: hasZones && reason === null && ticked };
 }

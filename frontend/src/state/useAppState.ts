@@ -6,6 +6,7 @@ import {
   ExistingExportFiles,
   ExportNumbers,
   GetDatabaseInfo,
+  GetLocalTimes,
   OpenExportFolder,
   ProcessNumbers,
   SelectInputFile,
@@ -13,6 +14,7 @@ import {
   SelectReferenceReport,
   UpdateReferenceData,
   UseBundledReferenceData,
+  canGetLocalTimes,
   canOpenExportFolder,
   canUpdateReferenceData,
   canUseBundledReferenceData,
@@ -25,18 +27,23 @@ import { countNoun, formatCount, inlineText, useLanguage } from "../i18n";
 import {
   isThemeId,
   purgeLegacyState,
+  readCallingHours,
   readCitiesByRegion,
   readImportLogs,
   readIncludeOriginalColumns,
+  readIncludeTimeZone,
   readServiceBaseUrl,
   readTheme,
+  writeCallingHours,
   writeCitiesByRegion,
   writeImportLogs,
   writeIncludeOriginalColumns,
+  writeIncludeTimeZone,
   writeServiceBaseUrl,
   writeTheme,
 } from "../storage";
 import type {
+  CallingHours,
   DatabaseInfo,
   ExistingFiles,
   ExportFormat,
@@ -59,7 +66,8 @@ import { exportPlanFor, keepsCitiesApart } from "./exportPlan";
 import { addLogEntry, createLogEntry, markNewestExported } from "./importLog";
 import { pickDroppedFile } from "./dropPick";
 import { exportReducer, freshExportState } from "./exportFlow";
-import { CARRIES_COLUMNS, originalColumnsOption } from "./originalColumns";
+import { CARRIES_COLUMNS, CARRIES_TIME_ZONE, originalColumnsOption, timeZoneColumnOption } from "./originalColumns";
+import { runHasTimeZones } from "./zoneNames";
 import { freshRunState, regionsWithRows, runReducer } from "./runFlow";
 import { STAGE_STEP_MS, TOAST_LIFE_MS, delay } from "./timing";
 import { DEFAULT_VERSION_INFO, isCoreBlocked } from "./versionInfo";
@@ -70,6 +78,8 @@ interface StoredStart {
   serviceBaseUrl: string;
   includeOriginalColumns: boolean;
   citiesByRegion: boolean;
+  includeTimeZone: boolean;
+  callingHours: CallingHours;
   logs: ImportLogEntry[];
 }
 
@@ -79,8 +89,18 @@ function readStoredStart(): StoredStart {
   const serviceBaseUrl = readServiceBaseUrl();
   const includeOriginalColumns = readIncludeOriginalColumns();
   const citiesByRegion = readCitiesByRegion();
+  const includeTimeZone = readIncludeTimeZone();
+  const callingHours = readCallingHours();
   purgeLegacyState();
-  return { themeId, serviceBaseUrl, includeOriginalColumns, citiesByRegion, logs: readImportLogs() };
+  return {
+    themeId,
+    serviceBaseUrl,
+    includeOriginalColumns,
+    citiesByRegion,
+    includeTimeZone,
+    callingHours,
+    logs: readImportLogs(),
+  };
 }
 
 /** Every piece of state the root holds, with its flows and handlers. */
@@ -98,6 +118,10 @@ export function useAppState() {
   const [serviceBaseUrl] = useState(start.serviceBaseUrl);
   const [includeOriginalColumns, setIncludeOriginalColumns] = useState(start.includeOriginalColumns);
   const [citiesByRegion, setCitiesByRegion] = useState(start.citiesByRegion);
+  const [includeTimeZone, setIncludeTimeZone] = useState(start.includeTimeZone);
+  const [callingHours, setCallingHours] = useState<CallingHours>(start.callingHours);
+  // The time zone data's release, as the backend last named it.
+  const [tzdata, setTzdata] = useState("");
   const [run, runDispatch] = useReducer(runReducer, undefined, freshRunState);
   const [exportState, exportDispatch] = useReducer(exportReducer, undefined, freshExportState);
   const [logs, setLogs] = useState<ImportLogEntry[]>(start.logs);
@@ -138,6 +162,14 @@ export function useAppState() {
   }, [citiesByRegion]);
 
   useEffect(() => {
+    writeIncludeTimeZone(includeTimeZone);
+  }, [includeTimeZone]);
+
+  useEffect(() => {
+    writeCallingHours(callingHours);
+  }, [callingHours]);
+
+  useEffect(() => {
     document.title = t("appTitle");
   }, [t]);
 
@@ -168,6 +200,7 @@ export function useAppState() {
       (info) => {
         setDatabaseDate((known) => known || dataDateOr(info?.database_date));
         if (info) setTableInfo((known) => known ?? info);
+        if (info?.tzdata) setTzdata((known) => known || String(info.tzdata));
       },
       () => setDatabaseDate((known) => known || dataDateOr(undefined)),
     );
@@ -358,10 +391,12 @@ export function useAppState() {
       return;
     }
     const withOriginalColumns = originalColumnsOption(originalColumnsKept, format, includeOriginalColumns).on;
+    const withTimeZone = timeZoneColumnOption(runHasTimeZones(processResult), format, includeTimeZone).on;
     // The rows of each file are always asked for: the written-files list shows them.
     const request: ExportRequest = { output_dir: outputDir, mode, format, regions: [...selectedRegions], file_rows: true };
     // Left out when off, so such a request is the same as before the option existed.
     if (withOriginalColumns) request.with_original_columns = true;
+    if (withTimeZone) request.with_time_zone = true;
     if (keepsCitiesApart(mode, citiesByRegion)) request.cities_by_region = true;
     let current = "select_dir";
     try {
@@ -384,8 +419,8 @@ export function useAppState() {
       const fileRows = Array.isArray(answer.file_rows) && answer.file_rows.length === files.length ? answer.file_rows : [];
       const message = inlineText(
         lang,
-        `导出完成：${formatCount(answer.rows)} 行，${formatCount(files.length)} 个文件。${withOriginalColumns ? `${CARRIES_COLUMNS[0]}。` : ""}`,
-        `Export complete: ${countNoun(answer.rows, "row", "rows")}, ${countNoun(files.length, "file", "files")}.${withOriginalColumns ? ` ${CARRIES_COLUMNS[1]}.` : ""}`,
+        `导出完成：${formatCount(answer.rows)} 行，${formatCount(files.length)} 个文件。${withOriginalColumns ? `${CARRIES_COLUMNS[0]}。` : ""}${withTimeZone ? `${CARRIES_TIME_ZONE[0]}。` : ""}`,
+        `Export complete: ${countNoun(answer.rows, "row", "rows")}, ${countNoun(files.length, "file", "files")}.${withOriginalColumns ? ` ${CARRIES_COLUMNS[1]}.` : ""}${withTimeZone ? ` ${CARRIES_TIME_ZONE[1]}.` : ""}`,
       );
       exportDispatch({ type: "answered", files, fileRows, message });
       setLogs((entries) => markNewestExported(entries, lang));
@@ -438,6 +473,7 @@ export function useAppState() {
   const onUseBundledReferenceData = async (): Promise<DatabaseInfo> => {
     const info = await UseBundledReferenceData();
     tableChanged({ ...info, user_table: false });
+    if (info.tzdata) setTzdata(String(info.tzdata));
     return info;
   };
 
@@ -484,6 +520,13 @@ export function useAppState() {
     onIncludeOriginalColumnsChange: setIncludeOriginalColumns,
     citiesByRegion,
     onCitiesByRegionChange: setCitiesByRegion,
+    includeTimeZone,
+    onIncludeTimeZoneChange: setIncludeTimeZone,
+    callingHours,
+    onCallingHoursChange: setCallingHours,
+    // The client's own function, the same on every render: the panel asks again when it changes.
+    getLocalTimes: canGetLocalTimes() ? GetLocalTimes : undefined,
+    tzdata,
     onExport,
     replaceAsk: replaceAsk?.existing ?? null,
     onCancelReplace: () => replaceAsk?.answer(false),

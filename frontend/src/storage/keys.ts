@@ -5,6 +5,8 @@ export const SERVICE_URL_KEY = "quorvel-backend-url";
 export const IMPORT_LOGS_KEY = "quorvel-import-logs";
 export const INCLUDE_ORIGINAL_COLUMNS_KEY = "quorvel-include-original-columns";
 export const CITIES_BY_REGION_KEY = "quorvel-cities-by-region";
+export const INCLUDE_TIME_ZONE_KEY = "quorvel-include-time-zone";
+export const CALLING_HOURS_KEY = "quorvel-calling-hours";
 
 /** Keys under which earlier versions kept run data; removed at every start. */
 export const LEGACY_KEYS: readonly string[] = [

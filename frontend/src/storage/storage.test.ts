@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
+  CALLING_HOURS_KEY,
   CITIES_BY_REGION_KEY,
   IMPORT_LOGS_KEY,
   INCLUDE_ORIGINAL_COLUMNS_KEY,
+  INCLUDE_TIME_ZONE_KEY,
   LEGACY_KEYS,
   SERVICE_URL_KEY,
   THEME_KEY,
@@ -11,8 +13,10 @@ import { normaliseImportLogs, readImportLogs, writeImportLogs } from "./importLo
 import {
   DEFAULT_SERVICE_BASE_URL,
   purgeLegacyState,
+  readCallingHours,
   readCitiesByRegion,
   readIncludeOriginalColumns,
+  readIncludeTimeZone,
   readServiceBaseUrl,
   readTheme,
 } from "./settings";
@@ -141,6 +145,7 @@ describe("theme, service address and the export choices", () => {
   describe.each([
     [INCLUDE_ORIGINAL_COLUMNS_KEY, readIncludeOriginalColumns],
     [CITIES_BY_REGION_KEY, readCitiesByRegion],
+    [INCLUDE_TIME_ZONE_KEY, readIncludeTimeZone],
   ])("%s", (key, read) => {
     it.each([
       [null, false],
@@ -152,6 +157,21 @@ describe("theme, service address and the export choices", () => {
       if (stored !== null) store.setItem(key, stored);
       expect(read()).toBe(expected);
     });
+  });
+
+  it.each<[string, string | null, { start: string; end: string }]>([
+    ["nothing stored", null, { start: "08:00", end: "21:00" }],
+    ["not JSON", "08:00-21:00", { start: "08:00", end: "21:00" }],
+    ["a stored window", '{"start":"09:30","end":"17:45"}', { start: "09:30", end: "17:45" }],
+    ["the start after the end", '{"start":"21:00","end":"08:00"}', { start: "08:00", end: "21:00" }],
+    ["an empty window", '{"start":"10:00","end":"10:00"}', { start: "08:00", end: "21:00" }],
+    ["hour 24", '{"start":"08:00","end":"24:00"}', { start: "08:00", end: "21:00" }],
+    ["a clock without its leading zero", '{"start":"8:00","end":"21:00"}', { start: "08:00", end: "21:00" }],
+    ["numbers", '{"start":8,"end":21}', { start: "08:00", end: "21:00" }],
+    ["a member missing", '{"start":"08:00"}', { start: "08:00", end: "21:00" }],
+  ])("calling hours: %s", (_name, stored, expected) => {
+    if (stored !== null) store.setItem(CALLING_HOURS_KEY, stored);
+    expect(readCallingHours()).toEqual(expected);
   });
 
   it("the build carries a default address", () => {

@@ -4,10 +4,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { startUiSession } from '../lib/session.mjs';
 import { assert, eventually, textOf } from '../lib/check.mjs';
-import { EVERY_REGION, NUMBERS_REGIONS, writeEveryRegion, writeManyCities } from '../lib/fixtures.mjs';
+import { EVERY_REGION, NUMBERS_REGIONS, NUMBERS_ZONES, exportDate, writeEveryRegion, writeManyCities, writeZonedTable } from '../lib/fixtures.mjs';
 import { axeViolations, controlContrast, facesOf, horizontalOverflow, stickyOverlaps } from '../lib/look.mjs';
 import { decodePng } from '../../desktop/png.mjs';
-import { PAGES, chooseInputFile, exportButton, goToPage, pageSuccess, regionRowByLabel, startRun, waitForResults } from '../lib/ui.mjs';
+import { PAGES, chooseInputFile, exportButton, goToPage, pageSuccess, regionRowByLabel, startRun, storageValue, waitForResults } from '../lib/ui.mjs';
 
 const NEEDS = ['playwright', 'chromium', 'dist', 'bridge'];
 const THEMES = ['business-blue', 'night-dark', 'emerald-green'];
@@ -132,6 +132,27 @@ function timeMapDraw(page) {
     await painted();
     return { page, picture: performance.now() - t1 };
   });
+}
+
+// The zone names of data/zone-names.csv as the UI and the backend read them: zone → [zh, en].
+function zoneNamesOf(file) {
+  const cells = (line) => [...line.matchAll(/(?:^|,)(?:"((?:[^"]|"")*)"|([^,]*))/g)].map((m) => (m[1] ?? m[2] ?? '').replace(/""/g, '"').trim());
+  const [, ...lines] = fs.readFileSync(file, 'utf8').split(/\r?\n/).filter((line) => line.trim() !== '');
+  return new Map(lines.map((line) => { const [zone, zh, en] = cells(line); return [zone, [zh, en]]; }));
+}
+
+// A zone as the time-zone panel names it, and as the by-zone export names its file.
+function zoneShown(names, zone, lang) {
+  if (zone === '') return lang === 'en' ? 'No time zone (unknown, invalid or non-geographic)' : '无时区（未识别、无效或非地理号码）';
+  return zone.split('|').map((z) => names.get(z)?.[lang === 'en' ? 1 : 0] || z).join(lang === 'en' ? ' or ' : ' 或 ');
+}
+function zoneFilePart(names, zone) {
+  return zone === '' ? '未知时区' : zone.split('|').map((z) => names.get(z)?.[0] || z).join('或');
+}
+
+// The time-zone panel's rows as drawn: name, local time cell, rows, share.
+function zoneRows(page) {
+  return page.locator('.time-zone-panel tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => td.innerText.replace(/\s+/g, ' ').trim())));
 }
 
 export const journeys = [
@@ -390,6 +411,106 @@ export const journeys = [
         await page.mouse.move(0, 0);
       }
       assert.deepEqual(problems, []);
+    },
+  },
+  {
+    name: 'look: a run with time zones shows each zone with the backend\'s local time and the callable count, in every theme and language, and the by-zone export writes the files the page planned',
+    needs: NEEDS,
+    async run(ctx) {
+      const s = await startUiSession(ctx, { tag: 'zones', prepare: (ws) => writeZonedTable(ws, ctx.env.root) });
+      const { page, ui, ws, bridge } = s;
+      const names = zoneNamesOf(path.join(ws.dir, 'data', 'zone-names.csv'));
+      await chooseInputFile(ui, ws.files.numbersCsv);
+      await startRun(page);
+      await waitForResults(page);
+      const kept = Object.values(NUMBERS_REGIONS).reduce((a, b) => a + b, 0);
+      const share = (rows) => `${((rows * 100) / kept).toFixed(1)}%`;
+
+      // The names, rows and shares in the backend's order; the times are the backend's, so
+      // only their form is known, and the count above is the rows of the zones it calls callable.
+      const checkPanel = async (lang, hours) => eventually(`the time zones in ${lang}`, async () => {
+        const rows = await zoneRows(page);
+        assert.deepEqual(rows.map(([name, , n, sh]) => [name, n, sh]), NUMBERS_ZONES.map(([zone, n]) => [zoneShown(names, zone, lang), String(n), share(n)]));
+        const [callable, outside, or] = lang === 'en' ? ['Callable', 'Outside hours', ' or '] : ['可拨打', '时段外', ' 或 '];
+        let callableRows = 0;
+        for (const [i, [zone, n]] of NUMBERS_ZONES.entries()) {
+          const time = rows[i][1];
+          if (zone === '') { assert.equal(time, '-'); continue; }
+          const clock = zone.split('|').map(() => '\\d\\d:\\d\\d').join(or);
+          const m = time.match(new RegExp(`^${clock} ?(${callable}|${outside})$`));
+          assert.ok(m, `local time cell of ${zone}: ${time}`);
+          if (m[1] === callable) callableRows += n;
+        }
+        const line = await textOf(page.locator('.time-zone-panel .callable-line'));
+        assert.equal(line, lang === 'en'
+          ? `${callableRows} ${callableRows === 1 ? 'number is' : 'numbers are'} within calling hours now (${hours} local)`
+          : `${callableRows} 个号码当前处于可拨打时段（当地 ${hours}）`);
+      });
+      await checkPanel('zh-CN', '08:00–21:00');
+
+      // Other hours from the settings page reach the backend, and the sentence names them.
+      await goToPage(page, 'settings');
+      const hourFields = page.locator('.calling-hours-fields input');
+      await hourFields.nth(0).fill('06:30');
+      await hourFields.nth(1).fill('22:15');
+      await goToPage(page, 'results');
+      await checkPanel('zh-CN', '06:30–22:15');
+      assert.deepEqual(bridge.calls.filter((c) => c.method === 'GetLocalTimes').at(-1).arg, { start: '06:30', end: '22:15' });
+      assert.equal(await storageValue(page, 'quorvel-calling-hours'), '{"start":"06:30","end":"22:15"}');
+
+      const problems = [];
+      for (const [li, lang] of LANGUAGES.entries()) {
+        await page.locator('.language-switch .flag-button').nth(li).click();
+        if (lang !== 'zh-TW') {
+          await goToPage(page, 'results');
+          await checkPanel(lang, '06:30–22:15');
+        }
+        for (const theme of THEMES) {
+          await pickTheme(page, theme);
+          await goToPage(page, 'results');
+          const where = `time zones / ${theme} / ${lang}`;
+          for (const v of await axeViolations(page)) problems.push(`${where}: axe ${v.impact} ${v.id} at ${v.nodes.join(', ')}`);
+          for (const size of SIZES) {
+            await page.setViewportSize(size);
+            for (const o of await horizontalOverflow(page)) problems.push(`${where} ${size.width}×${size.height}: ${o}`);
+          }
+          await page.setViewportSize(SIZES[0]);
+          if (lang === 'zh-CN') await page.locator('.time-zone-panel').screenshot({ path: path.join(ctx.env.artifacts, `look-time-zones-${theme}.png`) });
+          // The export page with the by-zone mode and the zone column's box, ticked.
+          await goToPage(page, 'export');
+          await page.locator('.export-action-panel select').nth(0).selectOption('by_time_zone');
+          await page.locator('.export-action-panel select').nth(1).selectOption('csv');
+          const box = page.locator('.export-action-panel .original-columns-field input').nth(1);
+          if (!(await box.isChecked())) await box.check();
+          for (const v of await axeViolations(page)) problems.push(`export ${where}: axe ${v.impact} ${v.id} at ${v.nodes.join(', ')}`);
+          const c = await controlContrast(page);
+          for (const f of c.failures) problems.push(`export ${where}: ${f}`);
+        }
+      }
+      assert.deepEqual(problems, []);
+
+      // The by-zone export, with the zone column: the files written are the ones the page
+      // planned, by the same names, in the same order.
+      await page.locator('.language-switch .flag-button').nth(0).click();
+      await goToPage(page, 'export');
+      const planned = await page.locator('.export-action-panel .file-list li').allTextContents();
+      const expected = NUMBERS_ZONES.map(([zone]) => `quorvel_${exportDate()}_时区_${zoneFilePart(names, zone)}.csv`)
+        .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
+      assert.deepEqual(planned, expected.slice(0, 3));
+      assert.equal(await textOf(page.locator('.export-action-panel .muted-text', { hasText: '还有' })), '还有 1 个文件');
+      ui.dialogs.folder.push(ws.outDir);
+      await page.locator('.export-action-panel .folder-field button').click();
+      await exportButton(page).click();
+      await eventually('the by-zone export', async () => assert.equal(await pageSuccess(page).count(), 1), 60000);
+      const request = bridge.calls.filter((c) => c.method === 'ExportNumbers').at(-1).arg;
+      assert.equal(request.mode, 'by_time_zone');
+      assert.equal(request.with_time_zone, true);
+      const written = bridge.calls.filter((c) => c.method === 'ExportNumbers').at(-1).answer.result.files.map((f) => path.basename(f));
+      assert.deepEqual(written, expected);
+      const newYork = fs.readFileSync(path.join(ws.outDir, expected.find((f) => f.includes(zoneFilePart(names, 'America/New_York')))), 'utf8').trim().split(/\r?\n/);
+      assert.ok(newYork[0].endsWith(',time_zone'), `header: ${newYork[0]}`);
+      assert.equal(newYork.length, 1 + 3);
+      assert.ok(newYork.slice(1).every((line) => line.endsWith(',America/New_York')), newYork.join(' | '));
     },
   },
 ];

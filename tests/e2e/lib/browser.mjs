@@ -92,6 +92,7 @@ export async function openUi({ executablePath, staticOrigin, updateServer, bridg
       case 'OpenExportFolder':
       case 'ClearCurrentData':
       case 'GetDatabaseInfo':
+      case 'GetLocalTimes':
         return bridge.call(method, arg === null ? undefined : arg);
       case 'OpenURL':
         ui.openedUrls.push(arg);

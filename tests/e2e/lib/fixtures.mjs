@@ -137,3 +137,27 @@ export function writeEveryRegion(ws, most) {
   fs.writeFileSync(input, [...numbers, '9995550100', '9995550101', '123', '45'].join('\n') + '\n');
   return { input, counts };
 }
+
+// The workspace's table with a time zone for each block, one of them uncertain (El Paso keeps
+// mountain time in a central state), and the program's zone names beside it, as shipped.
+export const ZONED_REFERENCE_CSV = [
+  'npa,nxx,state,city,carrier,time_zone,as of 2026-05-10',
+  '202,302,DC,Washington,Verizon,America/New_York',
+  '212,555,NY,New York,AT&T,America/New_York',
+  '310,555,CA,Los Angeles,T-Mobile,America/Los_Angeles',
+  '415,555,CA,San Francisco,AT&T,America/Los_Angeles',
+  '713,555,TX,Houston,Verizon,America/Chicago|America/Denver',
+].join('\n') + '\n';
+
+// Kept rows of NUMBERS_CSV by zone over ZONED_REFERENCE_CSV, in the backend's order.
+export const NUMBERS_ZONES = [
+  ['America/New_York', 3],
+  ['America/Los_Angeles', 2],
+  ['America/Chicago|America/Denver', 1],
+  ['', 2],
+];
+
+export function writeZonedTable(ws, repoRoot) {
+  fs.writeFileSync(path.join(ws.dir, 'data', 'api-interface-database-20260720.csv'), ZONED_REFERENCE_CSV);
+  fs.copyFileSync(path.join(repoRoot, 'data', 'zone-names.csv'), path.join(ws.dir, 'data', 'zone-names.csv'));
+}

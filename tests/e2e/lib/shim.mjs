@@ -1,5 +1,5 @@
 // The bridge object the desktop shell installs in the page, rebuilt for the browser:
-// window.tessaly with App (its eight operations), onFileDrop/offFileDrop and openURL. Every
+// window.tessaly with App (its nine operations), onFileDrop/offFileDrop and openURL. Every
 // call goes to the test through one exposed binding; drops are delivered the way the
 // shell delivers them, only when they land on an element whose computed style carries
 // the drop-target property with the value "drop".
@@ -34,6 +34,7 @@ export function installShim(contract) {
       ExistingExportFiles: operation('ExistingExportFiles'),
       OpenExportFolder: operation('OpenExportFolder'),
       GetDatabaseInfo: operation('GetDatabaseInfo'),
+      GetLocalTimes: operation('GetLocalTimes'),
       ClearCurrentData: async () => {
         const answer = await send('ClearCurrentData');
         if (!answer.ok) throw new Error(answer.error);
