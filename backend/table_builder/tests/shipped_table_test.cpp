@@ -20,7 +20,7 @@
 namespace {
 
 struct Row {
-    std::string state, city, carrier;
+    std::string state, city, carrier, timeZone;
 };
 
 // Every code whose number (npa * 1000 + nxx) is a multiple of 37.
@@ -59,8 +59,8 @@ class ShippedTable : public testing::Test {
         header = records.front();
         for (std::size_t i = 1; i < records.size(); ++i) {
             const auto& r = records[i];
-            ASSERT_EQ(r.size(), 5u) << "record " << i + 1;
-            rows[std::stoi(r[0]) * 1000 + std::stoi(r[1])] = Row{r[2], r[3], r[4]};
+            ASSERT_EQ(r.size(), 6u) << "record " << i + 1;
+            rows[std::stoi(r[0]) * 1000 + std::stoi(r[1])] = Row{r[2], r[3], r[4], r[5]};
         }
         nanpa = readNanpaReport(readSource(TESSALY_REFERENCE_SOURCES "/CoCodeAssignment_Utilized_AllStates_Public.zip"));
         cnac = readCnacReport(readSource(TESSALY_REFERENCE_SOURCES "/COCodeStatus_ALL.csv"));
@@ -89,9 +89,9 @@ class ShippedTable : public testing::Test {
     static inline Report nanpa, cnac;
 };
 
-// The five names the program reads, and the date of the newer report in a cell of its own.
+// The six names the program reads, and the date of the newer report in a cell of its own.
 TEST_F(ShippedTable, HasTheHeaderTheProgramReadsAndTheDateOfItsReports) {
-    EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier",
+    EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier", "time_zone",
                                                 "as of " + std::max(nanpa.isoDate, cnac.isoDate)}));
 }
 
@@ -104,8 +104,11 @@ TEST_F(ShippedTable, IsWhatTheCommittedReportsAndPlacesMake) {
     };
     const std::string sources = TESSALY_REFERENCE_SOURCES;
     const GeocodedPlaces places = readPlaces(readSource(TESSALY_DATA_DIR "/geocoder-places.csv"));
+    const ZonePlaces zonePlaces = readZonePlaces(readSource(TESSALY_DATA_DIR "/zone-places.csv"));
     const std::string made = tableText(tableFromReports(places, bytes(sources + "/" + kNanpaFile), kNanpaFile,
-                                                        bytes(sources + "/" + kCnacFile), kCnacFile));
+                                                        bytes(sources + "/" + kCnacFile), kCnacFile,
+                                                        bytes(sources + "/" + kAreaCodeFile), kAreaCodeFile,
+                                                        zonePlaces));
     const std::string shipped = bytes(TESSALY_DATA_DIR "/api-interface-database-sample.csv");
     ASSERT_FALSE(shipped.empty());
     EXPECT_TRUE(made == shipped) << made.size() << " bytes made, " << shipped.size() << " shipped";
