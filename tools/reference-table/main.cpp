@@ -6,11 +6,13 @@
 //   reference-table [--sources DIR] [--places FILE | --from-geocoder] [--zone-places FILE] [output.csv]
 //   reference-table --write-places output.csv
 //   reference-table --write-zone-places output.csv
+//   reference-table --zones
 //
 // Standard output when no path is given. A summary with the counts that data/README.md
 // quotes goes to standard error. --write-places writes the places file itself from
 // libphonenumber; --from-geocoder builds the table from libphonenumber directly;
-// --write-zone-places writes the zone places from GeoNames' file in sources/.
+// --write-zone-places writes the zone places from GeoNames' file in sources/; --zones lists
+// every zone the table can name, whose files scripts/copy-zoneinfo copies into data/zoneinfo/.
 
 #include <cstdio>
 #include <fstream>
@@ -77,7 +79,8 @@ int usage(const char* program) {
     std::cerr << "usage: " << program
               << " [--sources DIR] [--places FILE | --from-geocoder] [--zone-places FILE] [output.csv]\n"
               << "       " << program << " --write-places output.csv\n"
-              << "       " << program << " --write-zone-places output.csv\n";
+              << "       " << program << " --write-zone-places output.csv\n"
+              << "       " << program << " --zones\n";
     return 2;
 }
 
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     std::string placesFile = TESSALY_PLACES_FILE;
     std::string zonePlacesFile = TESSALY_ZONE_PLACES_FILE;
     std::string target;
-    bool fromGeocoder = false, writePlacesFile = false, writeZonePlacesFile = false;
+    bool fromGeocoder = false, writePlacesFile = false, writeZonePlacesFile = false, listZones = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--sources" && i + 1 < argc) {
@@ -115,6 +118,8 @@ int main(int argc, char** argv) {
             placesFile = argv[++i];
         } else if (argument == "--zone-places" && i + 1 < argc) {
             zonePlacesFile = argv[++i];
+        } else if (argument == "--zones") {
+            listZones = true;
         } else if (argument == "--write-zone-places") {
             writeZonePlacesFile = true;
         } else if (argument == "--from-geocoder") {
@@ -128,6 +133,17 @@ int main(int argc, char** argv) {
         }
     }
     if ((writePlacesFile || writeZonePlacesFile) && target.empty()) return usage(argv[0]);
+    if (listZones) {
+        try {
+            for (const auto& zone : assignableZones(readZonePlaces(readSource(zonePlacesFile), zonePlacesFile))) {
+                std::cout << zone << "\n";
+            }
+            return std::cout ? 0 : 1;
+        } catch (const std::exception& error) {
+            std::cerr << "reference-table: " << error.what() << "\n";
+            return 1;
+        }
+    }
     if (writeZonePlacesFile) {
         try {
             const std::string geoNames = sources + "/" + kGeoNamesFile;
