@@ -54,6 +54,14 @@ struct StateZone {
 };
 constexpr StateZone kZonesWithoutPlaces[] = {{"AK", "America/Adak"}};
 
+// Towns of a zone of their own that GeoNames' places lack there: Lloydminster straddles the
+// Alberta border and keeps Alberta's time on both sides (GeoNames lists it in Alberta only);
+// Blanc-Sablon, which names its zone, has fewer than 500 people.
+constexpr struct {
+    std::string_view state, name, zone;
+} kTownsBeyondThePlaces[] = {{"SK", "Lloydminster", "America/Edmonton"},
+                             {"QC", "Blanc-Sablon", "America/Blanc-Sablon"}};
+
 // Area codes that span zones where the report gives one letter: the Aleutians in 907; 986
 // overlays all of Idaho, whose 208 is MP; 930 overlays 812 (EC); West Wendover in 775; and in
 // Canada the Mountain parts of British Columbia's interior, Quebec's Atlantic shore and
@@ -216,7 +224,11 @@ ZoneFinder::ZoneFinder(const AreaCodeReport& areaCodes, const ZonePlaces& places
         }
         if (!letters.empty()) letters_[code.npa] = letters;
     }
-    for (const auto& place : places) {
+    ZonePlaces all = places;
+    for (const auto& town : kTownsBeyondThePlaces) {
+        all.push_back(ZonePlace{std::string(town.state), std::string(town.name), std::string(town.zone)});
+    }
+    for (const auto& place : all) {
         StatePlaces& state = states_[place.state];
         auto& zones = state.zonesByLetters[nameLetters(place.name)];
         if (std::find(zones.begin(), zones.end(), place.timeZone) == zones.end()) zones.push_back(place.timeZone);
@@ -249,8 +261,8 @@ std::vector<std::string> ZoneFinder::townZones(const StatePlaces& places, const 
 }
 
 // The town's zones, also under the names an exchange area is written with: a part in brackets
-// (Baie-Comeau (Hauterive)), two towns joined by " - " that keep one zone (Labrador City -
-// Wabush), a leading compass word (South Kamloops).
+// (Baie-Comeau (Hauterive)), two towns joined by " - " of which those found keep one zone
+// (Labrador City - Wabush), a leading compass word (South Kamloops), a town and its region.
 std::vector<std::string> ZoneFinder::cityZones(const StatePlaces& places, const std::string& city) const {
     if (auto zones = townZones(places, city); !zones.empty()) return zones;
     if (const auto bracket = city.find(" ("); bracket != std::string::npos && bracket > 0) {
@@ -258,12 +270,27 @@ std::vector<std::string> ZoneFinder::cityZones(const StatePlaces& places, const 
     }
     if (const auto dash = city.find(" - "); dash != std::string::npos) {
         auto first = cityZones(places, city.substr(0, dash));
-        const auto second = cityZones(places, city.substr(dash + 3));
-        return first == second ? first : std::vector<std::string>{};
+        auto second = cityZones(places, city.substr(dash + 3));
+        if (first.empty() || second.empty() || first == second) return first.empty() ? second : first;
+        return {};
     }
     for (const std::string_view word : {"North ", "South ", "East ", "West "}) {
         if (city.size() > word.size() && city.compare(0, word.size(), word) == 0) {
             return townZones(places, city.substr(word.size()));
+        }
+    }
+    // A town and its county or region after it (Sainte-Marie-de-Beauce): its first two words or
+    // more, longest first.
+    std::vector<std::size_t> wordEnds;
+    for (std::size_t i = 0; i < city.size(); ++i) {
+        if (city[i] == ' ' || city[i] == '-') wordEnds.push_back(i);
+    }
+    for (std::size_t n = wordEnds.size(); n-- > 1;) {
+        const auto zones = places.zonesByLetters.find(nameLetters(city.substr(0, wordEnds[n])));
+        if (zones != places.zonesByLetters.end()) {
+            std::vector<std::string> sorted = zones->second;
+            std::sort(sorted.begin(), sorted.end());
+            return sorted;
         }
     }
     return {};

@@ -9,6 +9,8 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,42 @@ TEST_F(ShippedTable, BigCitiesReadUnderTheirOwnNames) {
     const Row* row = find(415, 202);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->city, "San Francisco");
+}
+
+// Places whose zone is known, in every area code they have codes in.
+TEST_F(ShippedTable, KnownPlacesHaveTheirTimeZone) {
+    const std::map<std::pair<std::string, std::string>, std::string> known = {
+        {{"NY", "New York"}, "America/New_York"},       {{"AZ", "Flagstaff"}, "America/Phoenix"},
+        {{"AZ", "Window Rock"}, "America/Denver"},      {{"IN", "Tell City"}, "America/Indiana/Tell_City"},
+        {{"TX", "El Paso"}, "America/Denver"},          {{"FL", "Pensacola"}, "America/Chicago"},
+        {{"ID", "Boise"}, "America/Boise"},             {{"ID", "Coeur d'Alene"}, "America/Los_Angeles"},
+        {{"SK", "Regina"}, "America/Regina"},           {{"SK", "Lloydminster"}, "America/Edmonton"},
+        {{"MB", "Winnipeg"}, "America/Winnipeg"},       {{"ON", "Atikokan"}, "America/Atikokan"},
+        {{"BC", "Dawson Creek"}, "America/Dawson_Creek"}, {{"BC", "Creston"}, "America/Creston"},
+        {{"QC", "Blanc-Sablon"}, "America/Blanc-Sablon"}, {{"HI", "Honolulu"}, "Pacific/Honolulu"},
+    };
+    std::map<std::pair<std::string, std::string>, long> seen;
+    for (const auto& [code, row] : rows) {
+        const auto at = known.find({row.state, row.city});
+        if (at == known.end()) continue;
+        ++seen[at->first];
+        EXPECT_EQ(row.timeZone, at->second) << code << " " << row.city;
+    }
+    for (const auto& [place, zone] : known) EXPECT_GT(seen[place], 0) << place.second;
+}
+
+// One zone, or candidates in byte order without repeats; empty only where the area-code
+// report gives no zone.
+TEST_F(ShippedTable, UncertainZonesListTheirCandidatesInOrder) {
+    for (const auto& [code, row] : rows) {
+        if (row.timeZone.empty()) continue;
+        std::vector<std::string> zones;
+        std::stringstream candidates(row.timeZone);
+        for (std::string zone; std::getline(candidates, zone, '|');) zones.push_back(zone);
+        EXPECT_TRUE(std::adjacent_find(zones.begin(), zones.end(), std::greater_equal<>()) == zones.end())
+            << code << ": " << row.timeZone;
+        for (const auto& zone : zones) EXPECT_NE(zone.find('/'), std::string::npos) << code << ": " << row.timeZone;
+    }
 }
 
 TEST_F(ShippedTable, CodesTheReportsDoNotNameHaveNoCarrier) {

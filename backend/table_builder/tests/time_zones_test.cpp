@@ -20,7 +20,7 @@ const std::string kAreaCodes =
     "File Date,05/10/2026\r\n"
     "NPA_ID,LOCATION,TIME_ZONE\r\n"
     "212,NY,E\r\n317,IN,E\r\n812,IN,EC\r\n930,IN,E\r\n928,AZ,M\r\n208,ID,MP\r\n986,ID,P\r\n"
-    "604,BRITISH COLUMBIA,P\r\n250,BRITISH COLUMBIA,P\r\n306,SASKATCHEWAN,C\r\n907,AK,AK\r\n"
+    "604,BRITISH COLUMBIA,P\r\n709,NEWFOUNDLAND,N\r\n250,BRITISH COLUMBIA,P\r\n306,SASKATCHEWAN,C\r\n907,AK,AK\r\n"
     "808,HI,(UTC-10)\r\n671,GU,(UTC+10)\r\n684,AS,UTC-11\r\n"
     "775,NV,PT/MT only for W Wendover\r\n418,QUEBEC,E\r\n"
     "800,NANP AREA,E\r\n500,NANP AREA,E\r\n900,NANP AREA,E\r\n";
@@ -46,7 +46,9 @@ const ZonePlaces& places() {
         {"BC", "Cranbrook", "America/Edmonton"},
         {"BC", "Golden", "America/Edmonton"},
         {"SK", "Regina", "America/Regina"},
-        {"SK", "Lloydminster", "America/Edmonton"},
+        {"AB", "Lloydminster", "America/Edmonton"},
+        {"NL", "Labrador City", "America/Goose_Bay"},
+        {"NL", "St. John's", "America/St_Johns"},
         {"AK", "Anchorage", "America/Anchorage"},
         {"AK", "Juneau", "America/Juneau"},
         {"AK", "Fairbanks", "America/Anchorage"},
@@ -57,7 +59,7 @@ const ZonePlaces& places() {
         {"NV", "West Wendover", "America/Denver"},
         {"QC", "Baie-Comeau", "America/Toronto"},
         {"QC", "Quebec", "America/Toronto"},
-        {"QC", "Blanc-Sablon", "America/Blanc-Sablon"},
+        {"QC", "Saint-Augustin", "America/Blanc-Sablon"},
     };
     return all;
 }
@@ -92,7 +94,10 @@ TEST(BlockTimeZone, FollowsTheAreaCodeAndWhereItSpansZonesTheTown) {
         {250, "BC", "South Kamloops", "America/Vancouver"},
         {418, "QC", "Blanc-Sablon", "America/Blanc-Sablon"},
         {418, "QC", "Baie-Comeau (Hauterive)", "America/Toronto"},
-        {306, "SK", "Lloydminster", "America/Edmonton"},
+        {418, "QC", "Baie-Comeau-de-Manicouagan", "America/Toronto"},
+        {709, "NL", "Labrador City - Wabush", "America/Goose_Bay"},
+        {306, "SK", "Lloydminster", "America/Edmonton"},  // GeoNames has it in Alberta only
+        {418, "QC", "Saint-Augustin", "America/Blanc-Sablon"},
         {775, "NV", "West Wendover", "America/Denver"},
         {775, "NV", "Reno", "America/Los_Angeles"},
         // Arizona keeps standard time but for the Navajo Nation.
