@@ -20,9 +20,9 @@ struct ZoneLetter {
     char letter;
 };
 
-// The letter NANPA's report gives the area codes of each zone's places. The letters are the
-// report's and name where a zone used to stand: the 2026 changes kept Vancouver P and
-// Edmonton M there, and Yukon is P although it now keeps -07 all year.
+// The letter NANPA's report gives the area codes of each zone's places. The report names a
+// zone by where it stood, not by its offset today: Vancouver stays P, Edmonton M and Winnipeg
+// C although since 2026 they keep one offset all year, and Yukon P although it keeps -07.
 constexpr ZoneLetter kZoneLetters[] = {
     {"America/New_York", 'E'}, {"America/Detroit", 'E'}, {"America/Kentucky/Louisville", 'E'},
     {"America/Kentucky/Monticello", 'E'}, {"America/Indiana/Indianapolis", 'E'},
