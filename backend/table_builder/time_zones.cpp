@@ -65,7 +65,7 @@ constexpr struct {
 // Area codes that span zones where the report gives one letter: the Aleutians in 907; 986
 // overlays all of Idaho, whose 208 is MP; 930 overlays 812 (EC); West Wendover in 775; and in
 // Canada the Mountain parts of British Columbia's interior, Quebec's Atlantic shore and
-// islands, Lloydminster in Saskatchewan, and Labrador.
+// islands, and Labrador. (Saskatchewan's Lloydminster is a town of its own below.)
 struct Span {
     int npa;
     std::string_view letters;
@@ -74,7 +74,6 @@ constexpr Span kSpans[] = {
     {907, "KH"}, {986, "MP"}, {930, "EC"}, {775, "PM"},
     {236, "PM"}, {250, "PM"}, {257, "PM"}, {672, "PM"}, {778, "PM"},
     {273, "EA"}, {367, "EA"}, {418, "EA"}, {581, "EA"},
-    {306, "CM"}, {474, "CM"}, {639, "CM"},
     {709, "NA"}, {879, "NA"},
 };
 
@@ -102,6 +101,15 @@ std::string lettersOf(std::string_view published) {
     }
     return letters;
 }
+
+// States and provinces that keep standard time all year, of one letter, but for the towns
+// inside them that keep another zone: the Navajo Nation in Arizona keeps daylight time
+// (America/Denver), Lloydminster in Saskatchewan Alberta's time. Their codes take the state's
+// zone unless the town is found in another.
+constexpr struct {
+    std::string_view state;
+    char letter;
+} kStandardTimeStates[] = {{"AZ", 'M'}, {"SK", 'C'}};
 
 // Toll-free 8XX, 5XX and 900 name a service, not a place.
 bool nonGeographic(int npa) {
@@ -313,10 +321,11 @@ std::string ZoneFinder::zoneOf(int npa, const std::string& state, const std::str
         }
         return most->first;
     };
-    if (state == "AZ" && letters == "M") {
-        // Arizona keeps standard time all year; the Navajo Nation inside it keeps daylight time.
-        const auto zones = cityZones(places, city);
-        return zones.size() == 1 ? zones.front() : mainZone('M');
+    for (const auto& standard : kStandardTimeStates) {
+        if (standard.state == state && letters.size() == 1 && letters[0] == standard.letter) {
+            const auto zones = cityZones(places, city);
+            return zones.size() == 1 ? zones.front() : mainZone(standard.letter);
+        }
     }
     if (letters.size() == 1) return mainZone(letters[0]);
 

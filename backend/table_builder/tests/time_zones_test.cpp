@@ -96,20 +96,20 @@ TEST(BlockTimeZone, FollowsTheAreaCodeAndWhereItSpansZonesTheTown) {
         {418, "QC", "Baie-Comeau (Hauterive)", "America/Toronto"},
         {418, "QC", "Baie-Comeau-de-Manicouagan", "America/Toronto"},
         {709, "NL", "Labrador City - Wabush", "America/Goose_Bay"},
-        {306, "SK", "Lloydminster", "America/Edmonton"},  // GeoNames has it in Alberta only
         {418, "QC", "Saint-Augustin", "America/Blanc-Sablon"},
         {775, "NV", "West Wendover", "America/Denver"},
         {775, "NV", "Reno", "America/Los_Angeles"},
-        // Arizona keeps standard time but for the Navajo Nation.
+        // Arizona and Saskatchewan keep standard time but for the Navajo Nation and Lloydminster.
         {928, "AZ", "Window Rock", "America/Denver"},
         {928, "AZ", "Flagstaff", "America/Phoenix"},
         {928, "AZ", "Quartzsite", "America/Phoenix"},
+        {306, "SK", "Saskatoon", "America/Regina"},
+        {306, "SK", "Lloydminster", "America/Edmonton"},  // GeoNames has it in Alberta only
         // Uncertain: no such place, or places of that name in different zones.
         {812, "IN", "Nowhere", "America/Chicago|America/Indiana/Indianapolis"},
         {812, "IN", "", "America/Chicago|America/Indiana/Indianapolis"},
         {812, "IN", "Mount Vernon", "America/Chicago|America/Indiana/Indianapolis"},
         {907, "AK", "Adkusnvlst", "America/Adak|America/Anchorage"},
-        {306, "SK", "Saskatoon", "America/Edmonton|America/Regina"},
         {907, "AK", "Juneau", "America/Juneau"},
         // None: non-geographic codes, a code the report lacks, a state without the letter's zone.
         {800, "NY", "New York", ""},
