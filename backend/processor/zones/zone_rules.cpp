@@ -121,8 +121,10 @@ Result<std::map<std::string, ZoneName>> readZoneNames(std::string_view json) {
   const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
   if (!parsed.is_object()) return R::fail("时区名称文件不是 JSON 对象");
   std::map<std::string, ZoneName> names;
-  for (const auto& [zone, entry] : parsed.items()) {
-    const auto text = [&](const char* language) -> std::string {
+  for (auto item = parsed.begin(); item != parsed.end(); ++item) {
+    const std::string& zone = item.key();
+    const nlohmann::json& entry = item.value();
+    const auto text = [&entry](const char* language) -> std::string {
       if (!entry.is_object() || !entry.contains(language) || !entry[language].is_string()) return {};
       return entry[language].get<std::string>();
     };
