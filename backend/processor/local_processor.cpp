@@ -50,6 +50,11 @@ std::string bundledDataFile(const char* name) {
   return fileExists(path) ? path : std::string();
 }
 
+std::string BundledZoneFolder() {
+  const std::string version = bundledDataFile("zoneinfo/VERSION");
+  return version.empty() ? version : version.substr(0, version.size() - (sizeof("/VERSION") - 1));
+}
+
 std::string BundledDatabasePath() {
   for (const char* name : {kDatabaseFileDated, kDatabaseFileSample}) {
     if (std::string path = bundledDataFile(name); !path.empty()) return path;

@@ -72,6 +72,9 @@ std::string DefaultDatabasePath();
 std::string BundledDatabasePath();
 // Another file of data/, looked for as the table is; "" when missing.
 std::string bundledDataFile(const char* name);
+// data/zoneinfo/, the time zone files that came with the program, looked for as the table is
+// (by its VERSION file); "" when missing. ZoneRules::open reads it.
+std::string BundledZoneFolder();
 // Where the user's own table lives in a user data folder ("" for no folder).
 std::string userTablePath(const std::string& userFolder);
 bool fileExists(const std::string& path);

@@ -33,11 +33,7 @@ void writePlaces(std::ostream& out, const GeocodedPlaces& places) {
 
 GeocodedPlaces readPlaces(std::string_view text, std::string_view file) {
     const auto records = parseCsvFile(text, file);
-    std::string header;
-    if (!records.empty()) {
-        for (const auto& cell : records[0]) header += (header.empty() ? "" : ",") + cell;
-    }
-    if (header != kHeader) {
+    if (headerOf(records) != kHeader) {
         throw LayoutError(std::string(file) + "：不是号码段地点表（表头应为 " + std::string(kHeader) + "）");
     }
     GeocodedPlaces places;

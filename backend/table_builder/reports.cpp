@@ -292,6 +292,14 @@ std::vector<std::vector<std::string>> parseCsvFile(std::string_view text, std::s
     }
 }
 
+std::string headerOf(const std::vector<std::vector<std::string>>& records) {
+    std::string header;
+    if (!records.empty()) {
+        for (const auto& cell : records[0]) header += (header.empty() ? "" : ",") + cell;
+    }
+    return header;
+}
+
 std::string reportText(std::string_view bytes, std::string_view file) {
     if (!looksLikeZip(bytes)) return std::string(bytes);
     return onlyFileInZip(bytes, file);

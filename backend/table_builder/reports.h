@@ -65,6 +65,9 @@ std::vector<std::vector<std::string>> parseCsv(std::string_view text);
 // The same, its errors naming the file.
 std::vector<std::vector<std::string>> parseCsvFile(std::string_view text, std::string_view file);
 
+// The first record's cells joined by commas: how the program's own files are told by their header.
+std::string headerOf(const std::vector<std::vector<std::string>>& records);
+
 // A report's text from the bytes of its file: of a zip archive, the one file it holds.
 std::string reportText(std::string_view bytes, std::string_view file);
 

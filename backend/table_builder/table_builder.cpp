@@ -8,6 +8,7 @@
 #include <sstream>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -277,7 +278,7 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
     table.date = std::max(nanpa.isoDate, cnac.isoDate);
     std::map<int, TableRow> rows;
     for (const auto& [code, place] : geocoded) {
-        rows[code] = TableRow{code / 1000, code % 1000, place.state, place.city, ""};
+        rows[code] = TableRow{code / 1000, code % 1000, place.state, place.city, "", ""};
     }
 
     // One spelling per company: the one most codes carry. The state suffix names a state
@@ -329,7 +330,7 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
             ++rateCenter.names[known->second.city];
         }
         rateCenter.codes.push_back(code);
-        rows[code] = TableRow{assignment.npa, assignment.nxx, state, "", carrierOf(assignment)};
+        rows[code] = TableRow{assignment.npa, assignment.nxx, state, "", carrierOf(assignment), ""};
         ++counts.fromNanpa;
     }
     // The zones of a rate center are one place: their codes' names are weighed together.
@@ -359,7 +360,7 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
     for (const auto& assignment : cnac.assigned) {
         const int code = assignment.npa * 1000 + assignment.nxx;
         rows[code] = TableRow{assignment.npa, assignment.nxx, assignment.state, assignment.place,
-                              carrierOf(assignment)};
+                              carrierOf(assignment), ""};
         ++counts.fromCnac;
     }
 
@@ -374,6 +375,37 @@ Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Repo
     return table;
 }
 
+Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Report& cnac,
+                 const AreaCodeReport& areaCodes, const ZonePlaces& zonePlaces) {
+    Table table = buildTable(geocoded, nanpa, cnac);
+    assignTimeZones(table, areaCodes, zonePlaces);
+    return table;
+}
+
+void assignTimeZones(Table& table, const AreaCodeReport& areaCodes, const ZonePlaces& zonePlaces) {
+    const ZoneFinder finder(areaCodes, zonePlaces);
+    TableCounts& counts = table.counts;
+    counts.oneZone = counts.uncertainZone = counts.noZone = 0;
+    counts.codesByZone.clear();
+    // The rows of one state and city in one area code are one town.
+    std::map<std::tuple<int, std::string, std::string>, std::string> known;
+    for (auto& row : table.rows) {
+        const auto key = std::make_tuple(row.npa, row.state, row.city);
+        auto at = known.find(key);
+        if (at == known.end()) at = known.emplace(key, finder.zoneOf(row.npa, row.state, row.city)).first;
+        row.timeZone = at->second;
+        if (row.timeZone.empty()) {
+            ++counts.noZone;
+        } else if (row.timeZone.find('|') != std::string::npos) {
+            ++counts.uncertainZone;
+        } else {
+            ++counts.oneZone;
+            ++counts.codesByZone[row.timeZone];
+        }
+    }
+    table.timeZones = true;
+}
+
 std::string csvField(const std::string& value) {
     if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
     std::string quoted = "\"";
@@ -386,11 +418,14 @@ std::string csvField(const std::string& value) {
 
 void writeTable(std::ostream& out, const Table& table) {
     out << "npa,nxx,state,city,carrier";
+    if (table.timeZones) out << ",time_zone";
     if (!table.date.empty()) out << ",as of " << table.date;
     out << '\n';
     for (const auto& row : table.rows) {
         out << row.npa << ',' << row.nxx << ',' << csvField(row.state) << ',' << csvField(row.city)
-            << ',' << csvField(row.carrier) << '\n';
+            << ',' << csvField(row.carrier);
+        if (table.timeZones) out << ',' << row.timeZone;
+        out << '\n';
     }
 }
 
@@ -402,6 +437,18 @@ Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaByt
     }
     const Report cnac = readCnacReport(cnacBytes, cnacFile);
     return buildTable(geocoded, nanpa, cnac);
+}
+
+Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
+                       std::string_view cnacBytes, std::string_view cnacFile, std::string_view areaCodeBytes,
+                       std::string_view areaCodeFile, const ZonePlaces& zonePlaces) {
+    if (looksLikeZip(areaCodeBytes)) {
+        throw LayoutError(std::string(areaCodeFile) + "：这是 zip 文件，应为 NANPA 的区号报告 " + kAreaCodeFile);
+    }
+    const AreaCodeReport areaCodes = readAreaCodeReport(areaCodeBytes, areaCodeFile);
+    Table table = tableFromReports(geocoded, nanpaBytes, nanpaFile, cnacBytes, cnacFile);
+    assignTimeZones(table, areaCodes, zonePlaces);
+    return table;
 }
 
 std::string tableText(const Table& table) {

@@ -7,6 +7,7 @@
 
 #include "region_names.h"
 #include "reports.h"
+#include "time_zones.h"
 
 struct TableRow {
     int npa = 0;
@@ -14,6 +15,7 @@ struct TableRow {
     std::string state;
     std::string city;
     std::string carrier;
+    std::string timeZone;  // IANA name; candidates joined by "|" when uncertain; empty for none
 };
 
 // How the rows came about, for the summary and data/README.md.
@@ -42,12 +44,21 @@ struct TableCounts {
     long carrierSpellings = 0; // spellings published for them (padding and quotes removed)
     long suffixedSpellings = 0;  // of those, spellings that end in a state or province suffix
     long suffixedCodes = 0;      // codes published under such a spelling
+
+    // Time zones, when the table has them: codes with one zone, with several candidates (their
+    // area code spans zones and the town does not settle it), and with none (non-geographic
+    // codes, codes the area-code report does not place).
+    long oneZone = 0;
+    long uncertainZone = 0;
+    long noZone = 0;
+    std::map<std::string, long> codesByZone;  // of the codes with one zone
 };
 
 struct Table {
     std::vector<TableRow> rows;  // sorted by npa, then nxx
     TableCounts counts;
     std::string date;  // of the newer report, YYYY-MM-DD
+    bool timeZones = false;  // whether the rows carry their time zone
 };
 
 // The letters of a place name, upper case, without marks, spaces or punctuation: what NANPA's
@@ -69,9 +80,17 @@ using GeocodedPlaces = std::map<int, Place>;
 // the geocoder places keeps the geocoder's place and no carrier.
 Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Report& cnac);
 
-// Writes the table as CSV, line-feed line ends. The header is npa,nxx,state,city,carrier and a
-// sixth cell "as of YYYY-MM-DD" that no row fills: the program passes over a column it does
-// not know, and the date stays with the file wherever it is copied.
+// The same, every row with its time zone from the area-code report and the zone places.
+Table buildTable(const GeocodedPlaces& geocoded, const Report& nanpa, const Report& cnac,
+                 const AreaCodeReport& areaCodes, const ZonePlaces& zonePlaces);
+
+// Gives every row of the table its time zone, and counts them.
+void assignTimeZones(Table& table, const AreaCodeReport& areaCodes, const ZonePlaces& zonePlaces);
+
+// Writes the table as CSV, line-feed line ends. The header is npa,nxx,state,city,carrier, then
+// time_zone when the rows have zones, and a last cell "as of YYYY-MM-DD" that no row fills: the
+// program passes over a column it does not know, and the date stays with the file wherever it
+// is copied.
 void writeTable(std::ostream& out, const Table& table);
 
 // A CSV field as the table writes it: quoted only where a comma, quote or line end needs it.
@@ -82,6 +101,12 @@ std::string csvField(const std::string& value);
 // file at fault. The one way both the generator and the program build a table.
 Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
                        std::string_view cnacBytes, std::string_view cnacFile);
+
+// The same with every row's time zone, from NANPA's area-code report (npa_report.csv as
+// downloaded) and the zone places (data/zone-places.csv, read with readZonePlaces).
+Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
+                       std::string_view cnacBytes, std::string_view cnacFile, std::string_view areaCodeBytes,
+                       std::string_view areaCodeFile, const ZonePlaces& zonePlaces);
 
 // The table as writeTable writes it.
 std::string tableText(const Table& table);

@@ -1,13 +1,18 @@
-// Writes the NPA-NXX reference table (npa,nxx,state,city,carrier) from the numbering
-// administrators' reports in sources/ and the geocoder's places, which data/geocoder-places.csv
-// holds as taken from the offline geocoding data of libphonenumber.
+// Writes the NPA-NXX reference table (npa,nxx,state,city,carrier,time_zone) from the numbering
+// administrators' reports in sources/, the geocoder's places, which data/geocoder-places.csv
+// holds as taken from the offline geocoding data of libphonenumber, and the places' time zones
+// in data/zone-places.csv, taken from GeoNames.
 //
-//   reference-table [--sources DIR] [--places FILE | --from-geocoder] [output.csv]
+//   reference-table [--sources DIR] [--places FILE | --from-geocoder] [--zone-places FILE] [output.csv]
 //   reference-table --write-places output.csv
+//   reference-table --write-zone-places output.csv
+//   reference-table --zones
 //
 // Standard output when no path is given. A summary with the counts that data/README.md
 // quotes goes to standard error. --write-places writes the places file itself from
-// libphonenumber; --from-geocoder builds the table from libphonenumber directly.
+// libphonenumber; --from-geocoder builds the table from libphonenumber directly;
+// --write-zone-places writes the zone places from GeoNames' file in sources/; --zones lists
+// every zone the table can name, whose files scripts/copy-zoneinfo copies into data/zoneinfo/.
 
 #include <cstdio>
 #include <fstream>
@@ -19,8 +24,12 @@
 #include "geocoder_places_file.h"
 #include "reports.h"
 #include "table_builder.h"
+#include "time_zones.h"
 
 namespace {
+
+// GeoNames' places of 500 people or more in the NANP countries, as committed in sources/.
+constexpr const char* kGeoNamesFile = "cities500-NANP.tsv";
 
 void printKind(const char* label, const TableCounts::Kind& kind) {
     std::cerr << "  " << label << ": " << kind.codes << " codes, " << kind.rateCenters
@@ -30,6 +39,9 @@ void printKind(const char* label, const TableCounts::Kind& kind) {
 void printSummary(const Report& nanpa, const Report& cnac, const GeocoderCounts* geocoder,
                   const Table& table) {
     const TableCounts& counts = table.counts;
+    std::cerr << "time zones: " << counts.oneZone << " codes with one zone, " << counts.uncertainZone
+              << " uncertain, " << counts.noZone << " none\n";
+    for (const auto& [zone, codes] : counts.codesByZone) std::cerr << "  " << codes << "\t" << zone << "\n";
     std::cerr << "table as of " << table.date << "\n"
               << "NANPA report of " << nanpa.date << ": " << nanpa.rows << " codes, "
               << nanpa.assigned.size() << " named with a company and a rate center\n"
@@ -64,8 +76,11 @@ void printSummary(const Report& nanpa, const Report& cnac, const GeocoderCounts*
 }
 
 int usage(const char* program) {
-    std::cerr << "usage: " << program << " [--sources DIR] [--places FILE | --from-geocoder] [output.csv]\n"
-              << "       " << program << " --write-places output.csv\n";
+    std::cerr << "usage: " << program
+              << " [--sources DIR] [--places FILE | --from-geocoder] [--zone-places FILE] [output.csv]\n"
+              << "       " << program << " --write-places output.csv\n"
+              << "       " << program << " --write-zone-places output.csv\n"
+              << "       " << program << " --zones\n";
     return 2;
 }
 
@@ -92,14 +107,21 @@ int writeFile(const std::string& target, const std::string& text) {
 int main(int argc, char** argv) {
     std::string sources = TESSALY_REFERENCE_SOURCES;
     std::string placesFile = TESSALY_PLACES_FILE;
+    std::string zonePlacesFile = TESSALY_ZONE_PLACES_FILE;
     std::string target;
-    bool fromGeocoder = false, writePlacesFile = false;
+    bool fromGeocoder = false, writePlacesFile = false, writeZonePlacesFile = false, listZones = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--sources" && i + 1 < argc) {
             sources = argv[++i];
         } else if (argument == "--places" && i + 1 < argc) {
             placesFile = argv[++i];
+        } else if (argument == "--zone-places" && i + 1 < argc) {
+            zonePlacesFile = argv[++i];
+        } else if (argument == "--zones") {
+            listZones = true;
+        } else if (argument == "--write-zone-places") {
+            writeZonePlacesFile = true;
         } else if (argument == "--from-geocoder") {
             fromGeocoder = true;
         } else if (argument == "--write-places") {
@@ -110,7 +132,32 @@ int main(int argc, char** argv) {
             return usage(argv[0]);
         }
     }
-    if (writePlacesFile && target.empty()) return usage(argv[0]);
+    if ((writePlacesFile || writeZonePlacesFile) && target.empty()) return usage(argv[0]);
+    if (listZones) {
+        try {
+            for (const auto& zone : assignableZones(readZonePlaces(readSource(zonePlacesFile), zonePlacesFile))) {
+                std::cout << zone << "\n";
+            }
+            return std::cout ? 0 : 1;
+        } catch (const std::exception& error) {
+            std::cerr << "reference-table: " << error.what() << "\n";
+            return 1;
+        }
+    }
+    if (writeZonePlacesFile) {
+        try {
+            const std::string geoNames = sources + "/" + kGeoNamesFile;
+            const ZonePlaces zonePlaces = zonePlacesFromGeoNames(readSource(geoNames), kGeoNamesFile);
+            std::ostringstream text;
+            writeZonePlaces(text, zonePlaces);
+            if (writeFile(target, text.str()) != 0) return 1;
+            std::cerr << zonePlaces.size() << " places with their time zone\n";
+            return 0;
+        } catch (const std::exception& error) {
+            std::cerr << "reference-table: " << error.what() << "\n";
+            return 1;
+        }
+    }
 
     GeocoderCounts geocoderCounts;
     GeocodedPlaces places;
@@ -138,7 +185,9 @@ int main(int argc, char** argv) {
         const std::string nanpaPath = sources + "/" + kNanpaFile, cnacPath = sources + "/" + kCnacFile;
         nanpa = readNanpaReport(readSource(nanpaPath), kNanpaFile);
         cnac = readCnacReport(readSource(cnacPath), kCnacFile);
-        table = buildTable(places, nanpa, cnac);
+        const AreaCodeReport areaCodes = readAreaCodeReport(readSource(sources + "/" + kAreaCodeFile), kAreaCodeFile);
+        const ZonePlaces zonePlaces = readZonePlaces(readSource(zonePlacesFile), zonePlacesFile);
+        table = buildTable(places, nanpa, cnac, areaCodes, zonePlaces);
     } catch (const std::exception& error) {
         std::cerr << "reference-table: " << error.what() << "\n";
         return 1;

@@ -9,6 +9,8 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@
 namespace {
 
 struct Row {
-    std::string state, city, carrier;
+    std::string state, city, carrier, timeZone;
 };
 
 // Every code whose number (npa * 1000 + nxx) is a multiple of 37.
@@ -59,8 +61,8 @@ class ShippedTable : public testing::Test {
         header = records.front();
         for (std::size_t i = 1; i < records.size(); ++i) {
             const auto& r = records[i];
-            ASSERT_EQ(r.size(), 5u) << "record " << i + 1;
-            rows[std::stoi(r[0]) * 1000 + std::stoi(r[1])] = Row{r[2], r[3], r[4]};
+            ASSERT_EQ(r.size(), 6u) << "record " << i + 1;
+            rows[std::stoi(r[0]) * 1000 + std::stoi(r[1])] = Row{r[2], r[3], r[4], r[5]};
         }
         nanpa = readNanpaReport(readSource(TESSALY_REFERENCE_SOURCES "/CoCodeAssignment_Utilized_AllStates_Public.zip"));
         cnac = readCnacReport(readSource(TESSALY_REFERENCE_SOURCES "/COCodeStatus_ALL.csv"));
@@ -89,9 +91,9 @@ class ShippedTable : public testing::Test {
     static inline Report nanpa, cnac;
 };
 
-// The five names the program reads, and the date of the newer report in a cell of its own.
+// The six names the program reads, and the date of the newer report in a cell of its own.
 TEST_F(ShippedTable, HasTheHeaderTheProgramReadsAndTheDateOfItsReports) {
-    EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier",
+    EXPECT_EQ(header, (std::vector<std::string>{"npa", "nxx", "state", "city", "carrier", "time_zone",
                                                 "as of " + std::max(nanpa.isoDate, cnac.isoDate)}));
 }
 
@@ -104,8 +106,11 @@ TEST_F(ShippedTable, IsWhatTheCommittedReportsAndPlacesMake) {
     };
     const std::string sources = TESSALY_REFERENCE_SOURCES;
     const GeocodedPlaces places = readPlaces(readSource(TESSALY_DATA_DIR "/geocoder-places.csv"));
+    const ZonePlaces zonePlaces = readZonePlaces(readSource(TESSALY_DATA_DIR "/zone-places.csv"));
     const std::string made = tableText(tableFromReports(places, bytes(sources + "/" + kNanpaFile), kNanpaFile,
-                                                        bytes(sources + "/" + kCnacFile), kCnacFile));
+                                                        bytes(sources + "/" + kCnacFile), kCnacFile,
+                                                        bytes(sources + "/" + kAreaCodeFile), kAreaCodeFile,
+                                                        zonePlaces));
     const std::string shipped = bytes(TESSALY_DATA_DIR "/api-interface-database-sample.csv");
     ASSERT_FALSE(shipped.empty());
     EXPECT_TRUE(made == shipped) << made.size() << " bytes made, " << shipped.size() << " shipped";
@@ -169,6 +174,42 @@ TEST_F(ShippedTable, BigCitiesReadUnderTheirOwnNames) {
     const Row* row = find(415, 202);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->city, "San Francisco");
+}
+
+// Places whose zone is known, in every area code they have codes in.
+TEST_F(ShippedTable, KnownPlacesHaveTheirTimeZone) {
+    const std::map<std::pair<std::string, std::string>, std::string> known = {
+        {{"NY", "New York"}, "America/New_York"},       {{"AZ", "Flagstaff"}, "America/Phoenix"},
+        {{"AZ", "Window Rock"}, "America/Denver"},      {{"IN", "Tell City"}, "America/Indiana/Tell_City"},
+        {{"TX", "El Paso"}, "America/Denver"},          {{"FL", "Pensacola"}, "America/Chicago"},
+        {{"ID", "Boise"}, "America/Boise"},             {{"ID", "Coeur d'Alene"}, "America/Los_Angeles"},
+        {{"SK", "Regina"}, "America/Regina"},           {{"SK", "Lloydminster"}, "America/Edmonton"},
+        {{"MB", "Winnipeg"}, "America/Winnipeg"},       {{"ON", "Atikokan"}, "America/Atikokan"},
+        {{"BC", "Dawson Creek"}, "America/Dawson_Creek"}, {{"BC", "Creston"}, "America/Creston"},
+        {{"QC", "Blanc-Sablon"}, "America/Blanc-Sablon"}, {{"HI", "Honolulu"}, "Pacific/Honolulu"},
+    };
+    std::map<std::pair<std::string, std::string>, long> seen;
+    for (const auto& [code, row] : rows) {
+        const auto at = known.find({row.state, row.city});
+        if (at == known.end()) continue;
+        ++seen[at->first];
+        EXPECT_EQ(row.timeZone, at->second) << code << " " << row.city;
+    }
+    for (const auto& [place, zone] : known) EXPECT_GT(seen[place], 0) << place.second;
+}
+
+// One zone, or candidates in byte order without repeats; empty only where the area-code
+// report gives no zone.
+TEST_F(ShippedTable, UncertainZonesListTheirCandidatesInOrder) {
+    for (const auto& [code, row] : rows) {
+        if (row.timeZone.empty()) continue;
+        std::vector<std::string> zones;
+        std::stringstream candidates(row.timeZone);
+        for (std::string zone; std::getline(candidates, zone, '|');) zones.push_back(zone);
+        EXPECT_TRUE(std::adjacent_find(zones.begin(), zones.end(), std::greater_equal<>()) == zones.end())
+            << code << ": " << row.timeZone;
+        for (const auto& zone : zones) EXPECT_NE(zone.find('/'), std::string::npos) << code << ": " << row.timeZone;
+    }
 }
 
 TEST_F(ShippedTable, CodesTheReportsDoNotNameHaveNoCarrier) {
