@@ -17,6 +17,13 @@ namespace {
 constexpr const char* kNoDatabase = "本地接口数据库文件不存在";
 constexpr const char* kJobUnderWay = "识别或导出进行中，结束后才能更换号码数据";
 
+// The zone files that came with the program; nullopt when none came.
+std::optional<ZoneRules> shippedZones() {
+  auto rules = ZoneRules::open(BundledZoneFolder());
+  if (!rules) return std::nullopt;
+  return std::move(*rules.value);
+}
+
 // Counts a run or export while it lasts.
 struct JobUnderWay {
   explicit JobUnderWay(std::atomic<int>& jobs) : jobs_(jobs) { ++jobs_; }
@@ -24,6 +31,11 @@ struct JobUnderWay {
   std::atomic<int>& jobs_;
 };
 }  // namespace
+
+std::string shippedTzdataRelease() {
+  const auto zones = shippedZones();
+  return zones ? zones->release() : std::string();
+}
 
 std::unique_ptr<App> NewApp(std::string tablePath, std::string userFolder) {
   auto app = std::make_unique<App>();
@@ -119,7 +131,7 @@ DatabaseInfo App::infoOf(const LocalProcessor& processor) const {
   const auto records = processor.records();
   const std::string user = userTablePath(userFolder_);
   return DatabaseInfo{processor.databaseDate(), records ? static_cast<int64_t>(records->keyCount()) : 0,
-                      !user.empty() && processor.databasePath() == user, tzdataRelease()};
+                      !user.empty() && processor.databasePath() == user, shippedTzdataRelease()};
 }
 
 Result<DatabaseInfo> App::GetDatabaseInfo() {
@@ -205,7 +217,15 @@ Result<LocalTimes> App::GetLocalTimes(const CallingHours& hours) {
   if (!processor) return Result<LocalTimes>::fail(std::move(processor.error));
   const std::vector<TimeZoneStat> zones = (*processor.value)->lastTimeZoneStats();
   if (zones.empty()) return Result<LocalTimes>::fail("没有按时区统计的处理结果，请先开始识别");
-  return Result<LocalTimes>::ok(localTimesAt(zones, hours, absl::Now(), zoneRulesOf, tzdataRelease()));
+  const std::optional<ZoneRules> rules = shippedZones();
+  if (!rules) return Result<LocalTimes>::fail("找不到随附的时区数据（data/zoneinfo），无法计算当地时间");
+  const absl::Time now = absl::Now();
+  const auto clockOf = [&](std::string_view zone) -> std::optional<ZoneClock> {
+    auto clock = rules->at(zone, now);
+    if (!clock) return std::nullopt;
+    return std::move(*clock.value);
+  };
+  return Result<LocalTimes>::ok(localTimesAt(zones, hours, now, clockOf, rules->release()));
 }
 
 Result<std::shared_ptr<LocalProcessor>> App::ensureProcessor() {

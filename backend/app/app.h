@@ -85,6 +85,10 @@ class App {
   std::string lastExportFolder_;  // under processorMu_; empty before the first export
 };
 
+// The release of the time zone database whose files came with the program ("2026f"); "" when
+// none came.
+std::string shippedTzdataRelease();
+
 // Reads the reference table before anything is shown; a table that cannot be read
 // leaves the processor empty for the operations to retry. A tablePath names the reference
 // file to use instead of the usual search; when it does not exist, the operations fail.

@@ -12,7 +12,7 @@ bool within(int minute, int start, int end) {
 }  // namespace
 
 LocalTimes localTimesAt(const std::vector<TimeZoneStat>& zones, const CallingHours& hours, absl::Time now,
-                        const ZoneRules& rules, std::string tzdata) {
+                        const ClockOf& clockOf, std::string tzdata) {
   const int start = callingMinutes(hours.Start), end = callingMinutes(hours.End);
   LocalTimes out;
   out.At = absl::FormatTime("%Y-%m-%dT%H:%M:%SZ", now, absl::UTCTimeZone());
@@ -21,14 +21,13 @@ LocalTimes localTimesAt(const std::vector<TimeZoneStat>& zones, const CallingHou
     ZoneNow zone{stat.Zone, "", !stat.Zone.empty()};
     for (size_t from = 0; from < stat.Zone.size();) {
       const size_t bar = std::min(stat.Zone.find('|', from), stat.Zone.size());
-      const std::optional<absl::TimeZone> rules_ = rules(std::string_view(stat.Zone).substr(from, bar - from));
+      const std::optional<ZoneClock> clock = clockOf(std::string_view(stat.Zone).substr(from, bar - from));
       if (!zone.LocalTime.empty()) zone.LocalTime += '|';
-      if (rules_) {
-        const absl::CivilMinute local = absl::ToCivilMinute(now, *rules_);
+      if (clock) {
         char text[8];
-        std::snprintf(text, sizeof text, "%02d:%02d", local.hour(), local.minute());
+        std::snprintf(text, sizeof text, "%02d:%02d", clock->hour, clock->minute);
         zone.LocalTime += text;
-        zone.Callable = zone.Callable && within(local.hour() * 60 + local.minute(), start, end);
+        zone.Callable = zone.Callable && within(clock->hour * 60 + clock->minute, start, end);
       } else {
         zone.Callable = false;
       }

@@ -9,15 +9,18 @@
 #include <absl/time/time.h>
 
 #include "records.h"
+#include "zone_rules.h"
 
 namespace tessaly {
 
-// The rules of a zone by its IANA name; nullopt for a name the zone files do not hold.
-using ZoneRules = std::function<std::optional<absl::TimeZone>(std::string_view)>;
+// A zone's clock at the instant in question, by its IANA name; nullopt for a name the zone
+// files do not hold.
+using ClockOf = std::function<std::optional<ZoneClock>(std::string_view zone)>;
 
-// `hours` must have passed callingHoursFromJson. A row of an uncertain zone counts as callable
-// only when every candidate is within the hours; a row without a zone never does.
+// The zones at `now`, their clocks from `clockOf`. `hours` must have passed
+// callingHoursFromJson. A row of an uncertain zone counts as callable only when every candidate
+// is within the hours; a row without a zone never does.
 LocalTimes localTimesAt(const std::vector<TimeZoneStat>& zones, const CallingHours& hours, absl::Time now,
-                        const ZoneRules& rules, std::string tzdata);
+                        const ClockOf& clockOf, std::string tzdata);
 
 }  // namespace tessaly

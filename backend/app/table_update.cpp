@@ -32,6 +32,16 @@ Result<std::unique_ptr<InputFile>> openReport(const std::string& path, const cha
   return file;
 }
 
+// A file of data/ that came with the program.
+Result<std::unique_ptr<InputFile>> openBundled(const char* name, const char* what) {
+  using R = Result<std::unique_ptr<InputFile>>;
+  const std::string path = bundledDataFile(name);
+  if (path.empty()) return R::fail(std::string("找不到随附的") + what + " " + name + kNotUpdated);
+  auto file = InputFile::open(path);
+  if (!file) return R::fail(file.error + kNotUpdated);
+  return file;
+}
+
 MaybeError writeFile(const std::string& path, const std::string& text) {
   platform::OutputFile file;
   int errnum = file.open(path);
@@ -51,22 +61,23 @@ Result<TableUpdate> writeUserTable(const ReferenceUpdateRequest& request, const 
   if (!nanpa) return R::fail(nanpa.error);
   auto cnac = openReport(request.CnacCsv, " CNAC 的号码状态报告");
   if (!cnac) return R::fail(cnac.error);
-  std::unique_ptr<InputFile> areaCodes;
-  if (!request.NpaReport.empty()) {
-    auto opened = openReport(request.NpaReport, " NANPA 的区号报告");
-    if (!opened) return R::fail(opened.error);
-    areaCodes = std::move(*opened.value);
-  }
-  const std::string placesPath = bundledDataFile(kPlacesFile);
-  if (placesPath.empty()) return R::fail(std::string("找不到随附的号码段地点数据 ") + kPlacesFile + kNotUpdated);
-  auto places = InputFile::open(placesPath);
-  if (!places) return R::fail(places.error + kNotUpdated);
+  // Without the user's area-code report the one that came with the program gives the zones:
+  // area codes and their zones change seldom.
+  const std::string areaCodesPath = request.NpaReport.empty() ? bundledDataFile(kAreaCodeFile) : request.NpaReport;
+  if (areaCodesPath.empty()) return R::fail(std::string("找不到随附的区号报告 ") + kAreaCodeFile + kNotUpdated);
+  auto areaCodes = openReport(areaCodesPath, " NANPA 的区号报告");
+  if (!areaCodes) return R::fail(areaCodes.error);
+  auto places = openBundled(kPlacesFile, "号码段地点数据");
+  if (!places) return R::fail(places.error);
+  auto zonePlaces = openBundled(kZonePlacesFile, "时区地点数据");
+  if (!zonePlaces) return R::fail(zonePlaces.error);
 
   std::string text, date;
   try {
-    const Table table = tableFromReports(readPlaces((*places.value)->data(), placesPath), (*nanpa.value)->data(),
-                                         fileName(request.NanpaZip), (*cnac.value)->data(), fileName(request.CnacCsv));
-    if (areaCodes) readAreaCodeReport(areaCodes->data(), fileName(request.NpaReport));
+    const Table table = tableFromReports(
+        readPlaces((*places.value)->data()), (*nanpa.value)->data(), fileName(request.NanpaZip), (*cnac.value)->data(),
+        fileName(request.CnacCsv), (*areaCodes.value)->data(), fileName(areaCodesPath),
+        readZonePlaces((*zonePlaces.value)->data()));
     date = table.date;
     if (!dateInUse.empty() && date < dateInUse) {
       return R::fail("所选报告的日期（" + date + "）早于正在使用的号码数据（" + dateInUse + "）" + kNotUpdated);

@@ -13,7 +13,8 @@ struct TableUpdate {
   std::string date;  // of its data
 };
 
-// Reads the reports (and the geocoder's places that came with the program), builds the table
+// Reads the reports (the area-code report that came with the program when the request names
+// none, and the geocoder's and the zones' places that came with it), builds the table
 // and writes it as userTablePath(userFolder): beside it first, then renamed over it, so a
 // failure half way leaves the table there untouched. `dateInUse` is the date of the table in
 // use ("" when it carries none): reports older than it are refused, both dates named.

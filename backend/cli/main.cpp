@@ -15,7 +15,6 @@
 #include <utf8proc.h>
 
 #include "app.h"
-#include "zone_rules.h"
 #include "console.h"
 #include "failure_text.h"
 #include "input_columns.h"
@@ -122,7 +121,7 @@ std::variant<Options, UsageError, int> parseArguments(const std::vector<std::str
     }
     if (arg == "--version") {
       std::printf("tessaly-cli %s\n", TESSALY_VERSION);
-      if (const std::string release = tzdataRelease(); !release.empty())
+      if (const std::string release = shippedTzdataRelease(); !release.empty())
         std::printf("time zone rules: IANA tzdata %s\n", release.c_str());
       return 0;
     }

@@ -53,7 +53,7 @@ before_roaming=$(ls -A "$roaming")
 
 check "silent install exits 0" wine "$setup" /S
 for file in tessaly.exe tessaly-cli.exe WebView2Loader.dll WebView2Loader-LICENSE.txt NOTICES.txt uninstall.exe \
-    data/api-interface-database-sample.csv data/zone-places.csv data/time-zone-names.json \
+    data/api-interface-database-sample.csv data/zone-places.csv data/zone-names.csv \
     data/zoneinfo/VERSION data/zoneinfo/America/Phoenix data/zoneinfo/America/Indiana/Tell_City; do
   check "$file installed" test -s "$install/$file"
 done

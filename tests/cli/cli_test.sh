@@ -312,7 +312,7 @@ update() {
   local sources=$TESSALY_REPO/tools/reference-table/sources
   local nanpa=$sources/CoCodeAssignment_Utilized_AllStates_Public.zip cnac=$sources/COCodeStatus_ALL.csv
   local user=$work/xdg/tessaly/reference-table.csv
-  cp "$TESSALY_REPO/data/geocoder-places.csv" "$work/data/"
+  cp "$TESSALY_REPO/data/geocoder-places.csv" "$TESSALY_REPO/data/zone-places.csv" "$TESSALY_REPO/data/npa_report.csv" "$work/data/"
   export XDG_DATA_HOME=$work/xdg
   local status=0
   "$TESSALY_CLI" --update-table "$nanpa" "$cnac" "$sources/npa_report.csv" >"$work/out" 2>"$work/err" || status=$?

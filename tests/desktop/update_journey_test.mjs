@@ -16,7 +16,9 @@ const work = path.join(scratch, 'work');
 fs.mkdirSync(path.join(work, 'data'), { recursive: true });
 fs.writeFileSync(path.join(work, 'data', 'api-interface-database-sample.csv'),
   'npa,nxx,state,city,carrier,as of 2025-04-05\n212,318,NY,New York,Metro Carrier\n');
-fs.copyFileSync(path.join(repo, 'data', 'geocoder-places.csv'), path.join(work, 'data', 'geocoder-places.csv'));
+for (const name of ['geocoder-places.csv', 'zone-places.csv', 'npa_report.csv']) {
+  fs.copyFileSync(path.join(repo, 'data', name), path.join(work, 'data', name));
+}
 // In the home folder under short names, which the dialogs' completion cannot garble.
 const reports = path.join(process.env.HOME, 'r');
 fs.mkdirSync(reports);

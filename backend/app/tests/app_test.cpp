@@ -510,7 +510,8 @@ class TableUpdateTest : public AppTest {
   // a test can see whether its results survive.
   void SetUpData(const std::string& date = "2025-04-05") {
     putTable("npa,nxx,state,city,carrier,as of " + date + "\n202,302,DC,Washington,Old Carrier\n");
-    writeFile(dir() / "data" / "geocoder-places.csv", readFile(kRepo / "data" / "geocoder-places.csv"));
+    for (const char* name : {"geocoder-places.csv", "zone-places.csv", "npa_report.csv"})
+      writeFile(dir() / "data" / name, readFile(kRepo / "data" / name));
     start();
     ASSERT_TRUE(call("ProcessNumbers", processRequest(input("list.txt", "2023021234\n"))).ok);
   }
@@ -582,6 +583,12 @@ TEST_F(TableUpdateTest, BadFilesLeaveTheTableInUseUntouched) {
          return updateRequest(kNanpaZip, kCnacCsv);
        },
        "找不到随附的号码段地点数据 geocoder-places.csv"},
+      {"zone places missing",
+       [](TableUpdateTest& t) {
+         fs::remove(t.dir() / "data" / "zone-places.csv");
+         return updateRequest(kNanpaZip, kCnacCsv);
+       },
+       "找不到随附的时区地点数据 zone-places.csv"},
       {"a write that fails",
        [](TableUpdateTest& t) {
          fs::create_directories(t.userTable().string() + ".partial");  // the file cannot be made
@@ -651,6 +658,32 @@ TEST_F(TableUpdateTest, NoChangeOfTheTableWhileAnExportIsUnderWay) {
                                                 "识别或导出进行中，结束后才能更换号码数据"}));
   EXPECT_FALSE(fs::exists(userTable()));
   EXPECT_TRUE(app().UpdateReferenceData({kNanpaZip.string(), kCnacCsv.string(), ""}));
+}
+
+// The last run's zones now, from the zone files beside the table: every zone a clock, all day
+// every row with a zone callable; without the files or a run with zones, a plain refusal.
+TEST_F(AppTest, LocalTimesOfTheLastRunsZones) {
+  putTable("npa,nxx,state,city,carrier,time_zone\n212,200,NY,New York,A,America/New_York\n"
+           "812,200,IN,Jasper,C,America/Chicago|America/Indiana/Indianapolis\n800,200,,,D,\n");
+  start();
+  const json allDay{{"start", "00:00"}, {"end", "24:00"}};
+  EXPECT_ERROR(call("GetLocalTimes", allDay), "没有按时区统计的处理结果，请先开始识别");
+  ASSERT_TRUE(call("ProcessNumbers", processRequest(input("l.txt", "2122001234\n8122001234\n8002001234\nx\n"))).ok);
+  EXPECT_ERROR(call("GetLocalTimes", allDay), "找不到随附的时区数据（data/zoneinfo），无法计算当地时间");
+  fs::copy(kRepo / "data" / "zoneinfo", dir() / "data" / "zoneinfo", fs::copy_options::recursive);
+  JsonOutcome now = call("GetLocalTimes", allDay);
+  ASSERT_TRUE(now.ok) << now.error;
+  EXPECT_EQ(now.result.at("tzdata"), "2026f");
+  EXPECT_EQ(now.result.at("callable_rows"), 2);
+  const json& zones = now.result.at("zones");
+  ASSERT_EQ(zones.size(), 3u);
+  EXPECT_EQ(zones[0].at("zone"), "America/New_York");
+  EXPECT_EQ(zones[0].at("local_time").get<std::string>().size(), 5u);
+  EXPECT_EQ(zones[1].at("local_time").get<std::string>().size(), 11u);  // "HH:MM|HH:MM"
+  EXPECT_EQ(zones[2], (json{{"callable", false}, {"local_time", ""}, {"zone", ""}}));
+  EXPECT_EQ(call("GetDatabaseInfo").result.at("tzdata"), "2026f");
+  EXPECT_ERROR(call("GetLocalTimes", json{{"start", "9:00"}}), "GetLocalTimes: 拨打时段应写作 HH:MM（00:00–24:00），例如 08:00 和 21:00");
+  EXPECT_ERROR(call("GetLocalTimes"), "GetLocalTimes expects one argument, the calling hours {start, end}");
 }
 
 // Reports older than the table in use would take numbering back in time; both dates are named.

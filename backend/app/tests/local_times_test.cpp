@@ -15,10 +15,17 @@ namespace {
 const std::map<std::string, int, std::less<>> kOffsets = {
     {"East", -5}, {"Central", -6}, {"Pacific", -8}, {"Kiritimati", 14}};
 
-std::optional<absl::TimeZone> fixed(std::string_view name) {
-  const auto it = kOffsets.find(name);
-  if (it == kOffsets.end()) return std::nullopt;
-  return absl::FixedTimeZone(it->second * 3600);
+// The clocks of the zones above at `now`.
+ClockOf fixedAt(absl::Time now) {
+  return [now](std::string_view name) -> std::optional<ZoneClock> {
+    const auto it = kOffsets.find(name);
+    if (it == kOffsets.end()) return std::nullopt;
+    const absl::CivilMinute local = absl::ToCivilMinute(now, absl::FixedTimeZone(it->second * 3600));
+    ZoneClock clock;
+    clock.hour = local.hour();
+    clock.minute = local.minute();
+    return clock;
+  };
 }
 
 absl::Time utc(int day, int hour, int minute) {
@@ -46,7 +53,7 @@ TEST(LocalTimes, CallableRowsAtFixedInstants) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LocalTimes t = localTimesAt(kZones, c.hours, c.now, fixed, "2026f");
+    const LocalTimes t = localTimesAt(kZones, c.hours, c.now, fixedAt(c.now), "2026f");
     EXPECT_EQ(t.CallableRows, c.callable);
     ASSERT_EQ(t.Zones.size(), kZones.size());
     EXPECT_EQ(t.Zones[0].LocalTime + " " + t.Zones[1].LocalTime + " " + t.Zones[2].LocalTime + " " + t.Zones[3].LocalTime,
@@ -57,8 +64,8 @@ TEST(LocalTimes, CallableRowsAtFixedInstants) {
     EXPECT_FALSE(t.Zones[5].Callable);
   }
   // A zone ahead of UTC by 14 hours is on the next day.
-  EXPECT_EQ(localTimesAt({{"Kiritimati", 1, 0}}, {}, utc(3, 23, 0), fixed, "").Zones[0].LocalTime, "13:00");
-  const LocalTimes t = localTimesAt(kZones, {}, utc(3, 13, 0), fixed, "2026f");
+  EXPECT_EQ(localTimesAt({{"Kiritimati", 1, 0}}, {}, utc(3, 23, 0), fixedAt(utc(3, 23, 0)), "").Zones[0].LocalTime, "13:00");
+  const LocalTimes t = localTimesAt(kZones, {}, utc(3, 13, 0), fixedAt(utc(3, 13, 0)), "2026f");
   const std::string start = R"({"at":"2027-01-03T13:00:00Z","callable_rows":100,"tzdata":"2026f","zones":[{"callable":true,"local_time":"08:00","zone":"East"})";
   EXPECT_EQ(toJson(t).dump().substr(0, start.size()), start);
 }

@@ -12,11 +12,18 @@ MaybeError ZoneNames::read(std::string_view csv) {
   while ((status = reader.next()) == CsvReader::Status::Record) {
     const auto& f = reader.fields();
     if (line++ == 0) continue;  // the header
-    if (f.size() < 3 || trimSpace(f[0]).empty()) return "zone-names.csv record " + std::to_string(line) + ": expected zone,name_zh,name_en";
+    if (f.size() < 3 || trimSpace(f[0]).empty() || trimSpace(f[1]).empty() || trimSpace(f[2]).empty())
+      return "zone-names.csv record " + std::to_string(line) + ": expected zone,name_zh,name_en";
     names_[std::string(trimSpace(f[0]))] = {std::string(trimSpace(f[1])), std::string(trimSpace(f[2]))};
   }
   if (status == CsvReader::Status::Error) return reader.error();
   return std::nullopt;
+}
+
+std::vector<std::string> ZoneNames::zones() const {
+  std::vector<std::string> out;
+  for (const auto& [zone, names] : names_) out.push_back(zone);
+  return out;
 }
 
 std::string ZoneNames::named(std::string_view zone, bool chinese) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "result.h"
 
@@ -14,12 +15,15 @@ inline constexpr const char* kNoZoneName = "未知时区";
 
 class ZoneNames {
  public:
-  // Errors are the CSV reader's, or a text naming the line that is not zone,name_zh,name_en.
+  // Errors are the CSV reader's, or a text naming the record that is not zone,name_zh,name_en
+  // with all three filled.
   MaybeError read(std::string_view csv);
   // A zone as the tables write it: one IANA name, candidates joined by "|" (their names joined
   // by "或" / " or "), or "" (kNoZoneName / "no time zone"). A zone without a name is its own.
   std::string chinese(std::string_view zone) const { return named(zone, true); }
   std::string english(std::string_view zone) const { return named(zone, false); }
+  // The zones named, in no particular order.
+  std::vector<std::string> zones() const;
 
  private:
   std::string named(std::string_view zone, bool chinese) const;

@@ -6,8 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "absl/time/internal/cctz/include/cctz/zone_info_source.h"
 #include "input_file.h"
 
@@ -116,23 +114,5 @@ Result<ZoneClock> ZoneRules::at(std::string_view zone, absl::Time instant) const
   return Result<ZoneClock>::ok(std::move(clock));
 }
 
-Result<std::map<std::string, ZoneName>> readZoneNames(std::string_view json) {
-  using R = Result<std::map<std::string, ZoneName>>;
-  const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
-  if (!parsed.is_object()) return R::fail("时区名称文件不是 JSON 对象");
-  std::map<std::string, ZoneName> names;
-  for (auto item = parsed.begin(); item != parsed.end(); ++item) {
-    const std::string& zone = item.key();
-    const nlohmann::json& entry = item.value();
-    const auto text = [&entry](const char* language) -> std::string {
-      if (!entry.is_object() || !entry.contains(language) || !entry[language].is_string()) return {};
-      return entry[language].get<std::string>();
-    };
-    ZoneName name{text("zh"), text("en")};
-    if (name.zh.empty() || name.en.empty()) return R::fail("时区名称文件中 " + zone + " 缺少中文或英文名称");
-    names.emplace(zone, std::move(name));
-  }
-  return R::ok(std::move(names));
-}
 
 }  // namespace tessaly

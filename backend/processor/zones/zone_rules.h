@@ -2,7 +2,6 @@
 // The rules of the time zones the reference table names, from the compiled tzdata files that
 // ship with the program (data/zoneinfo/), so that every system gives the same answers whatever
 // its own time zone data. abseil reads them; nothing here knows an offset of its own.
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,14 +37,5 @@ class ZoneRules {
   std::string release_;
 };
 
-// A zone's name for display.
-struct ZoneName {
-  std::string zh;
-  std::string en;
-};
-
-// data/time-zone-names.json: {"America/New_York": {"zh": "…", "en": "…"}, …}. Fails naming
-// the first entry that lacks either language.
-Result<std::map<std::string, ZoneName>> readZoneNames(std::string_view json);
 
 }  // namespace tessaly

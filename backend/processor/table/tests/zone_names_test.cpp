@@ -28,7 +28,9 @@ TEST(ZoneNames, SingleUncertainMissingAndNone) {
     EXPECT_EQ(names.chinese(c.zone), c.chinese) << c.zone;
     EXPECT_EQ(names.english(c.zone), c.english) << c.zone;
   }
-  EXPECT_NE(ZoneNames().read("zone,name_zh,name_en\nAmerica/New_York\n"), std::nullopt);
+  for (const char* bad : {"zone,name_zh,name_en\nAmerica/New_York\n", "zone,name_zh,name_en\nAmerica/Regina,,Regina\n",
+                          "zone,name_zh,name_en\n,里贾纳,Regina\n"})
+    EXPECT_NE(ZoneNames().read(bad), std::nullopt) << bad;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The shipped zone files through abseil: instants on both sides of the 2026 changes, the
 // release, and that every zone the shipped table names has its file and its names.
+#include "zone_names.h"
 #include "zone_rules.h"
 
 #include <gtest/gtest.h>
@@ -128,27 +129,18 @@ std::set<std::string> tableZones() {
 TEST(ShippedZones, EveryZoneOfTheTableHasItsFileAndItsNames) {
   const auto rules = ZoneRules::open(kZoneFolder);
   ASSERT_TRUE(rules) << rules.error;
-  const auto names = readZoneNames(fileText(TESSALY_DATA_DIR "/time-zone-names.json"));
-  ASSERT_TRUE(names) << names.error;
+  ZoneNames names;
+  ASSERT_EQ(names.read(fileText(TESSALY_DATA_DIR "/zone-names.csv")), std::nullopt);
   const std::set<std::string> zones = tableZones();
   EXPECT_GT(zones.size(), 40u);
   for (const auto& zone : zones) {
     EXPECT_TRUE(rules.value->at(zone, utc(2026, 6, 1, 0, 0))) << zone;
-    EXPECT_TRUE(names.value->count(zone)) << zone << " has no display name";
+    EXPECT_NE(names.english(zone), zone) << zone << " has no display name";
   }
-  for (const auto& [zone, name] : *names.value) {
+  for (const std::string& zone : names.zones()) {
     EXPECT_TRUE(rules.value->at(zone, utc(2026, 6, 1, 0, 0))) << zone << " is named but has no file";
   }
-  EXPECT_EQ(names.value->at("America/Phoenix").en, "Mountain, no daylight saving (Phoenix)");
-}
-
-TEST(ZoneNames, RefuseAnEntryWithoutBothLanguages) {
-  EXPECT_TRUE(readZoneNames(R"({"America/Regina": {"zh": "里贾纳", "en": "Regina"}})"));
-  for (const char* json : {R"({"America/Regina": {"zh": "里贾纳"}})", R"({"America/Regina": {"zh": "", "en": "R"}})",
-                           R"({"America/Regina": "Regina"})", "[]", "not json"}) {
-    const auto names = readZoneNames(json);
-    EXPECT_FALSE(names) << json;
-  }
+  EXPECT_EQ(names.english("America/Phoenix"), "Mountain, no daylight saving (Phoenix)");
 }
 
 }  // namespace
