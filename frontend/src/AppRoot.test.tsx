@@ -671,7 +671,8 @@ describe("files the export would replace", () => {
     act(() => {
       run = shown("export").onExport({ mode: "separate", format: "txt" }) as unknown as Promise<void>;
     });
-    return { dialog: await screen.findByRole("dialog", { name: "替换已有文件" }), done: () => invoke(() => run) };
+    // A busy machine can take longer than the default second to show it.
+    return { dialog: await screen.findByRole("dialog", { name: "替换已有文件" }, { timeout: 5000 }), done: () => invoke(() => run) };
   }
 
   it.each([

@@ -9,7 +9,7 @@ const zone = (name: string, rows: number): TimeZoneStat => ({ zone: name, rows, 
 // Backend order: single zones by rows, then the uncertain one, then the rows without a zone.
 const STATS = [
   zone("America/New_York", 500),
-  zone("America/Toronto", 250),
+  zone("Europe/Lisbon", 250),
   zone("America/Chicago|America/Indiana/Indianapolis", 150),
   zone("", 100),
 ];
@@ -22,7 +22,7 @@ function times(callable_rows: number, newYork: string, parts: Partial<LocalTimes
     callable_rows,
     zones: [
       { zone: "America/New_York", local_time: newYork, callable: true },
-      { zone: "America/Toronto", local_time: newYork, callable: false },
+      { zone: "Europe/Lisbon", local_time: newYork, callable: false },
       { zone: "America/Chicago|America/Indiana/Indianapolis", local_time: "08:30|09:30", callable: false },
       { zone: "", local_time: "", callable: false },
     ],
@@ -55,7 +55,7 @@ describe("TimeZonePanel", () => {
     expect(sentence()).toBe("500 个号码当前处于可拨打时段（当地 09:00–17:00）");
     expect(rowTexts()).toEqual([
       ["美国东部时间（纽约）", "09:30可拨打", "500", "50.0%"],
-      ["America/Toronto", "09:30时段外", "250", "25.0%"],
+      ["Europe/Lisbon", "09:30时段外", "250", "25.0%"],
       ["美国中部时间（芝加哥） 或 美国东部时间（印第安纳波利斯）", "08:30 或 09:30时段外", "150", "15.0%"],
       ["无时区（未识别、无效或非地理号码）", "-", "100", "10.0%"],
     ]);
@@ -66,7 +66,7 @@ describe("TimeZonePanel", () => {
     expect(sentence()).toBe("500 numbers are within calling hours now (09:00–17:00 local)");
     expect(rowTexts().map((cells) => cells.slice(0, 2))).toEqual([
       ["Eastern (New York)", "09:30Callable"],
-      ["America/Toronto", "09:30Outside hours"],
+      ["Europe/Lisbon", "09:30Outside hours"],
       ["Central (Chicago) or Eastern (Indianapolis)", "08:30 or 09:30Outside hours"],
       ["No time zone (unknown, invalid or non-geographic)", "-"],
     ]);

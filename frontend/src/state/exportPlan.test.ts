@@ -121,14 +121,14 @@ describe("exportPlan with cities kept apart by region", () => {
 
 describe("exportPlan by time zone", () => {
   // Names from data/zone-names.csv: New York, Chicago and Indianapolis have Chinese names there;
-  // Toronto has none and is named by its IANA name.
+  // Lisbon has none and is named by its IANA name.
   const zones = [
     group("NY", "America/New_York", 6),
     group("IN", "America/Indiana/Indianapolis", 2),
     group("IN", "America/Chicago", 1),
     group("IL", "America/Chicago", 4),
     group("IN", "America/Chicago|America/Indiana/Indianapolis", 3),
-    group("ON", "America/Toronto", 5),
+    group("ON", "Europe/Lisbon", 5),
     group("未识别", "", 7),
     group("无效", "", 1),
   ];
@@ -141,7 +141,7 @@ describe("exportPlan by time zone", () => {
       selectedCount: 6,
       totalRows: 29,
       files: [
-        "quorvel_20260705_时区_America_Toronto.csv",
+        "quorvel_20260705_时区_Europe_Lisbon.csv",
         "quorvel_20260705_时区_未知时区.csv",
         // 东 (U+4E1C) before 中 (U+4E2D).
         "quorvel_20260705_时区_美国东部时间（印第安纳波利斯）.csv",

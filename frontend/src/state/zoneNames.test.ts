@@ -57,8 +57,8 @@ describe("zone names as shown and in file names", () => {
       "Central (Chicago) or Eastern (New York)",
       "美国中部时间（芝加哥）或美国东部时间（纽约）",
     ],
-    ["America/Toronto", "America/Toronto", "America/Toronto", "America/Toronto"],
-    ["America/Chicago|America/Toronto", "美国中部时间（芝加哥） 或 America/Toronto", "Central (Chicago) or America/Toronto", "美国中部时间（芝加哥）或America/Toronto"],
+    ["Europe/Lisbon", "Europe/Lisbon", "Europe/Lisbon", "Europe/Lisbon"],
+    ["America/Chicago|Europe/Lisbon", "美国中部时间（芝加哥） 或 Europe/Lisbon", "Central (Chicago) or Europe/Lisbon", "美国中部时间（芝加哥）或Europe/Lisbon"],
     // A zone with a Chinese name only shows that in English too rather than nothing.
     ["America/Puerto_Rico", "大西洋时间（波多黎各）", "America/Puerto_Rico", "大西洋时间（波多黎各）"],
     ["", "无时区（未识别、无效或非地理号码）", "No time zone (unknown, invalid or non-geographic)", "未知时区"],
