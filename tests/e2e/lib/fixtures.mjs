@@ -139,7 +139,8 @@ export function writeEveryRegion(ws, most) {
 }
 
 // The workspace's table with a time zone for each block, one of them uncertain (El Paso keeps
-// mountain time in a central state), and the program's zone names beside it, as shipped.
+// mountain time in a central state), and the program's zone names and zone files beside it, as
+// shipped.
 export const ZONED_REFERENCE_CSV = [
   'npa,nxx,state,city,carrier,time_zone,as of 2026-05-10',
   '202,302,DC,Washington,Verizon,America/New_York',
@@ -160,4 +161,5 @@ export const NUMBERS_ZONES = [
 export function writeZonedTable(ws, repoRoot) {
   fs.writeFileSync(path.join(ws.dir, 'data', 'api-interface-database-20260720.csv'), ZONED_REFERENCE_CSV);
   fs.copyFileSync(path.join(repoRoot, 'data', 'zone-names.csv'), path.join(ws.dir, 'data', 'zone-names.csv'));
+  fs.cpSync(path.join(repoRoot, 'data', 'zoneinfo'), path.join(ws.dir, 'data', 'zoneinfo'), { recursive: true });
 }
