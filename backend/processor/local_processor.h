@@ -29,6 +29,10 @@ class LocalProcessor {
 
   MaybeError loadDatabase(const std::string& path);
 
+  // Threads of each run and export; 0, the default, takes the cores the process may run on
+  // when the operation starts. Set before operations begin.
+  void setThreads(unsigned threads) { threads_ = threads; }
+
   // The retained results as they are now (taken under mu); never null.
   SharedResults snapshotResults() const;
 
@@ -48,6 +52,7 @@ class LocalProcessor {
   std::shared_ptr<const ReferenceTable> records_;
   bool builtInSample_ = false;
   SharedResults lastResults;
+  unsigned threads_ = 0;
   // Pages of earlier runs' rows and work arrays, for the next run.
   std::shared_ptr<SpareMemory> spare_ = std::make_shared<SpareMemory>(kSpareBytes);
 };

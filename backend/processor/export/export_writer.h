@@ -9,6 +9,7 @@
 #include "progress.h"
 #include "result.h"
 #include "retained_results.h"
+#include "work_pool.h"
 
 namespace tessaly {
 
@@ -23,14 +24,16 @@ struct ExportFile {
 };
 
 // Writes the files one after another: "txt" as one number per line, anything else as the
-// seven-column CSV, followed by the input's own cells when `cells` is given. A new file gets 0666 less the umask; an existing one is emptied. Large
-// exports are formatted on two threads; the files are still written in order.
+// seven-column CSV, followed by the input's own cells when `cells` is given. A new file gets
+// 0666 less the umask; an existing one is emptied. Large exports are formatted on the threads
+// of `pool` (given); the files are still written in order.
 // progress (may be null) counts the rows written and hears of each file (Started, Written).
 // A cancel stops the writing with kErrCancelled: the file being written is removed
 // (Removed), those complete stay. On a failed write the error is returned and whatever the
 // system accepted stays.
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
-                      Progress* progress = nullptr, bool keyed = false, OriginalCells* cells = nullptr);
+                      Progress* progress = nullptr, bool keyed = false, OriginalCells* cells = nullptr,
+                      WorkPool* pool = nullptr);
 
 // writeFiles of one file, without progress.
 MaybeError writeRows(const std::string& path, const RetainedResults& results, std::span<const RowIndex> rows,

@@ -7,7 +7,6 @@
 #include "input_rows.h"
 #include "number_column.h"
 #include "record_window.h"
-#include "two_threads.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -15,8 +14,11 @@ namespace {
 
 // Raw bytes of one segment are addressed with 31-bit offsets.
 constexpr size_t kMaxSegmentRaw = 0x7FFFFFFF;
-// Inputs smaller than this are read by one thread.
+// Input bytes a thread of the parse takes at least.
 constexpr size_t kParallelBytes = size_t{1} << 20;
+// The window of a part when there are many: all of them together take about two of the
+// usual size, the pages they hold come on top of the rows.
+constexpr size_t kLeastPartWindow = size_t{1} << 20;
 // Input bytes between two reports of progress (and looks at a cancel).
 constexpr size_t kProgressStep = size_t{1} << 20;
 
@@ -68,8 +70,8 @@ MaybeError appendFromFile(const RunSetup& setup, size_t offset, size_t size, Res
   return std::nullopt;
 }
 
-MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
-  RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare);
+MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowBytes) {
+  RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare, windowBytes);
   reader.seek(chunk.begin, chunk.firstLine, chunk.limit);
   chunk.segments.clear();
   if (setup.progress && (chunk.reportedBytes || chunk.reportedRows)) {
@@ -110,7 +112,7 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
     uint64_t digits = 0;
     if (candidate.check.check == PhoneCheck::Ok) {
       digits = candidate.check.digits;
-      ++chunk.keys.n[partOf(lowBits(digits))][highBit(digits)];
+      ++chunk.keys.n[bucketOf(lowBits(digits))][highBit(digits)];
     }
     const std::optional<size_t> at =
         candidate.text.size() >= kReadAgainBytes ? reader.fileOffsetOf(candidate.text) : std::nullopt;
@@ -165,27 +167,35 @@ int64_t lineAt(std::string_view data, size_t offset) {
 
 }  // namespace
 
-// Splits [dataStart, end) in two at a line start and parses both halves at once. A half
-// that does not begin where the first one really stopped (a quoted field ran across the
-// split) is parsed again from there.
+// Splits [dataStart, end) at line starts into a part a thread and parses them all at once.
+// A part that does not begin where the one before it really stopped (a quoted field ran
+// across the split) is parsed again from there.
 Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, ParseCounts& counts) {
   using R = Result<std::vector<Segment>>;
   std::vector<ChunkParse> chunks(1);
   chunks[0].begin = dataStart;
   chunks[0].firstLine = dataLine;
   const size_t size = setup.data.size();
-  if (secondThreadPays(size - dataStart, kParallelBytes)) {
-    const size_t middle = dataStart + (size - dataStart) / 2;
-    const size_t split = lineStartFrom(*setup.file, middle, size);
-    if (split < size) {
-      chunks[0].limit = split;
-      chunks.emplace_back();
-      chunks[1].begin = split;
-    }
+  const unsigned parts = setup.pool ? setup.pool->threadsFor(size - dataStart, kParallelBytes) : 1;
+  for (unsigned k = 1; k < parts; ++k) {
+    const size_t from = dataStart + static_cast<size_t>((static_cast<unsigned __int128>(size - dataStart) * k) / parts);
+    const size_t split = lineStartFrom(*setup.file, std::max(from, chunks.back().begin + 1), size);
+    if (split >= size) break;
+    chunks.back().limit = split;
+    chunks.emplace_back();
+    chunks.back().begin = split;
   }
+  const size_t window =
+      chunks.size() <= 2 ? RecordWindow::kWindowBytes
+                         : std::max(kLeastPartWindow, 2 * RecordWindow::kWindowBytes / chunks.size());
 
   std::vector<MaybeError> errors(chunks.size());
-  forBoth(chunks.size(), true, [&](size_t k) { errors[k] = parseChunk(setup, chunks[k]); });
+  auto parseOne = [&](size_t k) { errors[k] = parseChunk(setup, chunks[k], window); };
+  if (setup.pool) {
+    setup.pool->run(chunks.size(), parseOne);
+  } else {
+    for (size_t k = 0; k < chunks.size(); ++k) parseOne(k);
+  }
 
   std::vector<Segment> segments;
   counts = ParseCounts();
@@ -194,13 +204,13 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
     if (k > 0 && chunks[k - 1].end != chunk.begin) {
       chunk.begin = chunks[k - 1].end;
       chunk.firstLine = lineAt(setup.data, chunk.begin);
-      errors[k] = parseChunk(setup, chunk);
+      errors[k] = parseChunk(setup, chunk, window);
     }
     if (errors[k]) {
       if (k > 0) {
         // Its line numbers counted from the split; read it again knowing where it starts.
         chunk.firstLine = lineAt(setup.data, chunk.begin);
-        if (MaybeError again = parseChunk(setup, chunk)) errors[k] = std::move(again);
+        if (MaybeError again = parseChunk(setup, chunk, window)) errors[k] = std::move(again);
       }
       return R::fail(*errors[k]);
     }
