@@ -99,8 +99,9 @@ size_t pageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 void* reserveMemory(size_t bytes) {
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
-  // Large ranges ask for huge pages, which makes first touch much cheaper.
-  if (bytes >= (size_t{2} << 20)) ::madvise(p, bytes, MADV_HUGEPAGE);
+  // No huge pages unless asked for (adviseHugePages): a fresh one is found and cleared whole
+  // on first touch, which costs more than the small pages of most arrays here, and each
+  // array's last one holds up to 2 MiB that it never uses, once for every part of a run.
   return p;
 }
 

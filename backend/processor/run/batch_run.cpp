@@ -31,13 +31,16 @@ constexpr uint64_t kParallelGroups = 10000;
 // than this cost more in memory and merging than they save.
 constexpr size_t kMostCountWorkers = 8;
 
-// One mark per data row, set on each repeat of an earlier row's number.
+// One mark per data row, set on each repeat of an earlier row's number. `left` takes the
+// memory of the number sets.
 ReservedArray<uint8_t> findDuplicates(const std::vector<Segment>& segments, const KeyCounts& keys,
-                                      uint64_t totalRows, WorkPool& pool, const std::shared_ptr<SpareMemory>& spare) {
+                                      uint64_t totalRows, WorkPool& pool, const std::shared_ptr<SpareMemory>& spare,
+                                      ReservedArray<uint32_t>& left) {
   ReservedArray<uint8_t> duplicate;
   duplicate.assignZeros(totalRows, spare);
   DuplicateSets sets(keys, pool.threadsFor(totalRows, kParallelRows), spare);
   pool.run(sets.parts(), [&](size_t part) { sets.mark(segments, duplicate.data(), static_cast<unsigned>(part)); });
+  left = sets.release();
   return duplicate;
 }
 
@@ -52,16 +55,22 @@ std::vector<uint64_t> previewSourceRows(const ReservedArray<uint8_t>& duplicate,
 
 // Drops the duplicates from the segments and counts the kept rows by block, one set of
 // counts per worker.
+// `lent` (may be empty): memory that the counters take before asking for more.
 std::vector<BlockCounts> countBlocks(std::vector<Segment>& segments, const uint8_t* duplicate, uint64_t totalRows,
-                                     bool trackFirst, WorkPool& pool, const std::shared_ptr<SpareMemory>& spare) {
+                                     bool trackFirst, WorkPool& pool, const std::shared_ptr<SpareMemory>& spare,
+                                     ReservedArray<uint32_t>& lent) {
   std::vector<uint64_t> firstRows;
   for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
   // Worker w takes segments w, w + workers, ...
   const size_t workers = std::max<size_t>(
       1, std::min({segments.size(), size_t{pool.threadsFor(totalRows, kParallelRows)}, kMostCountWorkers}));
+  const bool dense = totalRows >= kDenseFromRows;
+  const size_t lentWorkers = dense ? std::min(workers, lent.size() / kBlocks) : 0;
   std::vector<BlockCounts> counts;
-  for (size_t w = 0; w < workers; ++w) counts.emplace_back(trackFirst, totalRows >= kDenseFromRows, spare);
+  for (size_t w = 0; w < workers; ++w)
+    counts.emplace_back(trackFirst, dense, spare, w < lentWorkers ? lent.data() + w * kBlocks : nullptr);
   pool.run(workers, [&](size_t worker) {
+    if (worker < lentWorkers) std::fill(counts[worker].blockRows, counts[worker].blockRows + kBlocks, 0u);
     for (size_t s = worker; s < segments.size(); s += workers)
       compactAndCount(segments[s], duplicate, firstRows[s], counts[worker]);
   });
@@ -173,19 +182,22 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   if (progress && progress->cancelled()) return R::fail(kErrCancelled);
 
   ReservedArray<uint8_t> duplicate;
-  if (request.Deduplicate && totalRows > 0) duplicate = findDuplicates(segments, keys, totalRows, pool, setup.spare);
+  ReservedArray<uint32_t> setsMemory;  // once de-duplication is done, the block counters'
+  if (request.Deduplicate && totalRows > 0)
+    duplicate = findDuplicates(segments, keys, totalRows, pool, setup.spare, setsMemory);
   const std::vector<uint64_t> previewSources = previewSourceRows(duplicate, totalRows);
 
   // Two texts joined by "_" can equal another such pair only when one of them holds a "_";
   // without one, the statistics do not depend on the order in which groups are added.
   const bool trackFirst = table->namesHoldUnderscore();
-  std::vector<BlockCounts> counts = countBlocks(segments, duplicate.data(), totalRows, trackFirst, pool, setup.spare);
+  std::vector<BlockCounts> counts = countBlocks(segments, duplicate.data(), totalRows, trackFirst, pool, setup.spare, setsMemory);
   duplicate = ReservedArray<uint8_t>();
 
   BatchOutput out;
   out.summary.TotalRows = static_cast<int64_t>(totalRows);
   groupOutcomes(counts, *table, trackFirst, out);
   counts.clear();
+  setsMemory = ReservedArray<uint32_t>();
 
   std::shared_ptr<const RecordSource> source;
   if (setup.keepPlaces) source = recordSourceOf(setup, file, start.header, parse.widest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform.h"
 #include "reserved_array.h"
 
 namespace tessaly {
@@ -53,6 +54,8 @@ DuplicateSets::DuplicateSets(const KeyCounts& counts, unsigned parts, const std:
     for (unsigned h = 0; h < 2; ++h) keys[partOfBucket(b, parts_) * 2 + h] += counts.n[b][h];
   for (size_t k = 0; k < keys.size(); ++k) begin_[k + 1] = begin_[k] + slotsFor(keys[k]);
   slots_.assignZeros(begin_.back(), spare);
+  // Every slot is reached at random: small pages would miss the address cache on most.
+  platform::adviseHugePages(slots_.data(), slots_.size() * sizeof(uint32_t));
 }
 
 void DuplicateSets::mark(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part) {

@@ -41,6 +41,8 @@ class DuplicateSets {
   // Marks in `duplicate` every row whose number an earlier row already had, among the
   // numbers that worker `part` owns, so no number is seen by two workers.
   void mark(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part);
+  // The slots' memory, once marking is done, for a later pass to use as it likes.
+  ReservedArray<uint32_t> release() { return std::move(slots_); }
 
  private:
   unsigned parts_;

@@ -44,15 +44,18 @@ void report(Progress& progress, ChunkParse& chunk, size_t offset) {
   chunk.reportedRows = chunk.rows;
 }
 
-Segment newSegment(const RunSetup& setup, size_t remainingBytes) {
+// A segment for the rows of `bytes` bytes of input; a part's rows past it, and a number cell
+// past 2 GiB, go on in a segment of their own.
+Segment newSegment(const RunSetup& setup, size_t bytes) {
   const std::shared_ptr<SpareMemory>& spare = setup.spare;
   Segment s;
-  // A kept row takes at least one visible byte and a line end.
-  const size_t rows = remainingBytes / 2 + 2;
+  // A kept row takes at least one visible byte and a line end (the file's last one may have
+  // none).
+  const size_t rows = bytes / 2 + 2;
   s.low.reserve(rows, spare);
   s.ends.reserve(rows, spare);
-  if (setup.keepPlaces) s.places.reserve(rows, remainingBytes, spare);
-  s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1, spare);
+  if (setup.keepPlaces) s.places.reserve(rows, bytes, spare);
+  s.raw.reserve(std::min(bytes, kMaxSegmentRaw) + 1, spare);
   return s;
 }
 
@@ -71,7 +74,10 @@ MaybeError appendFromFile(const RunSetup& setup, size_t offset, size_t size, Res
 }
 
 MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowBytes) {
-  RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare, windowBytes);
+  // The small windows of many parts are not kept between runs: given back before the run's
+  // larger arrays are made, they would be released again to make room for those.
+  RecordWindow reader(*setup.file, setup.path, setup.delimiter,
+                      windowBytes < RecordWindow::kWindowBytes ? nullptr : setup.spare, windowBytes);
   reader.seek(chunk.begin, chunk.firstLine, chunk.limit);
   chunk.segments.clear();
   if (setup.progress && (chunk.reportedBytes || chunk.reportedRows)) {
@@ -84,7 +90,11 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowByt
   chunk.widest = 0;
   chunk.huge.clear();
   chunk.keys = KeyCounts();
-  chunk.segments.push_back(newSegment(setup, setup.data.size() - chunk.begin));
+  // Sized for the part alone, so that every part asks for ranges like those of the run
+  // before and takes them again.
+  // (A part read again from where the one before it stopped may begin past its own end.)
+  const size_t end = std::min(chunk.limit, setup.data.size());
+  chunk.segments.push_back(newSegment(setup, end > chunk.begin ? end - chunk.begin : 0));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
   // One comparison a row decides whether progress is to be reported.
@@ -103,10 +113,17 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowByt
     } else {
       candidate = pickPhone(fields, setup.position);
     }
-    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw) {
-      if (seg->size() == 0) throw std::bad_alloc();  // one cell beyond 4 GiB
-      chunk.segments.push_back(newSegment(setup, setup.data.size() - reader.offset() + candidate.text.size()));
-      seg = &chunk.segments.back();
+    // The last record of a part may run past its end, and a part read again from further on
+    // ends elsewhere.
+    if (seg->raw.size() + candidate.text.size() >= seg->raw.capacity() || seg->size() + 1 >= seg->low.capacity()) {
+      if (candidate.text.size() > kMaxSegmentRaw) throw std::bad_alloc();  // one cell beyond 2 GiB
+      Segment more = newSegment(setup, setup.data.size() - start);
+      if (seg->size() == 0) {
+        *seg = std::move(more);
+      } else {
+        chunk.segments.push_back(std::move(more));
+        seg = &chunk.segments.back();
+      }
     }
     if (setup.keepPlaces) seg->places.push(start);
     uint64_t digits = 0;
