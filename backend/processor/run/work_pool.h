@@ -27,11 +27,11 @@ class WorkPool {
   // Whether another thread is worth it: `work` (rows, bytes, groups) reaches `from` and
   // there is another core to run it.
   bool pays(uint64_t work, uint64_t from) const { return threads_ > 1 && work >= from; }
-  // Threads for a pass of `work`: each one it gets has at least `from` of it, up to them all.
+  // Threads for a pass of `work`: one more for every `from` of it, up to them all.
   unsigned threadsFor(uint64_t work, uint64_t from) const {
     if (!pays(work, from)) return 1;
-    const uint64_t shares = work / from;
-    return shares < threads_ ? static_cast<unsigned>(shares) : threads_;
+    const uint64_t wanted = work / from + 1;
+    return wanted < threads_ ? static_cast<unsigned>(wanted) : threads_;
   }
 
   // Runs work(i) for every i in [0, n); i runs on thread i % threads() (0 is this one), the
