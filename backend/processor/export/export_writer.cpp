@@ -26,9 +26,12 @@ constexpr std::string_view kCsvHeader = "原始号码,标准号码,州/地区,�
 // which progress is counted and a cancel is looked at.
 constexpr size_t kTxtChunkRows = 32768;
 constexpr size_t kCsvChunkRows = 8192;
-// Formatted chunks waiting to be written, at most (and two more a formatting thread past the
-// second); their buffers serve the whole export.
+// Formatted chunks waiting to be written, at most (three more than the formatting threads, if
+// that is more); their buffers serve the whole export.
 constexpr size_t kSlots = 6;
+// Formatting threads, at most: past this the one writer is what the export waits for, and
+// each thread holds its own encoded fields and adds a slot.
+constexpr size_t kMostFormatters = 8;
 // Rows a formatting thread takes at least.
 constexpr size_t kParallelRows = size_t{1} << 16;
 
@@ -368,10 +371,12 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
 
   // Threads that format besides the one that writes.
   const size_t helpers =
-      pool && chunks.size() > 1 ? std::min<size_t>(pool->threadsFor(totalRows, kParallelRows), chunks.size()) - 1 : 0;
+      pool && chunks.size() > 1
+          ? std::min<size_t>({pool->threadsFor(totalRows, kParallelRows), chunks.size(), kMostFormatters}) - 1
+          : 0;
   // Chunk c is formatted into slot c % slots by whichever thread claims it and written by
   // the writing thread in order; a slot is claimed again once its chunk is written.
-  std::vector<OutBuffer> buffers(std::min(kSlots + 2 * (std::max<size_t>(helpers, 1) - 1), chunks.size()));
+  std::vector<OutBuffer> buffers(std::min(std::max(kSlots, helpers + 3), chunks.size()));
   const size_t slots = buffers.size();
   std::vector<char> ready(slots, 0);  // under mutex
   std::mutex mutex;
