@@ -6,6 +6,7 @@
 #include "csv_reader.h"
 #include "input_rows.h"
 #include "number_column.h"
+#include "platform.h"
 #include "record_window.h"
 #include "unicode_text.h"
 
@@ -19,6 +20,8 @@ constexpr size_t kParallelBytes = size_t{1} << 20;
 // The window of a part when there are many: all of them together take about two of the
 // usual size, the pages they hold come on top of the rows.
 constexpr size_t kLeastPartWindow = size_t{1} << 20;
+// Input bytes of a part from which its arrays take huge pages whatever the part count.
+constexpr size_t kHugePagePartBytes = size_t{256} << 20;
 // Input bytes between two reports of progress (and looks at a cancel).
 constexpr size_t kProgressStep = size_t{1} << 20;
 
@@ -46,7 +49,9 @@ void report(Progress& progress, ChunkParse& chunk, size_t offset) {
 
 // A segment for the rows of `bytes` bytes of input; a part's rows past it, and a number cell
 // past 2 GiB, go on in a segment of their own.
-Segment newSegment(const RunSetup& setup, size_t bytes) {
+// `hugePages`: the arrays sit in huge pages, which are read faster, when the parts are hugePages or
+// large enough that the unused tail of each array's last one is a small share of it.
+Segment newSegment(const RunSetup& setup, size_t bytes, bool hugePages) {
   const std::shared_ptr<SpareMemory>& spare = setup.spare;
   Segment s;
   // A kept row takes at least one visible byte and a line end (the file's last one may have
@@ -56,6 +61,11 @@ Segment newSegment(const RunSetup& setup, size_t bytes) {
   s.ends.reserve(rows, spare);
   if (setup.keepPlaces) s.places.reserve(rows, bytes, spare);
   s.raw.reserve(std::min(bytes, kMaxSegmentRaw) + 1, spare);
+  if (hugePages) {
+    platform::adviseHugePages(s.low.data(), s.low.capacity() * sizeof(uint32_t));
+    platform::adviseHugePages(s.ends.data(), s.ends.capacity() * sizeof(uint32_t));
+    platform::adviseHugePages(s.raw.data(), s.raw.capacity());
+  }
   return s;
 }
 
@@ -73,7 +83,7 @@ MaybeError appendFromFile(const RunSetup& setup, size_t offset, size_t size, Res
   return std::nullopt;
 }
 
-MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowBytes) {
+MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowBytes, bool hugePages) {
   // The small windows of many parts are not kept between runs: given back before the run's
   // larger arrays are made, they would be released again to make room for those.
   RecordWindow reader(*setup.file, setup.path, setup.delimiter,
@@ -94,7 +104,7 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowByt
   // before and takes them again.
   // (A part read again from where the one before it stopped may begin past its own end.)
   const size_t end = std::min(chunk.limit, setup.data.size());
-  chunk.segments.push_back(newSegment(setup, end > chunk.begin ? end - chunk.begin : 0));
+  chunk.segments.push_back(newSegment(setup, end > chunk.begin ? end - chunk.begin : 0, hugePages));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
   // One comparison a row decides whether progress is to be reported.
@@ -117,7 +127,7 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowByt
     // ends elsewhere.
     if (seg->raw.size() + candidate.text.size() >= seg->raw.capacity() || seg->size() + 1 >= seg->low.capacity()) {
       if (candidate.text.size() > kMaxSegmentRaw) throw std::bad_alloc();  // one cell beyond 2 GiB
-      Segment more = newSegment(setup, setup.data.size() - start);
+      Segment more = newSegment(setup, setup.data.size() - start, hugePages);
       if (seg->size() == 0) {
         *seg = std::move(more);
       } else {
@@ -202,12 +212,12 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
     chunks.emplace_back();
     chunks.back().begin = split;
   }
+  const bool hugePages = chunks.size() <= 2 || (size - dataStart) / chunks.size() >= kHugePagePartBytes;
   const size_t window =
-      chunks.size() <= 2 ? RecordWindow::kWindowBytes
-                         : std::max(kLeastPartWindow, 2 * RecordWindow::kWindowBytes / chunks.size());
+      chunks.size() <= 2 ? RecordWindow::kWindowBytes : std::max(kLeastPartWindow, 2 * RecordWindow::kWindowBytes / chunks.size());
 
   std::vector<MaybeError> errors(chunks.size());
-  auto parseOne = [&](size_t k) { errors[k] = parseChunk(setup, chunks[k], window); };
+  auto parseOne = [&](size_t k) { errors[k] = parseChunk(setup, chunks[k], window, hugePages); };
   if (setup.pool) {
     setup.pool->run(chunks.size(), parseOne);
   } else {
@@ -221,13 +231,13 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
     if (k > 0 && chunks[k - 1].end != chunk.begin) {
       chunk.begin = chunks[k - 1].end;
       chunk.firstLine = lineAt(setup.data, chunk.begin);
-      errors[k] = parseChunk(setup, chunk, window);
+      errors[k] = parseChunk(setup, chunk, window, hugePages);
     }
     if (errors[k]) {
       if (k > 0) {
         // Its line numbers counted from the split; read it again knowing where it starts.
         chunk.firstLine = lineAt(setup.data, chunk.begin);
-        if (MaybeError again = parseChunk(setup, chunk, window)) errors[k] = std::move(again);
+        if (MaybeError again = parseChunk(setup, chunk, window, hugePages)) errors[k] = std::move(again);
       }
       return R::fail(*errors[k]);
     }
