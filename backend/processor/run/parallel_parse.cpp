@@ -49,7 +49,7 @@ void report(Progress& progress, ChunkParse& chunk, size_t offset) {
 
 // A segment for the rows of `bytes` bytes of input; a part's rows past it, and a number cell
 // past 2 GiB, go on in a segment of their own.
-// `hugePages`: the arrays sit in huge pages, which are read faster, when the parts are hugePages or
+// `hugePages`: the arrays sit in huge pages, which are read faster, when the parts are few or
 // large enough that the unused tail of each array's last one is a small share of it.
 Segment newSegment(const RunSetup& setup, size_t bytes, bool hugePages) {
   const std::shared_ptr<SpareMemory>& spare = setup.spare;
