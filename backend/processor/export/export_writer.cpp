@@ -473,7 +473,9 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
     }
   };
 
-  // Writes the chunks in order, formatting those no other thread has claimed.
+  // Writes the chunks in order. With one other formatting thread at most it formats too; with
+  // more, writing keeps it busy, and a chunk it formatted would hold back those ready.
+  const bool formatsToo = helpers < 2;
   auto writeLoop = [&]() -> MaybeError {
     FileSink sink(progress);
     ChunkFormatter formatter(results, txt, headerMore);
@@ -498,7 +500,7 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
         ready[slot] = 0;
         ++written;
         changed.notify_all();
-      } else if (claimable()) {
+      } else if (formatsToo && claimable()) {
         const size_t c = claimed++;
         lock.unlock();
         formatChunk(c, formatter);
