@@ -22,7 +22,7 @@ TEST(ProcessorConcurrency, RunsClearsAndSnapshotsOverlap) {
   auto created = NewLocalProcessor("");
   ASSERT_TRUE(created) << created.error;
   LocalProcessor& processor = **created.value;
-  // Large enough for the two-thread reading and de-duplication paths.
+  // Large enough for reading and de-duplicating on several threads.
   const std::string dcPath = dir.write("dc.txt", numbers(120000, "202302"));
   const std::string caPath = dir.write("ca.csv", "phone\n" + numbers(70000, "213555"));
 
