@@ -57,8 +57,7 @@ std::vector<uint64_t> previewSourceRows(const ReservedArray<uint8_t>& duplicate,
 // counts per worker.
 // `lent` (may be empty): memory that the counters take before asking for more.
 std::vector<BlockCounts> countBlocks(std::vector<Segment>& segments, const uint8_t* duplicate, uint64_t totalRows,
-                                     bool trackFirst, WorkPool& pool, const std::shared_ptr<SpareMemory>& spare,
-                                     ReservedArray<uint32_t>& lent) {
+                                     bool trackFirst, WorkPool& pool, ReservedArray<uint32_t>& lent) {
   std::vector<uint64_t> firstRows;
   for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
   // Worker w takes segments w, w + workers, ...
@@ -68,7 +67,7 @@ std::vector<BlockCounts> countBlocks(std::vector<Segment>& segments, const uint8
   const size_t lentWorkers = dense ? std::min(workers, lent.size() / kBlocks) : 0;
   std::vector<BlockCounts> counts;
   for (size_t w = 0; w < workers; ++w)
-    counts.emplace_back(trackFirst, dense, spare, w < lentWorkers ? lent.data() + w * kBlocks : nullptr);
+    counts.emplace_back(trackFirst, dense, w < lentWorkers ? lent.data() + w * kBlocks : nullptr);
   pool.run(workers, [&](size_t worker) {
     if (worker < lentWorkers) std::fill(counts[worker].blockRows, counts[worker].blockRows + kBlocks, 0u);
     for (size_t s = worker; s < segments.size(); s += workers)
@@ -166,7 +165,8 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   const bool txt = isTxtPath(request.InputPath);
   RunSetup setup{&file, file.data(), txt ? '\t' : ',', txt, -1, progress, std::move(spare), request.InputPath,
                  request.KeepOriginalColumns, &pool};
-  auto columns = readInputColumns(file, setup.path, setup.txt, setup.spare);
+  // Its window, as the parse's, is not kept between runs.
+  auto columns = readInputColumns(file, setup.path, setup.txt, nullptr);
   if (!columns) return R::fail(columns.error);
   const InputColumns start = std::move(*columns.value);
   setup.position = resolveNumberColumn(start.header, request.NumberColumn);
@@ -190,7 +190,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   // Two texts joined by "_" can equal another such pair only when one of them holds a "_";
   // without one, the statistics do not depend on the order in which groups are added.
   const bool trackFirst = table->namesHoldUnderscore();
-  std::vector<BlockCounts> counts = countBlocks(segments, duplicate.data(), totalRows, trackFirst, pool, setup.spare, setsMemory);
+  std::vector<BlockCounts> counts = countBlocks(segments, duplicate.data(), totalRows, trackFirst, pool, setsMemory);
   duplicate = ReservedArray<uint8_t>();
 
   BatchOutput out;

@@ -33,13 +33,15 @@ struct BlockCounts {
   // `lent`, when given, is room for kBlocks counters in memory another pass is done with
   // (its pages are ours already; fresh ones would have to be found and cleared), zeroed by
   // the caller before counting.
-  BlockCounts(bool trackFirst, bool dense, const std::shared_ptr<SpareMemory>& spare, uint32_t* lent = nullptr)
+  BlockCounts(bool trackFirst, bool dense, uint32_t* lent = nullptr)
       : dense(dense) {
     if (!dense) return;
     if (lent) {
       blockRows = lent;
     } else {
-      ownRows.assignZeros(kBlocks, spare);
+      // Not from the spare ranges: a run without de-duplication would take those kept for
+      // the number sets and the marks, and the next run that de-duplicates would find none.
+      ownRows.assignZeros(kBlocks);
       blockRows = ownRows.data();
     }
     if (trackFirst) blockFirst.assign(kBlocks, UINT64_MAX);

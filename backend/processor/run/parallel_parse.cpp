@@ -84,10 +84,9 @@ MaybeError appendFromFile(const RunSetup& setup, size_t offset, size_t size, Res
 }
 
 MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowBytes, bool hugePages) {
-  // The small windows of many parts are not kept between runs: given back before the run's
-  // larger arrays are made, they would be released again to make room for those.
-  RecordWindow reader(*setup.file, setup.path, setup.delimiter,
-                      windowBytes < RecordWindow::kWindowBytes ? nullptr : setup.spare, windowBytes);
+  // The windows are not kept between runs: given back before the run's larger arrays are
+  // made, they would be taken for those, and the arrays they were kept for would find none.
+  RecordWindow reader(*setup.file, setup.path, setup.delimiter, nullptr, windowBytes);
   reader.seek(chunk.begin, chunk.firstLine, chunk.limit);
   chunk.segments.clear();
   if (setup.progress && (chunk.reportedBytes || chunk.reportedRows)) {
