@@ -75,6 +75,10 @@ std::tm localTime(std::time_t moment);
 // goes away shows up as a write error instead of ending the process.
 void setUpStandardStreams();
 
+// Processors this process may run on now (its affinity, so `taskset` and job limits count),
+// at least 1.
+unsigned usableCores();
+
 size_t pageSize();
 // Address space for `bytes` that reads as zero; nullptr when none is left. Before use, a
 // range must be committed; only written pages become resident.

@@ -54,6 +54,7 @@ class ReservedArray {
     capacity_ = capacity;
     usable_ = std::min(committedBytes_ / sizeof(T), capacity_);
     fresh_ = range.fresh;
+    inherited_ = range.touched;
     spare_ = std::move(spare);
   }
 
@@ -96,7 +97,8 @@ class ReservedArray {
     if (n >= size_) return;
     const size_t page = platform::pageSize();
     const size_t keep = (n * sizeof(T) + page - 1) / page * page;
-    const size_t touched = (std::max(written_, size_) * sizeof(T) + page - 1) / page * page;
+    const size_t touched =
+        (std::max(std::max(written_, size_) * sizeof(T), inherited_) + page - 1) / page * page;
     const size_t end = std::min(committedBytes_, touched);
     written_ = std::max(written_, size_);
     size_ = n;
@@ -106,6 +108,7 @@ class ReservedArray {
       usable_ = std::min(committedBytes_ / sizeof(T), capacity_);
     }
     written_ = n;
+    inherited_ = std::min(inherited_, keep);
   }
 
  private:
@@ -120,12 +123,12 @@ class ReservedArray {
   }
   void unmap() {
     if (data_ && spare_) {
-      spare_->give({data_, bytes_, committedBytes_, false}, std::max(written_, size_) * sizeof(T));
+      spare_->give({data_, bytes_, committedBytes_, false, inherited_}, std::max(written_, size_) * sizeof(T));
     } else if (data_) {
       platform::releaseMemory(data_, bytes_);
     }
     data_ = nullptr;
-    size_ = usable_ = capacity_ = bytes_ = committedBytes_ = written_ = 0;
+    size_ = usable_ = capacity_ = bytes_ = committedBytes_ = written_ = inherited_ = 0;
     spare_.reset();
   }
   void swap(ReservedArray& other) noexcept {
@@ -136,6 +139,7 @@ class ReservedArray {
     std::swap(bytes_, other.bytes_);
     std::swap(committedBytes_, other.committedBytes_);
     std::swap(written_, other.written_);
+    std::swap(inherited_, other.inherited_);
     std::swap(fresh_, other.fresh_);
     std::swap(spare_, other.spare_);
   }
@@ -147,6 +151,7 @@ class ReservedArray {
   size_t bytes_ = 0;
   size_t committedBytes_ = 0;
   size_t written_ = 0;  // most values ever held, for the pages a spare range keeps
+  size_t inherited_ = 0;  // bytes of a spare range that may be resident from before
   bool fresh_ = true;
   std::shared_ptr<SpareMemory> spare_;
 };

@@ -17,6 +17,7 @@ class SpareMemory {
     size_t bytes = 0;      // reserved
     size_t committed = 0;  // usable without asking the system
     bool fresh = true;     // newly reserved, so it reads as zero
+    size_t touched = 0;    // bytes from its start that may be resident, as taken
   };
 
   // Keeps ranges while their touched bytes stay within `keepBytes`.
@@ -27,9 +28,11 @@ class SpareMemory {
 
   // The smallest kept range of at least `bytes`, or a new reservation (base null when the
   // system has no address space left), for which kept ranges holding at least `bytes`
-  // touched bytes, the oldest first, are given back to the system. Its contents are undefined.
+  // touched bytes, the oldest first, are given back to the system. Its contents are undefined;
+  // pages it held past `bytes` go back to the system, since no array of `bytes` touches them.
   Range take(size_t bytes);
-  // Takes the range back; `touched` bytes from its start may be resident.
+  // Takes the range back; `touched` bytes from its start may be resident (at least what it
+  // held when taken).
   void give(Range range, size_t touched);
 
   size_t keptBytes() const;

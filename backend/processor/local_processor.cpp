@@ -133,12 +133,14 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
 
   std::shared_ptr<const ReferenceTable> table = records_ ? records_ : std::make_shared<ReferenceTable>();
   try {
-    auto run = runBatch(request, table, progress, spare_);
+    // Made for this run alone: its threads end with it.
+    WorkPool pool(threads_);
+    auto run = runBatch(request, table, pool, progress, spare_);
     if (!run) return R::fail(run.error);
     if (progress && progress->cancelled()) return R::fail(kErrCancelled);
     BatchOutput& output = *run.value;
     ProcessResponse response;
-    fillStatistics(output, *table, response);
+    fillStatistics(output, *table, pool, response);
     replaceResults(output.results, response.TimeZoneStats);
     response.Summary = output.summary;
     response.Preview = std::move(output.preview);
@@ -154,7 +156,7 @@ Result<ProcessResponse> LocalProcessor::ProcessFile(const ProcessRequest& reques
 
 Result<ExportResponse> LocalProcessor::ExportResults(const ExportRequest& request, Progress* progress) {
   const std::string date = exportDateToday();
-  return exportResults(request, [this] { return snapshotResults(); }, date, progress, spare_);
+  return exportResults(request, [this] { return snapshotResults(); }, date, progress, spare_, threads_);
 }
 
 Result<ExistingFiles> LocalProcessor::ExistingExportFiles(const ExportRequest& request) {

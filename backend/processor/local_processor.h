@@ -30,6 +30,10 @@ class LocalProcessor {
 
   MaybeError loadDatabase(const std::string& path);
 
+  // Threads of each run and export; 0, the default, takes the cores the process may run on
+  // when the operation starts. Set before operations begin.
+  void setThreads(unsigned threads) { threads_ = threads; }
+
   // The retained results as they are now (taken under mu); never null.
   SharedResults snapshotResults() const;
   // The rows of the retained results by time zone, as their run answered them; empty when the
@@ -59,6 +63,7 @@ class LocalProcessor {
   ZoneNames zoneNames_;
   SharedResults lastResults;
   std::vector<TimeZoneStat> lastZones_;
+  unsigned threads_ = 0;
   // Pages of earlier runs' rows and work arrays, for the next run.
   std::shared_ptr<SpareMemory> spare_ = std::make_shared<SpareMemory>(kSpareBytes);
 };

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,13 +97,34 @@ std::tm localTime(std::time_t moment) {
 
 void setUpStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
+unsigned usableCores() {
+#ifdef __linux__
+  // A set for more processors than the kernel knows is fine; too small a one fails, so grow.
+  for (size_t count = 1024; count <= (size_t{1} << 16); count *= 4) {
+    cpu_set_t* set = CPU_ALLOC(count);
+    if (!set) break;
+    const size_t bytes = CPU_ALLOC_SIZE(count);
+    if (::sched_getaffinity(0, bytes, set) == 0) {
+      const int n = CPU_COUNT_S(bytes, set);
+      CPU_FREE(set);
+      return n > 0 ? static_cast<unsigned>(n) : 1;
+    }
+    CPU_FREE(set);
+    if (errno != EINVAL) break;
+  }
+#endif
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
 size_t pageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
 void* reserveMemory(size_t bytes) {
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
-  // Large ranges ask for huge pages, which makes first touch much cheaper.
-  if (bytes >= (size_t{2} << 20)) ::madvise(p, bytes, MADV_HUGEPAGE);
+  // No huge pages unless asked for (adviseHugePages): a fresh one is found and cleared whole
+  // on first touch, which costs more than the small pages of most arrays here, and each
+  // array's last one holds up to 2 MiB that it never uses, once for every part of a run.
   return p;
 }
 

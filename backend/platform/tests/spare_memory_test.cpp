@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
+#include "platform.h"
 #include "reserved_array.h"
 
 namespace tessaly {
@@ -74,6 +76,46 @@ TEST(SpareMemoryTest, KeepsNoMoreTouchedBytesThanItMay) {
   const SpareMemory::Range next = spare.take(16 * kMiB);
   EXPECT_TRUE(next.fresh);  // a new reservation, not the one given back
   spare.give({next.base, next.bytes, next.bytes, false}, 0);
+}
+
+// Parts of a run ask for ranges of about one size: one part's range serves another's.
+TEST(SpareMemoryTest, RequestsOfAboutOneSizeShareTheirRanges) {
+  SpareMemory spare(256 * kMiB);
+  const SpareMemory::Range first = spare.take(33 * kMiB);
+  ASSERT_GE(first.bytes, 33 * kMiB);
+  spare.give(first, kMiB);
+  const SpareMemory::Range next = spare.take(35 * kMiB + 12345);
+  EXPECT_EQ(next.base, first.base);
+  EXPECT_GE(next.bytes, 35 * kMiB + 12345);
+  spare.give(next, 0);
+}
+
+// A range taken for less than it holds: the pages past the request go back to the system
+// (no array of that size reaches them), and those before it count as kept when it comes back
+// even if the new array wrote none of them.
+TEST(SpareMemoryTest, ARangeTakenForLessKeepsOnlyThePagesItCanUse) {
+  SpareMemory spare(256 * kMiB);
+  SpareMemory::Range big = spare.take(16 * kMiB);
+  ASSERT_NE(big.base, nullptr);
+  big.committed = platform::commitMemory(big.base, 0, 16 * kMiB, big.bytes);
+  std::memset(big.base, 1, 16 * kMiB);
+  spare.give(big, 16 * kMiB);
+  ASSERT_EQ(spare.keptBytes(), 16 * kMiB);
+
+  const SpareMemory::Range small = spare.take(4 * kMiB);
+  ASSERT_EQ(small.base, big.base);
+  EXPECT_EQ(small.touched, 4 * kMiB);
+  EXPECT_EQ(spare.keptBytes(), 0u);
+#ifdef __linux__
+  const size_t page = platform::pageSize();
+  std::vector<unsigned char> resident(12 * kMiB / page);
+  ASSERT_EQ(::mincore(static_cast<char*>(small.base) + 4 * kMiB, 12 * kMiB, resident.data()), 0);
+  size_t residentPages = 0;
+  for (unsigned char r : resident) residentPages += r & 1;
+  EXPECT_EQ(residentPages, 0u);
+#endif
+  spare.give(small, 0);
+  EXPECT_EQ(spare.keptBytes(), 4 * kMiB);
 }
 
 // Arrays on reused ranges: zeroed arrays must read zero where an earlier array wrote, and

@@ -306,6 +306,18 @@ void setUpStandardStreams() {
   ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
+unsigned usableCores() {
+  DWORD_PTR process = 0, system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) || process == 0) {
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
+  }
+  unsigned n = 0;
+  for (; process; process &= process - 1) ++n;
+  return n;
+}
+
 size_t pageSize() {
   SYSTEM_INFO info;
   ::GetSystemInfo(&info);

@@ -67,7 +67,8 @@ struct PlannedExport {
 };
 
 Result<PlannedExport> planExport(const ExportRequest& request, const std::function<SharedResults()>& takeResults,
-                                 std::string_view date, bool forWriting, const std::shared_ptr<SpareMemory>& spare) {
+                                 std::string_view date, bool forWriting, const std::shared_ptr<SpareMemory>& spare,
+                                 WorkPool* pool) {
   using R = Result<PlannedExport>;
   PlannedExport plan;
   if (request.OutputDir.empty()) return R::fail("请选择输出目录");
@@ -88,7 +89,7 @@ Result<PlannedExport> planExport(const ExportRequest& request, const std::functi
   const SliceBy by = sliceByOf(mode, request.CitiesByRegion);
   const RegionSet* set = mode == ExportMode::Full ? nullptr : &regions;
   if (forWriting) {
-    plan.sliced = sliceForExport(*plan.results, nullptr, set, by, true, spare);
+    plan.sliced = sliceForExport(*plan.results, nullptr, set, by, true, spare, pool);
   } else {
     plan.sliced.slices = planSlices(*plan.results, set, by);
   }
@@ -116,22 +117,24 @@ std::string fileNameOf(const std::string& path) {
 
 Result<ExportResponse> exportResults(const ExportRequest& request,
                                      const std::function<SharedResults()>& takeResults,
-                                     std::string_view date, Progress* progress, std::shared_ptr<SpareMemory> spare) {
+                                     std::string_view date, Progress* progress, std::shared_ptr<SpareMemory> spare,
+                                     unsigned threads) {
   using R = Result<ExportResponse>;
-  auto planned = planExport(request, takeResults, date, true, spare);
+  WorkPool pool(threads);
+  auto planned = planExport(request, takeResults, date, true, spare, &pool);
   if (!planned) return R::fail(planned.error);
   PlannedExport& plan = *planned.value;
 
   // TXT files hold numbers only, with the option or without.
   std::unique_ptr<OriginalCells> cells;
   if (request.WithOriginalColumns && plan.format == "csv") {
-    auto opened = OriginalCells::open(*plan.results, spare);
+    auto opened = OriginalCells::open(*plan.results, spare, pool.threads());
     if (!opened) return R::fail(opened.error);
     cells = std::move(*opened.value);
   }
 
   if (progress) progress->total.store(plan.rows, std::memory_order_relaxed);
-  if (auto error = writeFiles(*plan.results, plan.files, plan.format, progress, plan.sliced.keyed, cells.get(),
+  if (auto error = writeFiles(*plan.results, plan.files, plan.format, progress, plan.sliced.keyed, cells.get(), &pool,
                               request.WithTimeZone))
     return R::fail(*error);
 
@@ -149,7 +152,7 @@ Result<ExistingFiles> existingExportFiles(const ExportRequest& request,
                                           const std::function<SharedResults()>& takeResults, std::string_view date,
                                           std::shared_ptr<SpareMemory> spare) {
   using R = Result<ExistingFiles>;
-  auto planned = planExport(request, takeResults, date, false, spare);
+  auto planned = planExport(request, takeResults, date, false, spare, nullptr);
   if (!planned) return R::fail(planned.error);
   ExistingFiles existing;
   for (const ExportFile& file : planned.value->files) {

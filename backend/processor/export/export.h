@@ -23,11 +23,12 @@ std::string exportDateToday();
 // made) and file names carrying date. LocalProcessor::ExportResults is this with its
 // snapshot and today's date. `progress` (may be null) counts the rows written, hears of each
 // file, and can cancel: the file being written is then removed, those complete stay. Large
-// arrays come from `spare` when given.
+// arrays come from `spare` when given. The passes run on a pool of `threads` threads made for
+// the export (0: the cores this process may run on).
 Result<ExportResponse> exportResults(const ExportRequest& request,
                                      const std::function<SharedResults()>& takeResults,
                                      std::string_view date, Progress* progress = nullptr,
-                                     std::shared_ptr<SpareMemory> spare = nullptr);
+                                     std::shared_ptr<SpareMemory> spare = nullptr, unsigned threads = 0);
 
 // Names listed by existingExportFiles, at most.
 inline constexpr size_t kExistingNamesListed = 10;

@@ -6,7 +6,7 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "row_outcome.h"
-#include "two_threads.h"
+#include "work_pool.h"
 #include "unicode_text.h"
 #include "zone_names.h"
 
@@ -249,15 +249,7 @@ void sortByDigits(uint64_t* keys, size_t n, uint64_t* scratch) {
   if (from != keys) std::copy(from, from + n, keys);
 }
 
-// Runs work(part, parts) for each part: parts 0 and 1 on two threads when `both`, else the
-// one part 0 of 1 here.
-template <class Work>
-void inParts(bool both, Work work) {
-  const size_t parts = both ? 2 : 1;
-  forBoth(parts, both, [&](size_t part) { work(part, parts); });
-}
-
-// Selections smaller than this are ordered on one thread.
+// Rows a thread of the ordering takes at least.
 constexpr size_t kParallelRows = size_t{1} << 16;
 // Rows read from the results in one call.
 constexpr size_t kViewBatch = 256;
@@ -322,24 +314,36 @@ struct Selection {
   const RowList* input;
   const BucketMap& map;
   size_t count;
-  bool both;    // two threads
+  WorkPool* pool;  // null: one thread
+  size_t parts;    // threads of each pass
   bool packed;  // every position fits below the digits in a sort key
   // Many retained rows: only their digits are read, and each block's group, worked out once
   // here, stands in for the reference look-up and the bucket map of every row.
   BlockGroups blocks;
   uint32_t groupCount;
 
-  Selection(const RetainedResults& results, const RowList* input, const BucketMap& map)
+  Selection(const RetainedResults& results, const RowList* input, const BucketMap& map, WorkPool* pool)
       : results(results),
         input(input),
         map(map),
         count(input ? input->size() : results.size()),
-        both(secondThreadPays(count, kParallelRows)),
+        pool(pool),
+        parts(pool ? pool->threadsFor(count, kParallelRows) : 1),
         packed(count <= kPositionMask + 1),
         groupCount(map.count) {
     if (!input && count >= kBlockTableRows) {
       blocks = groupBlocks(results.table(), map);
       groupCount = static_cast<uint32_t>(blocks.bucketOf.size());
+    }
+  }
+
+  // Runs work(part, parts) for each part, each on a thread of its own.
+  template <class Work>
+  void inParts(Work work) const {
+    if (parts == 1) {
+      work(size_t{0}, size_t{1});
+    } else {
+      pool->run(parts, [&](size_t part) { work(part, parts); });
     }
   }
 
@@ -382,7 +386,7 @@ struct Selection {
 // part the next place of its rows in each group.
 struct GroupPlaces {
   std::vector<size_t> start;
-  std::vector<size_t> next[2];
+  std::vector<std::vector<size_t>> next;  // by part
 };
 
 // Two reads of every row, in order: one counts the groups (here), one puts each row's key
@@ -392,14 +396,15 @@ struct GroupPlaces {
 GroupPlaces countGroups(const Selection& sel) {
   const uint32_t count = sel.groupCount;
   GroupPlaces places;
-  inParts(sel.both, [&](size_t part, size_t parts) {
+  places.next.resize(sel.parts);
+  sel.inParts([&](size_t part, size_t parts) {
     std::vector<size_t>& mine = places.next[part];
     mine.assign(count, 0);
     sel.eachRow(part, parts, [&](size_t, uint64_t, uint32_t g) {
       if (g != kSkip) ++mine[g];
     });
   });
-  const size_t partCount = sel.both ? 2 : 1;
+  const size_t partCount = sel.parts;
   places.start.assign(size_t{count} + 1, 0);
   for (uint32_t g = 0; g < count; ++g) {
     size_t at = places.start[g];
@@ -415,7 +420,7 @@ GroupPlaces countGroups(const Selection& sel) {
 
 // The second read: each kept row's sort key (or position) into its group's place.
 void placeRows(const Selection& sel, GroupPlaces& places, ReservedArray<RowIndex>& keys) {
-  inParts(sel.both, [&](size_t part, size_t parts) {
+  sel.inParts([&](size_t part, size_t parts) {
     std::vector<size_t>& next = places.next[part];
     sel.eachRow(part, parts, [&](size_t pos, uint64_t key, uint32_t g) {
       if (g != kSkip) keys[next[g]++] = sel.packed ? (key << kPositionBits) | pos : pos;
@@ -423,16 +428,22 @@ void placeRows(const Selection& sel, GroupPlaces& places, ReservedArray<RowIndex
   });
 }
 
-// Groups are sorted in two runs of about as many rows each, each run with scratch for
-// its largest group.
+// Groups are sorted in a run of about as many rows a part, each run with scratch for its
+// largest group.
 void sortGroups(const Selection& sel, const std::vector<size_t>& start, ReservedArray<RowIndex>& keys,
                 const std::shared_ptr<SpareMemory>& spare) {
   const uint32_t count = sel.groupCount;
-  uint32_t split = 0;
-  while (split < count && start[split + 1] * 2 <= start[count]) ++split;
-  inParts(sel.both, [&](size_t part, size_t parts) {
-    const uint32_t first = parts == 1 || part == 0 ? 0 : split;
-    const uint32_t last = parts == 1 || part == 1 ? count : split;
+  // Part p sorts groups [splits[p], splits[p + 1]).
+  std::vector<uint32_t> splits{0};
+  for (size_t part = 1; part < sel.parts; ++part) {
+    uint32_t split = splits.back();
+    while (split < count && start[split + 1] * sel.parts <= start[count] * part) ++split;
+    splits.push_back(split);
+  }
+  splits.push_back(count);
+  sel.inParts([&](size_t part, size_t) {
+    const uint32_t first = splits[part];
+    const uint32_t last = splits[part + 1];
     size_t largest = 0;
     for (uint32_t g = first; g < last; ++g) largest = std::max(largest, start[g + 1] - start[g]);
     ReservedArray<uint64_t> scratch;
@@ -454,7 +465,7 @@ void sortGroups(const Selection& sel, const std::vector<size_t>& start, Reserved
 
 // Sort keys and positions back into the rows' indices.
 void keysToRows(const Selection& sel, ReservedArray<RowIndex>& keys) {
-  inParts(sel.both, [&](size_t part, size_t parts) {
+  sel.inParts([&](size_t part, size_t parts) {
     const size_t end = keys.size() * (part + 1) / parts;
     for (size_t i = keys.size() * part / parts; i < end; ++i)
       keys[i] = sel.rowAt(sel.packed ? keys[i] & kPositionMask : keys[i]);
@@ -479,8 +490,8 @@ std::vector<ExportSlices::Slice> cutSlices(const Plan& plan, const Selection& se
 }
 
 ExportSlices sortIntoSlices(const RetainedResults& results, const RowList* input, const Plan& plan, bool keyed,
-                            const std::shared_ptr<SpareMemory>& spare) {
-  const Selection sel(results, input, plan.map);
+                            const std::shared_ptr<SpareMemory>& spare, WorkPool* pool) {
+  const Selection sel(results, input, plan.map, pool);
   GroupPlaces places = countGroups(sel);
   ExportSlices out;
   // The sort keys are KeyedRow values already when positions are the rows' indices.
@@ -518,13 +529,14 @@ Plan planFor(const RetainedResults& results, const RowList* input, const RegionS
 }  // namespace
 
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
-                            const RegionSet* regions, SliceBy by, bool keyed, std::shared_ptr<SpareMemory> spare) {
-  return sortIntoSlices(results, input, planFor(results, input, regions, by), keyed, spare);
+                            const RegionSet* regions, SliceBy by, bool keyed, std::shared_ptr<SpareMemory> spare,
+                            WorkPool* pool) {
+  return sortIntoSlices(results, input, planFor(results, input, regions, by), keyed, spare, pool);
 }
 
 std::vector<ExportSlices::Slice> planSlices(const RetainedResults& results, const RegionSet* regions, SliceBy by) {
   const Plan plan = planFor(results, nullptr, regions, by);
-  const Selection sel(results, nullptr, plan.map);
+  const Selection sel(results, nullptr, plan.map, nullptr);
   return cutSlices(plan, sel, countGroups(sel).start);
 }
 

@@ -9,6 +9,7 @@
 #include "reserved_array.h"
 #include "retained_results.h"
 #include "spare_memory.h"
+#include "work_pool.h"
 
 namespace tessaly {
 
@@ -61,10 +62,11 @@ struct ExportSlices {
 // One pass over all retained rows (or over *input, in its order). Rows whose region is not
 // in *regions are left out; a null set keeps every row. With `keyed`, the rows of all
 // retained rows come as KeyedRow when every index fits, which spares the writer a look at
-// each number. Large arrays come from `spare` when given.
+// each number. Large arrays come from `spare` when given; the passes run on `pool` when
+// given, else on this thread.
 ExportSlices sliceForExport(const RetainedResults& results, const RowList* input,
                             const RegionSet* regions, SliceBy by, bool keyed = false,
-                            std::shared_ptr<SpareMemory> spare = nullptr);
+                            std::shared_ptr<SpareMemory> spare = nullptr, WorkPool* pool = nullptr);
 
 // The slices sliceForExport gives for all retained rows, without the rows: their names and
 // sizes, for a caller that only asks which files an export would write. One count of the

@@ -14,7 +14,7 @@
 #include "export_paths.h"
 #include "original_cells.h"
 #include "platform.h"
-#include "two_threads.h"
+#include "work_pool.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -27,9 +27,13 @@ constexpr std::string_view kZoneHeader = ",time_zone";
 // which progress is counted and a cancel is looked at.
 constexpr size_t kTxtChunkRows = 32768;
 constexpr size_t kCsvChunkRows = 8192;
-// Formatted chunks waiting to be written, at most; their buffers serve the whole export.
+// Formatted chunks waiting to be written, at most (three more than the formatting threads, if
+// that is more); their buffers serve the whole export.
 constexpr size_t kSlots = 6;
-// Below this a second thread costs more than it saves.
+// Formatting threads, at most: past this the one writer is what the export waits for, and
+// each thread holds its own encoded fields and adds a slot.
+constexpr size_t kMostFormatters = 8;
+// Rows a formatting thread takes at least.
 constexpr size_t kParallelRows = size_t{1} << 16;
 
 // Bytes of one chunk. Room is made once a row, then the row is written through a pointer.
@@ -356,7 +360,7 @@ std::string exportNumber(const RowView& row) {
 }
 
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
-                      Progress* progress, bool keyed, OriginalCells* cells, bool withTimeZone) {
+                      Progress* progress, bool keyed, OriginalCells* cells, WorkPool* pool, bool withTimeZone) {
   const bool txt = format == "txt";
   if (txt) cells = nullptr;
   const size_t chunkRows = txt ? kTxtChunkRows : kCsvChunkRows;
@@ -383,9 +387,14 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
   if (chunks.empty()) return std::nullopt;
   batches.push_back(chunks.size());
 
+  // Threads that format besides the one that writes.
+  const size_t helpers =
+      pool && chunks.size() > 1
+          ? std::min<size_t>({pool->threadsFor(totalRows, kParallelRows), chunks.size(), kMostFormatters}) - 1
+          : 0;
   // Chunk c is formatted into slot c % slots by whichever thread claims it and written by
-  // this thread in order; a slot is claimed again once its chunk is written.
-  std::vector<OutBuffer> buffers(std::min(kSlots, chunks.size()));
+  // the writing thread in order; a slot is claimed again once its chunk is written.
+  std::vector<OutBuffer> buffers(std::min(std::max(kSlots, helpers + 3), chunks.size()));
   const size_t slots = buffers.size();
   std::vector<char> ready(slots, 0);  // under mutex
   std::mutex mutex;
@@ -413,27 +422,24 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
     return cells->load(loaded[b % 2], pieces, keyed);
   };
 
-  std::future<void> helper;
   std::future<void> loader;
   // Runs first on every way out, so no thread is left waiting on what goes away.
-  struct StopHelper {
+  struct StopLoader {
     std::mutex& mutex;
     std::condition_variable& changed;
     bool& stop;
-    std::future<void>& helper;
     std::future<void>& loader;
-    ~StopHelper() {
+    ~StopLoader() {
       {
         std::lock_guard<std::mutex> lock(mutex);
         stop = true;
       }
       changed.notify_all();
-      if (helper.valid()) helper.wait();
       if (loader.valid()) loader.wait();
     }
-  } stopHelper{mutex, changed, stop, helper, loader};
-  // A thread that failed stops the others, and what it threw is passed on at the end.
-  auto failed = [&] {
+  } stopLoader{mutex, changed, stop, loader};
+  // A thread that is done or failed stops the others; what one threw is passed on at the end.
+  auto stopAll = [&] {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stop = true;
@@ -459,83 +465,100 @@ MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile
           if (loadError) return;
         }
       } catch (...) {
-        failed();
-        throw;
-      }
-    });
-  }
-  if (chunks.size() > 1 && secondThreadPays(totalRows, kParallelRows)) {
-    helper = std::async(std::launch::async, [&] {
-      try {
-        ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-          changed.wait(lock, [&] { return stop || claimable(); });
-          if (stop) return;
-          const size_t c = claimed++;
-          lock.unlock();
-          formatChunk(c, formatter);
-          lock.lock();
-          ready[c % slots] = 1;
-          changed.notify_all();
-        }
-      } catch (...) {
-        failed();
+        stopAll();
         throw;
       }
     });
   }
 
-  FileSink sink(progress);
-  ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
-  std::unique_lock<std::mutex> lock(mutex);
-  while (written < chunks.size()) {
-    const size_t slot = written % slots;
-    if (loadError && written == loadedEnd) {
-      std::string error = *loadError;
-      lock.unlock();
-      return sink.fail(std::move(error));
+  auto formatLoop = [&] {
+    try {
+      ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        changed.wait(lock, [&] { return stop || claimable(); });
+        if (stop) return;
+        const size_t c = claimed++;
+        lock.unlock();
+        formatChunk(c, formatter);
+        lock.lock();
+        ready[c % slots] = 1;
+        changed.notify_all();
+      }
+    } catch (...) {
+      stopAll();
+      throw;
     }
-    if (ready[slot]) {
-      lock.unlock();
-      const Chunk& chunk = chunks[written];
-      const ExportFile& file = files[chunk.file];
-      MaybeError error;
-      if (chunk.begin == 0) error = sink.open(file.path, static_cast<int64_t>(file.rows.size()));
-      if (!error) error = sink.write(buffers[slot], chunk.end - chunk.begin);
-      if (error) return sink.fail(*error);
-      if (chunk.end == file.rows.size()) sink.close(static_cast<int64_t>(file.rows.size()));
-      lock.lock();
-      ready[slot] = 0;
-      ++written;
-      changed.notify_all();
-    } else if (claimable()) {
-      const size_t c = claimed++;
-      lock.unlock();
-      formatChunk(c, formatter);
-      lock.lock();
-      ready[c % slots] = 1;
-    } else if (stop) {
-      break;  // the helper failed
-    } else {
-      changed.wait(lock);
+  };
+
+  // Writes the chunks in order. With one other formatting thread at most it formats too; with
+  // more, writing keeps it busy, and a chunk it formatted would hold back those ready.
+  const bool formatsToo = helpers < 2;
+  auto writeLoop = [&]() -> MaybeError {
+    FileSink sink(progress);
+    ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
+    std::unique_lock<std::mutex> lock(mutex);
+    while (written < chunks.size()) {
+      const size_t slot = written % slots;
+      if (loadError && written == loadedEnd) {
+        std::string error = *loadError;
+        lock.unlock();
+        return sink.fail(std::move(error));
+      }
+      if (ready[slot]) {
+        lock.unlock();
+        const Chunk& chunk = chunks[written];
+        const ExportFile& file = files[chunk.file];
+        MaybeError error;
+        if (chunk.begin == 0) error = sink.open(file.path, static_cast<int64_t>(file.rows.size()));
+        if (!error) error = sink.write(buffers[slot], chunk.end - chunk.begin);
+        if (error) return sink.fail(*error);
+        if (chunk.end == file.rows.size()) sink.close(static_cast<int64_t>(file.rows.size()));
+        lock.lock();
+        ready[slot] = 0;
+        ++written;
+        changed.notify_all();
+      } else if (formatsToo && claimable()) {
+        const size_t c = claimed++;
+        lock.unlock();
+        formatChunk(c, formatter);
+        lock.lock();
+        ready[c % slots] = 1;
+      } else if (stop) {
+        break;  // a formatting thread failed
+      } else {
+        changed.wait(lock);
+      }
     }
+    return std::nullopt;
+  };
+
+  MaybeError outcome;
+  auto role = [&](size_t i) {
+    if (i > 0) return formatLoop();
+    try {
+      outcome = writeLoop();
+    } catch (...) {
+      stopAll();
+      throw;
+    }
+    stopAll();
+  };
+  // Thread i of the pool takes role i, so every role has a thread of its own.
+  if (helpers > 0) {
+    pool->run(helpers + 1, role);
+  } else {
+    role(0);
   }
-  lock.unlock();
-  {
-    std::lock_guard<std::mutex> guard(mutex);
-    stop = true;
-  }
-  changed.notify_all();
-  if (helper.valid()) helper.get();  // passes on what the helper threw
-  if (loader.valid()) loader.get();
+  if (outcome) return outcome;
+  if (loader.valid()) loader.get();  // passes on what the loader threw
   return std::nullopt;
 }
 
 MaybeError writeRows(const std::string& path, const RetainedResults& results, std::span<const RowIndex> rows,
                      std::string_view format, OriginalCells* cells) {
   const ExportFile file{path, rows};
-  return writeFiles(results, std::span<const ExportFile>(&file, 1), format, nullptr, false, cells);
+  return writeFiles(results, std::span<const ExportFile>(&file, 1), format, nullptr, false, cells, nullptr);
 }
 
 }  // namespace tessaly

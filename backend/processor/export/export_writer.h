@@ -9,6 +9,7 @@
 #include "progress.h"
 #include "result.h"
 #include "retained_results.h"
+#include "work_pool.h"
 
 namespace tessaly {
 
@@ -25,14 +26,14 @@ struct ExportFile {
 // Writes the files one after another: "txt" as one number per line, anything else as the
 // seven-column CSV, then the row's time zone when `withTimeZone`, then the input's own cells
 // when `cells` is given. A new file gets 0666 less the umask; an existing one is emptied. Large
-// exports are formatted on two threads; the files are still written in order.
+// exports are formatted on the threads of `pool` (given); the files are still written in order.
 // progress (may be null) counts the rows written and hears of each file (Started, Written).
 // A cancel stops the writing with kErrCancelled: the file being written is removed
 // (Removed), those complete stay. On a failed write the error is returned and whatever the
 // system accepted stays.
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
                       Progress* progress = nullptr, bool keyed = false, OriginalCells* cells = nullptr,
-                      bool withTimeZone = false);
+                      WorkPool* pool = nullptr, bool withTimeZone = false);
 
 // writeFiles of one file, without progress.
 MaybeError writeRows(const std::string& path, const RetainedResults& results, std::span<const RowIndex> rows,

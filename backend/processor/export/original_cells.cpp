@@ -8,6 +8,7 @@
 #include "csv_field.h"
 #include "csv_reader.h"
 #include "input_rows.h"
+#include "platform.h"
 #include "record_window.h"
 
 namespace tessaly {
@@ -32,8 +33,12 @@ constexpr size_t kPlaceStep = 4096;
 }  // namespace
 
 OriginalCells::OriginalCells(const RetainedResults& results, std::unique_ptr<InputFile> file,
-                             std::shared_ptr<SpareMemory> spare)
-    : results_(results), source_(*results.source()), file_(std::move(file)), spare_(std::move(spare)) {
+                             std::shared_ptr<SpareMemory> spare, unsigned threads)
+    : results_(results),
+      source_(*results.source()),
+      file_(std::move(file)),
+      spare_(std::move(spare)),
+      threads_(threads ? threads : platform::usableCores()) {
   for (const std::string& name : source_.columns) {
     std::string field(fieldRoom(name), '\0');
     field.resize(static_cast<size_t>(putField(field.data(), name) - field.data()));
@@ -43,14 +48,14 @@ OriginalCells::OriginalCells(const RetainedResults& results, std::unique_ptr<Inp
 }
 
 Result<std::unique_ptr<OriginalCells>> OriginalCells::open(const RetainedResults& results,
-                                                           std::shared_ptr<SpareMemory> spare) {
+                                                           std::shared_ptr<SpareMemory> spare, unsigned threads) {
   using R = Result<std::unique_ptr<OriginalCells>>;
   const RecordSource* source = results.source();
   if (!source) return R::fail(kErrNoOriginalColumns);
   auto opened = InputFile::open(source->path);
   if (!opened) return R::fail(opened.error);
   if (!((*opened.value)->stamp() == source->stamp)) return R::fail(kErrInputChanged);
-  return R::ok(std::unique_ptr<OriginalCells>(new OriginalCells(results, std::move(*opened.value), std::move(spare))));
+  return R::ok(std::unique_ptr<OriginalCells>(new OriginalCells(results, std::move(*opened.value), std::move(spare), threads)));
 }
 
 bool OriginalCells::put(Batch& batch, size_t position, const std::vector<std::string_view>& fields,
@@ -174,7 +179,7 @@ MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const Row
   // Workers each take a run of windows holding about as many rows; every window is read by
   // one of them, and only once.
   const size_t parts =
-      n < kParallelRows ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
+      n < kParallelRows ? 1 : std::clamp<size_t>(threads_, 1, kMostWorkers);
   std::vector<size_t> splits{0};
   for (size_t k = 1; k < parts; ++k) {
     const size_t at = static_cast<size_t>(

@@ -60,9 +60,11 @@ class OriginalCells {
   // Opens the input behind `results` again. Fails with kErrNoOriginalColumns when the run
   // kept no places, kErrInputChanged when the file is not the one the run read (size, time
   // of the last write or identity differ), or the system's text when it cannot be opened.
-  // Large arrays come from `spare` when given.
+  // Large arrays come from `spare` when given. A batch is read on up to `threads` threads
+  // (0: the cores this process may run on).
   static Result<std::unique_ptr<OriginalCells>> open(const RetainedResults& results,
-                                                      std::shared_ptr<SpareMemory> spare = nullptr);
+                                                      std::shared_ptr<SpareMemory> spare = nullptr,
+                                                      unsigned threads = 0);
 
   // The header fields after the seven: "," and a name for every column.
   const std::string& headerFields() const { return header_; }
@@ -74,7 +76,8 @@ class OriginalCells {
   MaybeError load(Batch& batch, std::span<const std::span<const RowIndex>> pieces, bool keyed) const;
 
  private:
-  OriginalCells(const RetainedResults& results, std::unique_ptr<InputFile> file, std::shared_ptr<SpareMemory> spare);
+  OriginalCells(const RetainedResults& results, std::unique_ptr<InputFile> file, std::shared_ptr<SpareMemory> spare,
+                unsigned threads);
   // Reads `rows`, which lie in windows from `windowFirst` on, into `arena`, with the window
   // buffer of worker `part`.
   MaybeError readWindows(Batch& batch, std::span<const Batch::Placed> rows, size_t windowFirst,
@@ -88,6 +91,7 @@ class OriginalCells {
   const RecordSource& source_;
   std::unique_ptr<InputFile> file_;
   std::shared_ptr<SpareMemory> spare_;
+  unsigned threads_;
   std::string header_;
   // Each worker's window, kept from one batch to the next (one batch is read at a time).
   mutable std::vector<std::string> windowBuffers_;

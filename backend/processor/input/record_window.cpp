@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input_rows.h"
+#include "platform.h"
 
 namespace tessaly {
 
@@ -47,6 +48,8 @@ bool RecordWindow::load() {
       // the spare pages: kept, each doubling would stay resident on top of the next.
       const bool grown = windowBytes_ > firstWindowBytes_;
       buffer_.assignZeros(std::max(n, std::min(windowBytes_, size_)), grown ? nullptr : spare_);
+      // Filled whole by one read: huge pages take far fewer faults to fill.
+      if (grown) platform::adviseHugePages(buffer_.data(), buffer_.size());
     }
     auto got = file_.readAt(base_, buffer_.data(), n);
     if (!got) {

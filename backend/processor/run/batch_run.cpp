@@ -17,26 +17,30 @@
 #include "reserved_array.h"
 #include "row_outcome.h"
 #include "statistics.h"
-#include "two_threads.h"
 #include "unicode_text.h"
+#include "work_pool.h"
 
 namespace tessaly {
 namespace {
 
-// Runs with fewer rows de-duplicate and count on one thread.
+// Rows a thread of de-duplication or counting takes at least.
 constexpr uint64_t kParallelRows = 1u << 16;
 // Groups from which the statistics feed cities on a second thread.
 constexpr uint64_t kParallelGroups = 10000;
+// Block counters: each worker's million counters are added up at the end, so more workers
+// than this cost more in memory and merging than they save.
+constexpr size_t kMostCountWorkers = 8;
 
-// One mark per data row, set on each repeat of an earlier row's number.
+// One mark per data row, set on each repeat of an earlier row's number. `left` takes the
+// memory of the number sets.
 ReservedArray<uint8_t> findDuplicates(const std::vector<Segment>& segments, const KeyCounts& keys,
-                                      uint64_t totalRows, bool parallel, const std::shared_ptr<SpareMemory>& spare) {
+                                      uint64_t totalRows, WorkPool& pool, const std::shared_ptr<SpareMemory>& spare,
+                                      ReservedArray<uint32_t>& left) {
   ReservedArray<uint8_t> duplicate;
   duplicate.assignZeros(totalRows, spare);
-  const unsigned parts = parallel ? 2 : 1;
-  forBoth(parts, parallel, [&](size_t part) {
-    markDuplicates(segments, keys, duplicate.data(), static_cast<unsigned>(part), parts, spare);
-  });
+  DuplicateSets sets(keys, pool.threadsFor(totalRows, kParallelRows), spare);
+  pool.run(sets.parts(), [&](size_t part) { sets.mark(segments, duplicate.data(), static_cast<unsigned>(part)); });
+  left = sets.release();
   return duplicate;
 }
 
@@ -51,17 +55,22 @@ std::vector<uint64_t> previewSourceRows(const ReservedArray<uint8_t>& duplicate,
 
 // Drops the duplicates from the segments and counts the kept rows by block, one set of
 // counts per worker.
+// `lent` (may be empty): memory that the counters take before asking for more.
 std::vector<BlockCounts> countBlocks(std::vector<Segment>& segments, const uint8_t* duplicate, uint64_t totalRows,
-                                     bool trackFirst, bool parallel, const std::shared_ptr<SpareMemory>& spare) {
+                                     bool trackFirst, WorkPool& pool, ReservedArray<uint32_t>& lent) {
   std::vector<uint64_t> firstRows;
   for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
-  // Two workers at most; worker w takes segments w, w + 2, ...
-  const size_t workers = std::min<size_t>(segments.size(), 2);
+  // Worker w takes segments w, w + workers, ...
+  const size_t workers = std::max<size_t>(
+      1, std::min({segments.size(), size_t{pool.threadsFor(totalRows, kParallelRows)}, kMostCountWorkers}));
+  const bool dense = totalRows >= kDenseFromRows;
+  const size_t lentWorkers = dense ? std::min(workers, lent.size() / kBlocks) : 0;
   std::vector<BlockCounts> counts;
-  for (size_t w = 0; w < std::max<size_t>(workers, 1); ++w)
-    counts.emplace_back(trackFirst, totalRows >= kDenseFromRows, spare);
-  forBoth(workers, parallel, [&](size_t worker) {
-    for (size_t s = worker; s < segments.size(); s += 2)
+  for (size_t w = 0; w < workers; ++w)
+    counts.emplace_back(trackFirst, dense, w < lentWorkers ? lent.data() + w * kBlocks : nullptr);
+  pool.run(workers, [&](size_t worker) {
+    if (worker < lentWorkers) std::fill(counts[worker].blockRows, counts[worker].blockRows + kBlocks, 0u);
+    for (size_t s = worker; s < segments.size(); s += workers)
       compactAndCount(segments[s], duplicate, firstRows[s], counts[worker]);
   });
   return counts;
@@ -147,7 +156,7 @@ std::vector<ProcessedRow> previewOf(const SharedResults& results, const Row& hea
 }  // namespace
 
 Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table,
-                             Progress* progress, std::shared_ptr<SpareMemory> spare) {
+                             WorkPool& pool, Progress* progress, std::shared_ptr<SpareMemory> spare) {
   using R = Result<BatchOutput>;
   auto opened = InputFile::open(request.InputPath);
   if (!opened) return R::fail(opened.error);
@@ -155,8 +164,9 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
 
   const bool txt = isTxtPath(request.InputPath);
   RunSetup setup{&file, file.data(), txt ? '\t' : ',', txt, -1, progress, std::move(spare), request.InputPath,
-                 request.KeepOriginalColumns};
-  auto columns = readInputColumns(file, setup.path, setup.txt, setup.spare);
+                 request.KeepOriginalColumns, &pool};
+  // Its window, as the parse's, is not kept between runs.
+  auto columns = readInputColumns(file, setup.path, setup.txt, nullptr);
   if (!columns) return R::fail(columns.error);
   const InputColumns start = std::move(*columns.value);
   setup.position = resolveNumberColumn(start.header, request.NumberColumn);
@@ -170,22 +180,24 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   const std::vector<HugeRow>& huge = parse.huge;
   std::vector<Segment> segments = std::move(*parsed.value);
   if (progress && progress->cancelled()) return R::fail(kErrCancelled);
-  const bool parallel = secondThreadPays(totalRows, kParallelRows);
 
   ReservedArray<uint8_t> duplicate;
-  if (request.Deduplicate && totalRows > 0) duplicate = findDuplicates(segments, keys, totalRows, parallel, setup.spare);
+  ReservedArray<uint32_t> setsMemory;  // once de-duplication is done, the block counters'
+  if (request.Deduplicate && totalRows > 0)
+    duplicate = findDuplicates(segments, keys, totalRows, pool, setup.spare, setsMemory);
   const std::vector<uint64_t> previewSources = previewSourceRows(duplicate, totalRows);
 
   // Two texts joined by "_" can equal another such pair only when one of them holds a "_";
   // without one, the statistics do not depend on the order in which groups are added.
   const bool trackFirst = table->namesHoldUnderscore();
-  std::vector<BlockCounts> counts = countBlocks(segments, duplicate.data(), totalRows, trackFirst, parallel, setup.spare);
+  std::vector<BlockCounts> counts = countBlocks(segments, duplicate.data(), totalRows, trackFirst, pool, setsMemory);
   duplicate = ReservedArray<uint8_t>();
 
   BatchOutput out;
   out.summary.TotalRows = static_cast<int64_t>(totalRows);
   groupOutcomes(counts, *table, trackFirst, out);
   counts.clear();
+  setsMemory = ReservedArray<uint32_t>();
 
   std::shared_ptr<const RecordSource> source;
   if (setup.keepPlaces) source = recordSourceOf(setup, file, start.header, parse.widest);
@@ -204,7 +216,7 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   return R::ok(std::move(out));
 }
 
-void fillStatistics(const BatchOutput& output, const ReferenceTable& table, ProcessResponse& response) {
+void fillStatistics(const BatchOutput& output, const ReferenceTable& table, WorkPool& pool, ProcessResponse& response) {
   auto feed = [&](StatsBuilder& stats) {
     for (const OutcomeGroup& g : output.groups) {
       switch (g.kind) {
@@ -225,8 +237,12 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Proc
   // Cities on a second thread when there are many groups; regions and carriers here.
   StatsBuilder cities(StatsBuilder::kCities);
   StatsBuilder others(StatsBuilder::kRegions | StatsBuilder::kCarriers);
-  forBoth(2, secondThreadPays(output.groups.size(), kParallelGroups),
-          [&](size_t i) { feed(i == 0 ? others : cities); });
+  if (pool.pays(output.groups.size(), kParallelGroups)) {
+    pool.run(2, [&](size_t i) { feed(i == 0 ? others : cities); });
+  } else {
+    feed(others);
+    feed(cities);
+  }
   response.RegionStats = others.regionStats();
   response.CityStats = cities.cityStats();
   response.CarrierStats = others.carrierStats();

@@ -12,6 +12,7 @@
 #include "result.h"
 #include "retained_results.h"
 #include "spare_memory.h"
+#include "work_pool.h"
 
 namespace tessaly {
 
@@ -36,11 +37,12 @@ inline constexpr size_t kPreviewRows = 50;
 
 // Reads and processes the file of `request`; the path checks of ProcessFile come before.
 // `progress` (may be null) counts input bytes and rows read; a cancel stops the reading.
-// Memory comes from `spare` when given, and the retained rows give theirs back to it.
+// Memory comes from `spare` when given, and the retained rows give theirs back to it. The
+// parallel passes run on `pool`.
 Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<const ReferenceTable> table,
-                             Progress* progress = nullptr, std::shared_ptr<SpareMemory> spare = nullptr);
+                             WorkPool& pool, Progress* progress = nullptr, std::shared_ptr<SpareMemory> spare = nullptr);
 
 // Fills the three statistics of `response` from the groups of a run.
-void fillStatistics(const BatchOutput& output, const ReferenceTable& table, ProcessResponse& response);
+void fillStatistics(const BatchOutput& output, const ReferenceTable& table, WorkPool& pool, ProcessResponse& response);
 
 }  // namespace tessaly

@@ -10,7 +10,7 @@ void compactAndCount(Segment& seg, const uint8_t* duplicate, uint64_t firstRow, 
   uint32_t* low = seg.low.data();
   uint32_t* ends = seg.ends.data();
   char* raw = seg.raw.data();
-  uint32_t* blockRows = counts.dense ? counts.blockRows.data() : nullptr;
+  uint32_t* blockRows = counts.dense ? counts.blockRows : nullptr;
   uint64_t* blockFirst = counts.blockFirst.empty() ? nullptr : counts.blockFirst.data();
   constexpr size_t kAhead = 16;
   size_t kept = 0;

@@ -22,16 +22,28 @@ inline constexpr int kRowBits = 40;
 // row costs one array update (or, in a small run, one list entry: block above row index).
 // First rows are tracked only when the statistics need them.
 struct BlockCounts {
-  ReservedArray<uint32_t> blockRows;
+  uint32_t* blockRows = nullptr;     // kBlocks counters when dense
+  ReservedArray<uint32_t> ownRows;   // holds them unless lent
   std::vector<uint64_t> blockFirst;  // empty unless tracked
   std::vector<uint64_t> sparse;      // used instead of the arrays when !dense
   bool dense;
   int64_t invalid = 0, duplicates = 0;
   uint64_t invalidFirst = UINT64_MAX;
 
-  BlockCounts(bool trackFirst, bool dense, const std::shared_ptr<SpareMemory>& spare) : dense(dense) {
+  // `lent`, when given, is room for kBlocks counters in memory another pass is done with
+  // (its pages are ours already; fresh ones would have to be found and cleared), zeroed by
+  // the caller before counting.
+  BlockCounts(bool trackFirst, bool dense, uint32_t* lent = nullptr)
+      : dense(dense) {
     if (!dense) return;
-    blockRows.assignZeros(kBlocks, spare);
+    if (lent) {
+      blockRows = lent;
+    } else {
+      // Not from the spare ranges: a run without de-duplication would take those kept for
+      // the number sets and the marks, and the next run that de-duplicates would find none.
+      ownRows.assignZeros(kBlocks);
+      blockRows = ownRows.data();
+    }
     if (trackFirst) blockFirst.assign(kBlocks, UINT64_MAX);
   }
 };

@@ -1,21 +1,24 @@
 #include "number_set.h"
 
+#include <algorithm>
+
+#include "platform.h"
 #include "reserved_array.h"
 
 namespace tessaly {
 namespace {
 
-// Open addressing with linear probing, sized once for a known number of keys.
+size_t slotsFor(uint64_t keys) { return keys + keys / 2 + 16; }
+
+// Open addressing with linear probing over zeroed slots sized for a known number of keys.
 class NumberSet {
  public:
-  NumberSet(size_t keys, const std::shared_ptr<SpareMemory>& spare) : capacity_(keys + keys / 2 + 16) {
-    slots_.assignZeros(capacity_, spare);
-  }
+  NumberSet(uint32_t* slots, size_t capacity) : capacity_(capacity), slots_(slots) {}
 
   size_t slotOf(uint32_t key) const {
     return static_cast<size_t>((static_cast<uint64_t>(key * 0x9E3779B1u) * capacity_) >> 32);
   }
-  void prefetch(size_t slot) const { __builtin_prefetch(slots_.data() + slot); }
+  void prefetch(size_t slot) const { __builtin_prefetch(slots_ + slot); }
 
   // True when the key was not there yet.
   bool insert(uint32_t key, size_t slot) {
@@ -25,7 +28,7 @@ class NumberSet {
       return fresh;
     }
     const uint32_t stored = key + 1;  // 0 marks a free slot; the reserved range reads as zeros
-    uint32_t* slots = slots_.data();
+    uint32_t* slots = slots_;
     for (;;) {
       if (slots[slot] == stored) return false;
       if (slots[slot] == 0) {
@@ -38,19 +41,31 @@ class NumberSet {
 
  private:
   size_t capacity_;
-  ReservedArray<uint32_t> slots_;
+  uint32_t* slots_;
   bool hasMax_ = false;
 };
 
 }  // namespace
 
-void markDuplicates(const std::vector<Segment>& segments, const KeyCounts& counts, uint8_t* duplicate, unsigned part,
-                    unsigned parts, const std::shared_ptr<SpareMemory>& spare) {
-  auto mine = [&](uint64_t key) { return key != 0 && (parts == 1 || partOf(lowBits(key)) == part); };
-  size_t keys[2];
-  for (unsigned h = 0; h < 2; ++h)
-    keys[h] = parts == 1 ? counts.n[0][h] + counts.n[1][h] : counts.n[part][h];
-  NumberSet sets[2] = {NumberSet(keys[0], spare), NumberSet(keys[1], spare)};
+DuplicateSets::DuplicateSets(const KeyCounts& counts, unsigned parts, const std::shared_ptr<SpareMemory>& spare)
+    : parts_(std::clamp(parts, 1u, kMostDuplicateParts)), begin_(2 * size_t{parts_} + 1, 0) {
+  std::vector<uint64_t> keys(2 * size_t{parts_}, 0);
+  for (unsigned b = 0; b < kKeyBuckets; ++b)
+    for (unsigned h = 0; h < 2; ++h) keys[partOfBucket(b, parts_) * 2 + h] += counts.n[b][h];
+  for (size_t k = 0; k < keys.size(); ++k) begin_[k + 1] = begin_[k] + slotsFor(keys[k]);
+  slots_.assignZeros(begin_.back(), spare);
+  // Every slot is reached at random: small pages would miss the address cache on most.
+  platform::adviseHugePages(slots_.data(), slots_.size() * sizeof(uint32_t));
+}
+
+void DuplicateSets::mark(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part) {
+  const unsigned parts = parts_;
+  auto mine = [&](uint64_t key) { return key != 0 && (parts == 1 || partOfBucket(bucketOf(lowBits(key)), parts) == part); };
+  auto setOf = [&](unsigned table) {
+    const size_t k = size_t{part} * 2 + table;
+    return NumberSet(slots_.data() + begin_[k], begin_[k + 1] - begin_[k]);
+  };
+  NumberSet sets[2] = {setOf(0), setOf(1)};
 
   constexpr size_t kAhead = 16;
   struct Pending {

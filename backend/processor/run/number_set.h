@@ -1,6 +1,6 @@
 #pragma once
 // The de-duplicating number set: marks every row whose number an earlier row already had,
-// on one worker or split between two by the numbers' hash.
+// on one worker or split between several by the numbers' hash.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,21 +14,40 @@ namespace tessaly {
 // the low 32 bits are the key, so a slot takes four bytes.
 inline uint32_t lowBits(uint64_t digits) { return static_cast<uint32_t>(digits - kLowestNumber); }
 inline unsigned highBit(uint64_t digits) { return static_cast<unsigned>((digits - kLowestNumber) >> 32); }
-// Which of two de-duplicating workers owns a number.
-inline unsigned partOf(uint32_t low) { return (low * 0x85EBCA6Bu) >> 31; }
+// Numbers are counted into kKeyBuckets buckets by their hash while reading; a worker of the
+// de-duplication owns a run of whole buckets, so the counts size every worker's sets exactly.
+inline constexpr unsigned kKeyBucketBits = 6;
+inline constexpr unsigned kKeyBuckets = 1u << kKeyBucketBits;
+inline constexpr unsigned kMostDuplicateParts = kKeyBuckets;
+inline unsigned bucketOf(uint32_t low) { return (low * 0x85EBCA6Bu) >> (32 - kKeyBucketBits); }
+// Which of `parts` workers owns a bucket.
+inline unsigned partOfBucket(unsigned bucket, unsigned parts) { return (bucket * parts) >> kKeyBucketBits; }
 
-// Valid rows by worker part and top bit, counted while reading, to size the sets exactly.
+// Valid rows by bucket and top bit.
 struct KeyCounts {
-  uint64_t n[2][2] = {{0, 0}, {0, 0}};
+  uint64_t n[kKeyBuckets][2] = {};
   void add(const KeyCounts& o) {
-    for (int p = 0; p < 2; ++p)
-      for (int h = 0; h < 2; ++h) n[p][h] += o.n[p][h];
+    for (unsigned b = 0; b < kKeyBuckets; ++b)
+      for (int h = 0; h < 2; ++h) n[b][h] += o.n[b][h];
   }
 };
 
-// Marks in `duplicate` every row whose number an earlier row already had. Each of `parts`
-// workers owns the numbers whose hash falls in its part, so no number is seen by two.
-void markDuplicates(const std::vector<Segment>& segments, const KeyCounts& counts, uint8_t* duplicate, unsigned part,
-                    unsigned parts, const std::shared_ptr<SpareMemory>& spare);
+// The sets of every worker in one zeroed array, so that many workers leave no more
+// partly used pages than one.
+class DuplicateSets {
+ public:
+  DuplicateSets(const KeyCounts& counts, unsigned parts, const std::shared_ptr<SpareMemory>& spare);
+  unsigned parts() const { return parts_; }
+  // Marks in `duplicate` every row whose number an earlier row already had, among the
+  // numbers that worker `part` owns, so no number is seen by two workers.
+  void mark(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part);
+  // The slots' memory, once marking is done, for a later pass to use as it likes.
+  ReservedArray<uint32_t> release() { return std::move(slots_); }
+
+ private:
+  unsigned parts_;
+  ReservedArray<uint32_t> slots_;
+  std::vector<size_t> begin_;  // [part * 2 + table]: where that set's slots begin; one more at the end
+};
 
 }  // namespace tessaly

@@ -6,8 +6,8 @@
 #include "csv_reader.h"
 #include "input_rows.h"
 #include "number_column.h"
+#include "platform.h"
 #include "record_window.h"
-#include "two_threads.h"
 #include "unicode_text.h"
 
 namespace tessaly {
@@ -15,8 +15,13 @@ namespace {
 
 // Raw bytes of one segment are addressed with 31-bit offsets.
 constexpr size_t kMaxSegmentRaw = 0x7FFFFFFF;
-// Inputs smaller than this are read by one thread.
+// Input bytes a thread of the parse takes at least.
 constexpr size_t kParallelBytes = size_t{1} << 20;
+// The window of a part when there are many: all of them together take about two of the
+// usual size, the pages they hold come on top of the rows.
+constexpr size_t kLeastPartWindow = size_t{1} << 20;
+// Input bytes of a part from which its arrays take huge pages whatever the part count.
+constexpr size_t kHugePagePartBytes = size_t{256} << 20;
 // Input bytes between two reports of progress (and looks at a cancel).
 constexpr size_t kProgressStep = size_t{1} << 20;
 
@@ -42,15 +47,25 @@ void report(Progress& progress, ChunkParse& chunk, size_t offset) {
   chunk.reportedRows = chunk.rows;
 }
 
-Segment newSegment(const RunSetup& setup, size_t remainingBytes) {
+// A segment for the rows of `bytes` bytes of input; a part's rows past it, and a number cell
+// past 2 GiB, go on in a segment of their own.
+// `hugePages`: the arrays sit in huge pages, which are read faster, when the parts are few or
+// large enough that the unused tail of each array's last one is a small share of it.
+Segment newSegment(const RunSetup& setup, size_t bytes, bool hugePages) {
   const std::shared_ptr<SpareMemory>& spare = setup.spare;
   Segment s;
-  // A kept row takes at least one visible byte and a line end.
-  const size_t rows = remainingBytes / 2 + 2;
+  // A kept row takes at least one visible byte and a line end (the file's last one may have
+  // none).
+  const size_t rows = bytes / 2 + 2;
   s.low.reserve(rows, spare);
   s.ends.reserve(rows, spare);
-  if (setup.keepPlaces) s.places.reserve(rows, remainingBytes, spare);
-  s.raw.reserve(std::min(remainingBytes, kMaxSegmentRaw) + 1, spare);
+  if (setup.keepPlaces) s.places.reserve(rows, bytes, spare);
+  s.raw.reserve(std::min(bytes, kMaxSegmentRaw) + 1, spare);
+  if (hugePages) {
+    platform::adviseHugePages(s.low.data(), s.low.capacity() * sizeof(uint32_t));
+    platform::adviseHugePages(s.ends.data(), s.ends.capacity() * sizeof(uint32_t));
+    platform::adviseHugePages(s.raw.data(), s.raw.capacity());
+  }
   return s;
 }
 
@@ -68,8 +83,10 @@ MaybeError appendFromFile(const RunSetup& setup, size_t offset, size_t size, Res
   return std::nullopt;
 }
 
-MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
-  RecordWindow reader(*setup.file, setup.path, setup.delimiter, setup.spare);
+MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk, size_t windowBytes, bool hugePages) {
+  // The windows are not kept between runs: given back before the run's larger arrays are
+  // made, they would be taken for those, and the arrays they were kept for would find none.
+  RecordWindow reader(*setup.file, setup.path, setup.delimiter, nullptr, windowBytes);
   reader.seek(chunk.begin, chunk.firstLine, chunk.limit);
   chunk.segments.clear();
   if (setup.progress && (chunk.reportedBytes || chunk.reportedRows)) {
@@ -82,7 +99,11 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
   chunk.widest = 0;
   chunk.huge.clear();
   chunk.keys = KeyCounts();
-  chunk.segments.push_back(newSegment(setup, setup.data.size() - chunk.begin));
+  // Sized for the part alone, so that every part asks for ranges like those of the run
+  // before and takes them again.
+  // (A part read again from where the one before it stopped may begin past its own end.)
+  const size_t end = std::min(chunk.limit, setup.data.size());
+  chunk.segments.push_back(newSegment(setup, end > chunk.begin ? end - chunk.begin : 0, hugePages));
   Segment* seg = &chunk.segments.back();
   std::string scratch;
   // One comparison a row decides whether progress is to be reported.
@@ -101,16 +122,23 @@ MaybeError parseChunk(const RunSetup& setup, ChunkParse& chunk) {
     } else {
       candidate = pickPhone(fields, setup.position);
     }
-    if (seg->raw.size() + candidate.text.size() > kMaxSegmentRaw) {
-      if (seg->size() == 0) throw std::bad_alloc();  // one cell beyond 4 GiB
-      chunk.segments.push_back(newSegment(setup, setup.data.size() - reader.offset() + candidate.text.size()));
-      seg = &chunk.segments.back();
+    // The last record of a part may run past its end, and a part read again from further on
+    // ends elsewhere.
+    if (seg->raw.size() + candidate.text.size() >= seg->raw.capacity() || seg->size() + 1 >= seg->low.capacity()) {
+      if (candidate.text.size() > kMaxSegmentRaw) throw std::bad_alloc();  // one cell beyond 2 GiB
+      Segment more = newSegment(setup, setup.data.size() - start, hugePages);
+      if (seg->size() == 0) {
+        *seg = std::move(more);
+      } else {
+        chunk.segments.push_back(std::move(more));
+        seg = &chunk.segments.back();
+      }
     }
     if (setup.keepPlaces) seg->places.push(start);
     uint64_t digits = 0;
     if (candidate.check.check == PhoneCheck::Ok) {
       digits = candidate.check.digits;
-      ++chunk.keys.n[partOf(lowBits(digits))][highBit(digits)];
+      ++chunk.keys.n[bucketOf(lowBits(digits))][highBit(digits)];
     }
     const std::optional<size_t> at =
         candidate.text.size() >= kReadAgainBytes ? reader.fileOffsetOf(candidate.text) : std::nullopt;
@@ -165,27 +193,35 @@ int64_t lineAt(std::string_view data, size_t offset) {
 
 }  // namespace
 
-// Splits [dataStart, end) in two at a line start and parses both halves at once. A half
-// that does not begin where the first one really stopped (a quoted field ran across the
-// split) is parsed again from there.
+// Splits [dataStart, end) at line starts into a part a thread and parses them all at once.
+// A part that does not begin where the one before it really stopped (a quoted field ran
+// across the split) is parsed again from there.
 Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, int64_t dataLine, ParseCounts& counts) {
   using R = Result<std::vector<Segment>>;
   std::vector<ChunkParse> chunks(1);
   chunks[0].begin = dataStart;
   chunks[0].firstLine = dataLine;
   const size_t size = setup.data.size();
-  if (secondThreadPays(size - dataStart, kParallelBytes)) {
-    const size_t middle = dataStart + (size - dataStart) / 2;
-    const size_t split = lineStartFrom(*setup.file, middle, size);
-    if (split < size) {
-      chunks[0].limit = split;
-      chunks.emplace_back();
-      chunks[1].begin = split;
-    }
+  const unsigned parts = setup.pool ? setup.pool->threadsFor(size - dataStart, kParallelBytes) : 1;
+  for (unsigned k = 1; k < parts; ++k) {
+    const size_t from = dataStart + static_cast<size_t>((static_cast<unsigned __int128>(size - dataStart) * k) / parts);
+    const size_t split = lineStartFrom(*setup.file, std::max(from, chunks.back().begin + 1), size);
+    if (split >= size) break;
+    chunks.back().limit = split;
+    chunks.emplace_back();
+    chunks.back().begin = split;
   }
+  const bool hugePages = chunks.size() <= 2 || (size - dataStart) / chunks.size() >= kHugePagePartBytes;
+  const size_t window =
+      chunks.size() <= 2 ? RecordWindow::kWindowBytes : std::max(kLeastPartWindow, 2 * RecordWindow::kWindowBytes / chunks.size());
 
   std::vector<MaybeError> errors(chunks.size());
-  forBoth(chunks.size(), true, [&](size_t k) { errors[k] = parseChunk(setup, chunks[k]); });
+  auto parseOne = [&](size_t k) { errors[k] = parseChunk(setup, chunks[k], window, hugePages); };
+  if (setup.pool) {
+    setup.pool->run(chunks.size(), parseOne);
+  } else {
+    for (size_t k = 0; k < chunks.size(); ++k) parseOne(k);
+  }
 
   std::vector<Segment> segments;
   counts = ParseCounts();
@@ -194,13 +230,13 @@ Result<std::vector<Segment>> parseAll(const RunSetup& setup, size_t dataStart, i
     if (k > 0 && chunks[k - 1].end != chunk.begin) {
       chunk.begin = chunks[k - 1].end;
       chunk.firstLine = lineAt(setup.data, chunk.begin);
-      errors[k] = parseChunk(setup, chunk);
+      errors[k] = parseChunk(setup, chunk, window, hugePages);
     }
     if (errors[k]) {
       if (k > 0) {
         // Its line numbers counted from the split; read it again knowing where it starts.
         chunk.firstLine = lineAt(setup.data, chunk.begin);
-        if (MaybeError again = parseChunk(setup, chunk)) errors[k] = std::move(again);
+        if (MaybeError again = parseChunk(setup, chunk, window, hugePages)) errors[k] = std::move(again);
       }
       return R::fail(*errors[k]);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The parallel parse of a run's data rows: the input cut in two at a line start, both halves
-// read at once into segments of kept cells and digits.
+// The parallel parse of a run's data rows: the input cut at line starts into a part a
+// thread, all read at once into segments of kept cells and digits.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 #include "progress.h"
 #include "result.h"
 #include "spare_memory.h"
+#include "work_pool.h"
 
 namespace tessaly {
 
@@ -27,6 +28,7 @@ struct RunSetup {
   std::string path;
   // Whether each kept row notes where its record begins (Segment::places).
   bool keepPlaces = false;
+  WorkPool* pool = nullptr;  // null: one thread
 };
 
 // A number cell this long or longer is read from the file straight to where it is kept once

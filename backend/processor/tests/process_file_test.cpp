@@ -259,30 +259,36 @@ TEST_F(ProcessFileTest, EmptyStateIsStillAMatch) {
   EXPECT_EQ(r.value->CityStats[0].Code, "未识别_X");
 }
 
-// Random inputs, compared with a plain row-by-row run of the documented steps.
+// Random inputs, compared with a plain row-by-row run of the documented steps, on one thread
+// and on several (an odd count, and more threads than a small machine has cores).
 class ProcessFileMatchesPlainRun : public ProcessFileTest {
  protected:
   void compare(const std::string& path, const ReferenceTable& table, LocalProcessor& p, const char* column) {
     for (bool dedup : {false, true}) {
       for (bool columns : {false, true}) {
-        SCOPED_TRACE(path + " dedup=" + std::to_string(dedup) + " columns=" + std::to_string(columns));
         ProcessRequest request{path, column, dedup, columns};
         testing::ReferenceRun expected = testing::referenceRun(request, table);
-        auto actual = p.ProcessFile(request);
-        ASSERT_EQ(actual.error, expected.error);
-        if (!actual) continue;
-        testing::expectSameResponse(*actual.value, expected.response);
-        const auto rows = testing::retainedRows(p);
-        ASSERT_EQ(rows.size(), expected.rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-          testing::expectSameRow(rows[i], expected.rows[i], false);
-          if (::testing::Test::HasFailure()) {
-            ADD_FAILURE() << "first difference at row " << i;
-            return;
+        for (unsigned threads : {1u, 2u, 3u, 8u}) {
+          SCOPED_TRACE(path + " dedup=" + std::to_string(dedup) + " columns=" + std::to_string(columns) + " threads=" +
+                       std::to_string(threads));
+          p.setThreads(threads);
+          auto actual = p.ProcessFile(request);
+          ASSERT_EQ(actual.error, expected.error);
+          if (!actual) continue;
+          testing::expectSameResponse(*actual.value, expected.response);
+          const auto rows = testing::retainedRows(p);
+          ASSERT_EQ(rows.size(), expected.rows.size());
+          for (size_t i = 0; i < rows.size(); ++i) {
+            testing::expectSameRow(rows[i], expected.rows[i], false);
+            if (::testing::Test::HasFailure()) {
+              ADD_FAILURE() << "first difference at row " << i;
+              return;
+            }
           }
         }
       }
     }
+    p.setThreads(0);
   }
 };
 
@@ -375,7 +381,8 @@ TEST_F(ProcessFileMatchesPlainRun, HugeCellsOfPreviewRows) {
 }
 
 TEST_F(ProcessFileMatchesPlainRun, LargeFilesTakeTheParallelPaths) {
-  // Over a megabyte and 65,536 rows: two readers, two de-duplicating workers.
+  // Megabytes and hundreds of thousands of rows: a reader for each of up to eight parts,
+  // as many de-duplicating workers, several block counters.
   std::string reference = "npa,nxx,state,city,carrier\n";
   std::vector<std::string> blocks;
   std::mt19937_64 random(11);
@@ -391,7 +398,7 @@ TEST_F(ProcessFileMatchesPlainRun, LargeFilesTakeTheParallelPaths) {
   ASSERT_TRUE(created) << created.error;
   LocalProcessor& p = **created.value;
   compare(dir.write("big.txt", randomFile(random, 150000, true, blocks)), *p.records(), p, "auto");
-  compare(dir.write("big.csv", randomFile(random, 100000, false, blocks)), *p.records(), p, "auto");
+  compare(dir.write("big.csv", randomFile(random, 470000, false, blocks)), *p.records(), p, "auto");
 }
 
 // City keys that join alike ("A_B" + "C", "A" + "B_C") keep the region of the row met first,
@@ -409,18 +416,21 @@ TEST_F(ProcessFileMatchesPlainRun, JoinedKeysThatCollideInSmallAndLargeRuns) {
   }
 }
 
-// A quoted field running across the point where the file is split in two.
+// A quoted field running across the points where the file is split: across one, and across
+// several, so that a part begins past its own end once the one before it is read again.
 TEST_F(ProcessFileMatchesPlainRun, QuotedFieldAcrossTheSplit) {
-  std::string body = "name,phone\n";
-  for (int i = 0; body.size() < (1u << 20); ++i) body += "a,202302" + std::to_string(1000 + i % 9000) + "\n";
-  body += "b,\"2023021234";
-  for (int i = 0; i < 100000; ++i) body += "\nx\"\"y,\"\"z";  // looks like bare quotes to a reader starting inside
-  body += "\"\n";
-  for (int i = 0; body.size() < (3u << 20); ++i) body += "c,2125550" + std::to_string(100 + i % 900) + "\n";
-  compare(dir.write("split.csv", body), *processor->records(), *processor, "auto");
+  for (const size_t quotedLines : {size_t{100000}, size_t{400000}}) {
+    std::string body = "name,phone\n";
+    for (int i = 0; body.size() < (1u << 20); ++i) body += "a,202302" + std::to_string(1000 + i % 9000) + "\n";
+    body += "b,\"2023021234";
+    for (size_t i = 0; i < quotedLines; ++i) body += "\nx\"\"y,\"\"z";  // bare quotes to a reader starting inside
+    body += "\"\n";
+    for (int i = 0; body.size() < (6u << 20); ++i) body += "c,2125550" + std::to_string(100 + i % 900) + "\n";
+    compare(dir.write("split" + std::to_string(quotedLines) + ".csv", body), *processor->records(), *processor, "auto");
+  }
 }
 
-TEST_F(ProcessFileTest, ErrorLineIsExactInTheSecondHalf) {
+TEST_F(ProcessFileTest, ErrorLineIsExactInALaterPart) {
   std::string body;
   int lines = 0;
   while (body.size() < (3u << 20)) {
@@ -428,8 +438,13 @@ TEST_F(ProcessFileTest, ErrorLineIsExactInTheSecondHalf) {
     ++lines;
   }
   body += "ok\nbad\"quote\n";
-  auto r = run("late.txt", body);
-  EXPECT_EQ(r.error, "parse error on line " + std::to_string(lines + 2) + ", column 4: bare \" in non-quoted-field");
+  const std::string path = dir.write("late.txt", body);
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    processor->setThreads(threads);
+    auto r = processor->ProcessFile(ProcessRequest{path, "auto", false, false});
+    EXPECT_EQ(r.error, "parse error on line " + std::to_string(lines + 2) + ", column 4: bare \" in non-quoted-field");
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(ProcessorConcurrency, RunsClearsAndSnapshotsOverlap) {
   auto created = NewLocalProcessor("");
   ASSERT_TRUE(created) << created.error;
   LocalProcessor& processor = **created.value;
-  // Large enough for the two-thread reading and de-duplication paths.
+  // Large enough for reading and de-duplicating on several threads.
   const std::string dcPath = dir.write("dc.txt", numbers(120000, "202302"));
   const std::string caPath = dir.write("ca.csv", "phone\n" + numbers(70000, "213555"));
 
@@ -60,6 +60,51 @@ TEST(ProcessorConcurrency, RunsClearsAndSnapshotsOverlap) {
   clearer.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(badSnapshots.load(), 0);
+}
+
+// Every pass of a run on 1, 2, 3 and 8 threads (more than some machines have cores): a file
+// of several megabytes and hundreds of thousands of rows, so that each pass takes them all,
+// answers and keeps what one thread does.
+TEST(ProcessorConcurrency, EveryPassOnSeveralThreadsKeepsWhatOneThreadKeeps) {
+  testing::TempDir dir;
+  auto created = NewLocalProcessor("");
+  ASSERT_TRUE(created) << created.error;
+  LocalProcessor& processor = **created.value;
+  std::string body = "name,phone,email\n";
+  const char* blocks[] = {"202302", "213555", "646888", "305777", "999100"};
+  for (uint64_t i = 0; i < 480000; ++i) {
+    const uint64_t mixed = i * 2654435761u % 1000003;  // repeats far apart, in every part
+    const std::string block = blocks[mixed % 5], line = std::to_string(1000 + mixed % 9000);
+    // A number's repeats are written differently, so the kept cell tells which one was kept.
+    const std::string cell = i % 3 == 0   ? block + line
+                             : i % 3 == 1 ? "(" + block.substr(0, 3) + ") " + block.substr(3) + "-" + line
+                                          : "+1 " + block + line;
+    body += "n" + std::to_string(i % 97) + "," + cell + (i % 50 == 0 ? ",\"a\nb\"\n" : ",e@x\n");
+  }
+  const std::string path = dir.write("many.csv", body);
+
+  std::string expected;
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    processor.setThreads(threads);
+    auto r = processor.ProcessFile({path, "auto", true, true});
+    ASSERT_TRUE(r) << r.error;
+    // The whole answer as the bridge sends it (summary, statistics in order, preview), and
+    // every kept row.
+    std::string seen = toJson(*r.value).dump() + "\n";
+    const SharedResults rows = processor.snapshotResults();
+    for (size_t i = 0; i < rows->size(); ++i) {
+      const RowView row = rows->row(i);
+      seen += std::string(row.raw) + "|" + std::to_string(row.digits) + "\n";
+    }
+    if (threads == 1) {
+      expected = seen;
+      EXPECT_EQ(r.value->Summary.TotalRows, 480000);
+      EXPECT_GT(r.value->Summary.DuplicatesRemoved, 0);
+    } else {
+      EXPECT_TRUE(seen == expected) << "differs from the one-thread run";
+    }
+  }
 }
 
 }  // namespace

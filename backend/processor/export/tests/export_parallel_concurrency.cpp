@@ -1,5 +1,6 @@
-// Exports large enough to be ordered and formatted on two threads and cut into many pieces,
-// against the same rows ordered and formatted one at a time by a plain reading of the rules.
+// Exports large enough to be ordered and formatted on several threads and cut into many
+// pieces, against the same rows ordered and formatted one at a time by a plain reading of the
+// rules, on one thread and on several (an odd count, and more than a small machine has).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +26,8 @@ using testing::TempDir;
 using testing::utf8Path;
 
 constexpr const char* kDate = "20260720";
-constexpr int kRows = 150000;
+// Enough for every pass to take eight threads.
+constexpr int kRows = 470000;
 
 using Event = testing::FileEvent;
 
@@ -131,39 +133,44 @@ TEST_F(LargeExportTest, FilesMatchTheRowsFormattedOneAtATime) {
   };
   const std::vector<std::string> regions = {"CA", "DC", "IL", "OR", "TX", "未识别", "无效"};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode + " " + c.format);
-    std::filesystem::remove_all(dir.path());
-    Progress progress;
-    std::vector<Event> events;
-    progress.onFile = [&](FileStep step, const std::string& path, int64_t rows) {
-      events.push_back({step, utf8Path(pathFromUtf8(path).filename()), rows});
-    };
-    auto got = exportResults(ExportRequest{dir.path().string(), c.mode, c.format, regions},
-                             [this] { return SharedResults(results); }, kDate, &progress);
-    ASSERT_TRUE(got) << got.error;
-
     std::vector<Event> expectedEvents;
     std::vector<std::string> expectedFiles;
+    std::vector<std::string> expectedTexts;
     for (const auto& [name, rows] : expectedGroups(c.groupOf)) {
       const std::string part = c.mode == "full" ? std::string() : sanitizeFilePart(name);
       const std::string file = "quorvel_20260720_" + c.prefix + part + "." + c.format;
       expectedFiles.push_back(dir / file);
       expectedEvents.push_back({FileStep::Started, file, static_cast<int64_t>(rows.size())});
       expectedEvents.push_back({FileStep::Written, file, static_cast<int64_t>(rows.size())});
-      const std::string text = readFile(dir / file);
-      EXPECT_TRUE(text == expectedFile(rows, c.format == "csv")) << file << ": " << text.size() << " bytes";
+      expectedTexts.push_back(expectedFile(rows, c.format == "csv"));
     }
-    EXPECT_EQ(got.value->Files, expectedFiles);
-    EXPECT_EQ(events, expectedEvents);
-    EXPECT_EQ(got.value->Rows, kRows);
-    EXPECT_EQ(progress.total, static_cast<uint64_t>(kRows));
-    EXPECT_EQ(progress.done, static_cast<uint64_t>(kRows));
-    EXPECT_EQ(progress.rows, static_cast<uint64_t>(kRows));
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(c.mode + " " + c.format + ", threads " + std::to_string(threads));
+      std::filesystem::remove_all(dir.path());
+      Progress progress;
+      std::vector<Event> events;
+      progress.onFile = [&](FileStep step, const std::string& path, int64_t rows) {
+        events.push_back({step, utf8Path(pathFromUtf8(path).filename()), rows});
+      };
+      auto got = exportResults(ExportRequest{dir.path().string(), c.mode, c.format, regions},
+                               [this] { return SharedResults(results); }, kDate, &progress, nullptr, threads);
+      ASSERT_TRUE(got) << got.error;
+      for (size_t f = 0; f < expectedFiles.size(); ++f) {
+        const std::string text = readFile(expectedFiles[f]);
+        EXPECT_TRUE(text == expectedTexts[f]) << expectedFiles[f] << ": " << text.size() << " bytes";
+      }
+      EXPECT_EQ(got.value->Files, expectedFiles);
+      EXPECT_EQ(events, expectedEvents);
+      EXPECT_EQ(got.value->Rows, kRows);
+      EXPECT_EQ(progress.total, static_cast<uint64_t>(kRows));
+      EXPECT_EQ(progress.done, static_cast<uint64_t>(kRows));
+      EXPECT_EQ(progress.rows, static_cast<uint64_t>(kRows));
+    }
   }
 }
 
 TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
-  // Enough rows for two threads; the first file is finished before the cancel.
+  // Enough rows for several threads; the first file is finished before the cancel.
   auto groups = expectedGroups([this](const RowView& row) { return std::string(regionOf(*results, row)); });
   const int64_t ca = static_cast<int64_t>(groups["CA"].size());
   const int64_t tx = static_cast<int64_t>(groups["TX"].size());
@@ -181,7 +188,8 @@ TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
        {caFile}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+   for (unsigned threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
     std::filesystem::remove_all(dir.path());
     Progress progress;
     progress.cancel = c.cancelFirst;
@@ -191,7 +199,7 @@ TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
       if (step == FileStep::Started && events.size() > 1) progress.cancel = true;
     };
     auto got = exportResults(ExportRequest{dir.path().string(), "separate", "csv", {"CA", "TX", "未识别", "无效"}},
-                             [this] { return SharedResults(results); }, kDate, &progress);
+                             [this] { return SharedResults(results); }, kDate, &progress, nullptr, threads);
     EXPECT_FALSE(got);
     EXPECT_EQ(got.error, kErrCancelled);
     EXPECT_EQ(events, c.events);
@@ -206,6 +214,7 @@ TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
       EXPECT_EQ(readFile(dir / caFile), expectedFile(groups["CA"], true));
     }
     EXPECT_EQ(progress.done.load(), static_cast<uint64_t>(c.cancelFirst ? 0 : ca));
+   }
   }
 }
 
