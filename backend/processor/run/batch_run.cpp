@@ -222,7 +222,7 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Work
       switch (g.kind) {
         case RowKind::Matched: {
           const NumberRecord r = table.entry(g.entry);
-          stats.add(r.State, r.City, r.Carrier, kStatusMatched, g.rows);
+          stats.add(r.State, r.City, r.Carrier, kStatusMatched, g.rows, r.TimeZone);
           break;
         }
         case RowKind::Unknown:
@@ -236,7 +236,8 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Work
   };
   // Cities on a second thread when there are many groups; regions and carriers here.
   StatsBuilder cities(StatsBuilder::kCities);
-  StatsBuilder others(StatsBuilder::kRegions | StatsBuilder::kCarriers);
+  const bool zones = table.zoneCount() > 1;
+  StatsBuilder others(StatsBuilder::kRegions | StatsBuilder::kCarriers | (zones ? StatsBuilder::kZones : 0u));
   if (pool.pays(output.groups.size(), kParallelGroups)) {
     pool.run(2, [&](size_t i) { feed(i == 0 ? others : cities); });
   } else {
@@ -246,27 +247,14 @@ void fillStatistics(const BatchOutput& output, const ReferenceTable& table, Work
   response.RegionStats = others.regionStats();
   response.CityStats = cities.cityStats();
   response.CarrierStats = others.carrierStats();
-  if (table.zoneCount() > 1) {
+  if (zones) {
+    response.TimeZoneRegionStats = others.zoneStats();
     // One add per entry's group: a few thousand, whatever the rows.
     std::vector<int64_t> rowsByZone(table.zoneCount(), 0);
-    GroupTable byRegion;
-    std::string key;
     for (const OutcomeGroup& g : output.groups) {
-      const uint32_t zone = g.kind == RowKind::Matched ? table.zoneOf(g.entry) : 0;
-      rowsByZone[zone] += static_cast<int64_t>(g.rows);
-      std::string_view region = g.kind == RowKind::Matched ? trimSpace(table.entry(g.entry).State)
-                                : g.kind == RowKind::Unknown ? std::string_view(kRegionUnknown)
-                                                             : std::string_view(kRegionInvalid);
-      if (region.empty()) region = kRegionUnknown;
-      key.assign(region).append("_").append(table.zoneName(zone));
-      auto [it, added] = byRegion.try_emplace(key);
-      if (added) it->second = GroupStat{std::string(region), key, std::string(table.zoneName(zone)), 0};
-      it->second.Rows += static_cast<int64_t>(g.rows);
+      rowsByZone[g.kind == RowKind::Matched ? table.zoneOf(g.entry) : 0] += static_cast<int64_t>(g.rows);
     }
-    response.TimeZoneRegionStats = sortedGroupStats(byRegion);
-    int64_t kept = 0;
-    for (const int64_t rows : rowsByZone) kept += rows;
-    response.TimeZoneStats = timeZoneStats(rowsByZone, table, kept);
+    response.TimeZoneStats = timeZoneStats(rowsByZone, table, output.summary.ProcessedRows);
   }
 }
 

@@ -30,10 +30,11 @@ auto overRows(const std::vector<ProcessedRow>& rows, Build build) {
 }  // namespace
 
 void StatsBuilder::add(std::string_view region, std::string_view city, std::string_view carrier,
-                       std::string_view status, int64_t rows) {
+                       std::string_view status, int64_t rows, std::string_view zone) {
   total_ += rows;
   if (parts_ & kCities) addGroup(cities_, region, city, kUnknownCity, rows);
   if (parts_ & kCarriers) addGroup(carriers_, region, carrier, kUnknownCarrier, rows);
+  if (parts_ & kZones) addGroup(zones_, region, zone, {}, rows);
   if (!(parts_ & kRegions)) return;
   const std::string_view code = region.empty() ? std::string_view(kRegionUnknown) : region;
   auto it = regions_.find(asAbsl(code));

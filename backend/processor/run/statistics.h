@@ -26,20 +26,22 @@ using GroupTable = absl::flat_hash_map<std::string, GroupStat>;
 // The entries ordered by region, then name.
 std::vector<GroupStat> sortedGroupStats(const GroupTable& table);
 
-// Counts rows into all three statistics. Adding `rows` identical rows at once is the same as
+// Counts rows into the three statistics, and by region and time zone when asked for. Adding `rows` identical rows at once is the same as
 // adding them one by one, so a run can add each reference entry's rows in one step; groups
 // must be added in the order in which their first row stands.
 class StatsBuilder {
  public:
-  enum Parts : unsigned { kRegions = 1, kCities = 2, kCarriers = 4, kAll = 7 };
+  enum Parts : unsigned { kRegions = 1, kCities = 2, kCarriers = 4, kAll = 7, kZones = 8 };
   explicit StatsBuilder(unsigned parts = kAll) : parts_(parts) {}
 
+  // `zone` as the table writes it, "" for none.
   void add(std::string_view region, std::string_view city, std::string_view carrier, std::string_view status,
-           int64_t rows = 1);
+           int64_t rows = 1, std::string_view zone = {});
 
   std::vector<RegionStat> regionStats() const;
   std::vector<GroupStat> cityStats() const { return sortedGroupStats(cities_); }
   std::vector<GroupStat> carrierStats() const { return sortedGroupStats(carriers_); }
+  std::vector<GroupStat> zoneStats() const { return sortedGroupStats(zones_); }
 
  private:
   void addGroup(GroupTable& table, std::string_view region, std::string_view name, std::string_view missingName,
@@ -50,6 +52,7 @@ class StatsBuilder {
   absl::flat_hash_map<std::string, RegionStat> regions_;
   GroupTable cities_;
   GroupTable carriers_;
+  GroupTable zones_;
   std::string key_;
 };
 
