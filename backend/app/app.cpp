@@ -161,13 +161,14 @@ Result<std::string> App::SelectReferenceReport(const std::string& kind) {
   return Result<std::string>::fail("SelectReferenceReport: unknown report \"" + kind + "\" (nanpa, cnac or npa)");
 }
 
-MaybeError App::useTable(const std::string& path) {
+Result<DatabaseInfo> App::useTable(const std::string& path) {
   auto made = NewLocalProcessor(path);
-  if (!made) return std::move(made.error);
+  if (!made) return Result<DatabaseInfo>::fail(std::move(made.error));
+  const DatabaseInfo info = infoOf(**made.value);
   std::lock_guard lock(processorMu_);
   processor_ = std::move(*made.value);
   tablePath_.clear();
-  return std::nullopt;
+  return Result<DatabaseInfo>::ok(info);
 }
 
 Result<ReferenceUpdateResponse> App::UpdateReferenceData(const ReferenceUpdateRequest& request) {
@@ -183,11 +184,9 @@ Result<ReferenceUpdateResponse> App::UpdateReferenceData(const ReferenceUpdateRe
   const bool dated = inUse && inUse->datedTable() && !inUse->builtInSample();
   auto written = writeUserTable(request, userFolder_, dated ? inUse->databaseDate() : std::string());
   if (!written) return R::fail(std::move(written.error));
-  if (auto error = useTable(written.value->path)) return R::fail(std::move(*error));
-  auto now = ensureProcessor();
-  if (!now) return R::fail(std::move(now.error));
-  const DatabaseInfo info = infoOf(**now.value);
-  return R::ok(ReferenceUpdateResponse{info.DatabaseDate, info.Entries, inUse ? inUse->databaseDate() : ""});
+  auto info = useTable(written.value->path);
+  if (!info) return R::fail(std::move(info.error));
+  return R::ok(ReferenceUpdateResponse{info.value->DatabaseDate, info.value->Entries, inUse ? inUse->databaseDate() : ""});
 }
 
 Result<DatabaseInfo> App::UseBundledReferenceData() {
@@ -201,10 +200,7 @@ Result<DatabaseInfo> App::UseBundledReferenceData() {
   }
   const std::string bundled = BundledDatabasePath();
   if (bundled.empty()) return R::fail(kNoDatabase);
-  if (auto error = useTable(bundled)) return R::fail(std::move(*error));
-  auto now = ensureProcessor();
-  if (!now) return R::fail(std::move(now.error));
-  return R::ok(infoOf(**now.value));
+  return useTable(bundled);
 }
 
 std::string App::zoneNameInEnglish(const std::string& zone) {

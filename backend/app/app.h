@@ -71,8 +71,9 @@ class App {
   // The processor, created on demand when the one at start could not be made. A new table
   // puts a fresh one in its place; a call under way keeps the one it took.
   Result<std::shared_ptr<LocalProcessor>> ensureProcessor();
-  // Makes a processor of the table at `path` and puts it in the place of the one in use.
-  MaybeError useTable(const std::string& path);
+  // Makes a processor of the table at `path`, puts it in the place of the one in use and
+  // answers what it holds.
+  Result<DatabaseInfo> useTable(const std::string& path);
   DatabaseInfo infoOf(const LocalProcessor& processor) const;
 
   std::atomic<DesktopDialogs*> ctx_{nullptr};

@@ -17,13 +17,6 @@ namespace {
 
 constexpr const char* kNotUpdated = "，号码数据未更新";
 
-// The name the user knows the file by, for the error texts.
-std::string fileName(const std::string& path) {
-  size_t cut = path.size();
-  while (cut > platform::rootLength(path) && !platform::isSeparator(path[cut - 1])) --cut;
-  return path.substr(cut);
-}
-
 Result<std::unique_ptr<InputFile>> openReport(const std::string& path, const char* what) {
   using R = Result<std::unique_ptr<InputFile>>;
   if (path.empty()) return R::fail(std::string("请选择") + what + kNotUpdated);
@@ -72,11 +65,12 @@ Result<TableUpdate> writeUserTable(const ReferenceUpdateRequest& request, const 
   auto zonePlaces = openBundled(kZonePlacesFile, "时区地点数据");
   if (!zonePlaces) return R::fail(zonePlaces.error);
 
+  // The errors name each file as the user knows it.
   std::string text, date;
   try {
     const Table table = tableFromReports(
-        readPlaces((*places.value)->data()), (*nanpa.value)->data(), fileName(request.NanpaZip), (*cnac.value)->data(),
-        fileName(request.CnacCsv), (*areaCodes.value)->data(), fileName(areaCodesPath),
+        readPlaces((*places.value)->data()), (*nanpa.value)->data(), fileNameOf(request.NanpaZip), (*cnac.value)->data(),
+        fileNameOf(request.CnacCsv), (*areaCodes.value)->data(), fileNameOf(areaCodesPath),
         readZonePlaces((*zonePlaces.value)->data()));
     date = table.date;
     if (!dateInUse.empty() && date < dateInUse) {

@@ -429,26 +429,24 @@ void writeTable(std::ostream& out, const Table& table) {
     }
 }
 
-Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
-                       std::string_view cnacBytes, std::string_view cnacFile) {
-    const Report nanpa = readNanpaReport(reportText(nanpaBytes, nanpaFile), nanpaFile);
-    if (looksLikeZip(cnacBytes)) {
-        throw LayoutError(std::string(cnacFile) + "：这是 zip 文件，应为 CNAC 的号码状态报告 " + kCnacFile);
-    }
-    const Report cnac = readCnacReport(cnacBytes, cnacFile);
-    return buildTable(geocoded, nanpa, cnac);
+namespace {
+
+// A zip given where a report's own text belongs: said before its layout is looked at.
+void refuseZip(std::string_view bytes, std::string_view file, std::string_view expected) {
+    if (looksLikeZip(bytes)) throw LayoutError(std::string(file) + "：这是 zip 文件，应为" + std::string(expected));
 }
+
+}  // namespace
 
 Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
                        std::string_view cnacBytes, std::string_view cnacFile, std::string_view areaCodeBytes,
                        std::string_view areaCodeFile, const ZonePlaces& zonePlaces) {
-    if (looksLikeZip(areaCodeBytes)) {
-        throw LayoutError(std::string(areaCodeFile) + "：这是 zip 文件，应为 NANPA 的区号报告 " + kAreaCodeFile);
-    }
+    refuseZip(areaCodeBytes, areaCodeFile, std::string(" NANPA 的区号报告 ") + kAreaCodeFile);
     const AreaCodeReport areaCodes = readAreaCodeReport(areaCodeBytes, areaCodeFile);
-    Table table = tableFromReports(geocoded, nanpaBytes, nanpaFile, cnacBytes, cnacFile);
-    assignTimeZones(table, areaCodes, zonePlaces);
-    return table;
+    const Report nanpa = readNanpaReport(reportText(nanpaBytes, nanpaFile), nanpaFile);
+    refuseZip(cnacBytes, cnacFile, std::string(" CNAC 的号码状态报告 ") + kCnacFile);
+    const Report cnac = readCnacReport(cnacBytes, cnacFile);
+    return buildTable(geocoded, nanpa, cnac, areaCodes, zonePlaces);
 }
 
 std::string tableText(const Table& table) {

@@ -96,14 +96,11 @@ void writeTable(std::ostream& out, const Table& table);
 // A CSV field as the table writes it: quoted only where a comma, quote or line end needs it.
 std::string csvField(const std::string& value);
 
-// The table of the two reports as their files hold them (NANPA's zip or its text, CNAC's
-// CSV), with the geocoder's places for the codes neither names. Throws LayoutError naming the
-// file at fault. The one way both the generator and the program build a table.
-Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
-                       std::string_view cnacBytes, std::string_view cnacFile);
-
-// The same with every row's time zone, from NANPA's area-code report (npa_report.csv as
-// downloaded) and the zone places (data/zone-places.csv, read with readZonePlaces).
+// The table of the reports as their files hold them (NANPA's zip or its text, CNAC's CSV,
+// NANPA's area-code report), with the geocoder's places for the codes neither names and every
+// row's time zone from the area codes and the zone places (data/zone-places.csv, read with
+// readZonePlaces). Throws LayoutError naming the file at fault. What the program's update
+// builds; the generator reads the same reports from its sources and calls buildTable.
 Table tableFromReports(const GeocodedPlaces& geocoded, std::string_view nanpaBytes, std::string_view nanpaFile,
                        std::string_view cnacBytes, std::string_view cnacFile, std::string_view areaCodeBytes,
                        std::string_view areaCodeFile, const ZonePlaces& zonePlaces);

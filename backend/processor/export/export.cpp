@@ -106,13 +106,6 @@ Result<PlannedExport> planExport(const ExportRequest& request, const std::functi
   return R::ok(std::move(plan));
 }
 
-// The part of a path after its folder.
-std::string fileNameOf(const std::string& path) {
-  size_t at = path.size();
-  while (at > 0 && !platform::isSeparator(path[at - 1])) --at;
-  return path.substr(at);
-}
-
 }  // namespace
 
 Result<ExportResponse> exportResults(const ExportRequest& request,

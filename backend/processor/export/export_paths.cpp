@@ -64,6 +64,12 @@ std::string joinPath(std::string_view dir, std::string_view name) {
   return cleanPath(joined);
 }
 
+std::string fileNameOf(const std::string& path) {
+  size_t at = path.size();
+  while (at > platform::rootLength(path) && !platform::isSeparator(path[at - 1])) --at;
+  return path.substr(at);
+}
+
 MaybeError makeDirectories(const std::string& dir) {
   // A NUL would cut the name short and make some other folder.
   if (dir.find('\0') != std::string::npos) return systemError("mkdir", dir, EINVAL);

@@ -15,6 +15,9 @@ std::string systemError(std::string_view op, std::string_view path, int errnum);
 // An empty result becomes ".".
 std::string cleanPath(std::string_view path);
 
+// The part of a path after its folder.
+std::string fileNameOf(const std::string& path);
+
 // dir and name with one separator between them, cleaned.
 std::string joinPath(std::string_view dir, std::string_view name);
 
