@@ -27,7 +27,9 @@ struct Progress {
   // Set from anywhere (a signal handler too: lock-free); the engine looks between steps and
   // fails with kErrCancelled. A run stops before it replaces the retained results.
   std::atomic<bool> cancel{false};
-  // Called on the exporting thread for each file of an export (rows: of that file).
+  // Called for each file of an export (rows: of that file), from the export's threads but one
+  // call at a time. Files start in the export's order; several are written at once, so they
+  // may finish, or be removed, in another.
   std::function<void(FileStep, const std::string& path, int64_t rows)> onFile;
 
   bool cancelled() const { return cancel.load(std::memory_order_relaxed); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -492,19 +493,35 @@ int run(const Options& o) {
     }
   }
   Progress writing;
+  // Several files are written at once and finish in any order; they start in the export's.
+  std::unordered_map<std::string, size_t> startedAs;
   std::vector<WrittenFile> written;
-  std::optional<std::string> removed;
+  std::vector<std::string> removed;
   writing.onFile = [&](FileStep step, const std::string& path, int64_t rows) {
+    if (step == FileStep::Started) startedAs.emplace(path, startedAs.size());
     if (step == FileStep::Written) written.push_back({path, rows});
-    if (step == FileStep::Removed) removed = path;
+    if (step == FileStep::Removed) removed.push_back(path);
   };
   const auto exportStart = Clock::now();
   auto exported = watched(writing, "ExportNumbers", kExportStages, bar, [&] { return app->ExportNumbers(request, &writing); });
   const auto exportTook = Clock::now() - exportStart;
+  std::sort(written.begin(), written.end(),
+            [&](const WrittenFile& a, const WrittenFile& b) { return startedAs[a.path] < startedAs[b.path]; });
   if (!exported) {
     if (!writing.cancelled()) return fail(exported.error);
+    std::sort(removed.begin(), removed.end(),
+              [&](const std::string& a, const std::string& b) { return startedAs[a] < startedAs[b]; });
     std::string text = "interrupted: ";
-    text += removed ? "the unfinished file " + *removed + " was removed" : "no file was being written";
+    if (removed.empty()) {
+      text += "no file was being written";
+    } else {
+      text += removed.size() == 1 ? "the unfinished file " : "the unfinished files ";
+      for (size_t i = 0; i < removed.size(); ++i) {
+        if (i) text += ", ";
+        text += removed[i];
+      }
+      text += removed.size() == 1 ? " was removed" : " were removed";
+    }
     text += "; " + counted(static_cast<int64_t>(written.size()), "file written completely stays",
                            "files written completely stay");
     for (const WrittenFile& f : written) text += "\n  " + f.path;

@@ -27,13 +27,9 @@ constexpr std::string_view kZoneHeader = ",time_zone";
 // which progress is counted and a cancel is looked at.
 constexpr size_t kTxtChunkRows = 32768;
 constexpr size_t kCsvChunkRows = 8192;
-// Formatted chunks waiting to be written, at most (three more than the formatting threads, if
-// that is more); their buffers serve the whole export.
-constexpr size_t kSlots = 6;
-// Formatting threads, at most: past this the one writer is what the export waits for, and
-// each thread holds its own encoded fields and adds a slot.
-constexpr size_t kMostFormatters = 8;
-// Rows a formatting thread takes at least.
+// Threads of an export, at most: each holds its own encoded fields and buffer.
+constexpr size_t kMostThreads = 16;
+// Rows a thread takes at least.
 constexpr size_t kParallelRows = size_t{1} << 16;
 
 // Bytes of one chunk. Room is made once a row, then the row is written through a pointer.
@@ -296,58 +292,299 @@ class ChunkFormatter {
   std::string_view cells_[2][kBatch];
 };
 
-// The file being written and what the caller hears of it.
-class FileSink {
- public:
-  explicit FileSink(Progress* progress) : progress_(progress) {}
-
-  // Before the first bytes of a file.
-  MaybeError open(const std::string& path, int64_t rows) {
-    // Before the file is made: nothing to take back.
-    if (progress_ && progress_->cancelled()) return kErrCancelled;
-    path_ = &path;
-    if (progress_ && progress_->onFile) progress_->onFile(FileStep::Started, path, rows);
-    file_.emplace();
-    // A NUL would cut the name short and write somewhere else (the system layer also refuses
-    // to follow a symlink planted under the file's name).
-    const int errnum = path.find('\0') != std::string::npos ? EINVAL : file_->open(path);
-    return errnum ? MaybeError(systemError("open", path, errnum)) : std::nullopt;
-  }
-  MaybeError write(const OutBuffer& bytes, size_t rows) {
-    if (progress_ && progress_->cancelled()) return kErrCancelled;
-    if (bytes.size() > 0) {
-      if (const int errnum = file_->write(bytes.data(), bytes.size())) return systemError("write", *path_, errnum);
-    }
-    if (progress_) progress_->add(rows, rows);
-    return std::nullopt;
-  }
-  void close(int64_t rows) {
-    file_.reset();
-    if (progress_ && progress_->onFile) progress_->onFile(FileStep::Written, *path_, rows);
-    path_ = nullptr;
-  }
-  // What the writing ends with after `error`: a cancel removes the unfinished file.
-  std::string fail(std::string error) {
-    file_.reset();  // closed first: an open file can not be removed everywhere
-    if (!progress_ || !progress_->cancelled()) return error;
-    if (path_ && platform::removeFile(*path_) == 0 && progress_->onFile) {
-      progress_->onFile(FileStep::Removed, *path_, 0);
-    }
-    return kErrCancelled;
-  }
-
- private:
-  Progress* progress_;
-  const std::string* path_ = nullptr;
-  std::optional<platform::OutputFile> file_;
-};
-
 struct Chunk {
   size_t file;
   size_t begin;  // rows [begin, end) of the file
   size_t end;
   size_t batch;      // of original cells
   size_t cellsFrom;  // its first row's place in that batch
+};
+
+// A file while the export writes it. Its chunks are consecutive and are written in order, so
+// a file on the disk is always a whole prefix of what it will hold.
+struct FileState {
+  size_t firstChunk = 0;
+  size_t endChunk = 0;
+  size_t nextClaim = 0;  // the next of its chunks to format
+  size_t nextWrite = 0;  // the next to write
+  unsigned holders = 0;  // threads with one of its chunks, formatting or waiting to write it
+  // Open from its first chunk's write to its last's; only the thread whose turn it is uses it.
+  std::optional<platform::OutputFile> out;
+};
+
+constexpr size_t kNone = ~size_t{0};
+
+// Every thread of an export formats a chunk into its own buffer and writes it at its file's
+// turn, so several files grow at once. Without original cells the chunks are spread over
+// files, each thread on a file of its own while there are files enough; with them they are
+// taken in order, as their cells are read in batches in that order.
+class ExportWriting {
+ public:
+  ExportWriting(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
+                Progress* progress, bool keyed, OriginalCells* cells, bool withTimeZone)
+      : results_(results), files_(files), txt_(format == "txt"), keyed_(keyed), cells_(txt_ ? nullptr : cells),
+        withZone_(withTimeZone), progress_(progress),
+        headerMore_(cells_ ? std::string_view(cells_->headerFields()) : std::string_view()) {
+    const size_t chunkRows = txt_ ? kTxtChunkRows : kCsvChunkRows;
+    size_t batchRows = 0;
+    states_ = std::vector<FileState>(files.size());
+    for (size_t f = 0; f < files.size(); ++f) {
+      const size_t n = files[f].rows.size();
+      totalRows_ += n;
+      states_[f].firstChunk = states_[f].nextClaim = states_[f].nextWrite = chunks_.size();
+      size_t begin = 0;
+      do {  // an empty file is one empty chunk: it is still made
+        const size_t end = std::min(n, begin + chunkRows);
+        if (batches_.empty() || batchRows + (end - begin) > kCellBatchRows) {
+          batches_.push_back(chunks_.size());
+          batchRows = 0;
+        }
+        chunks_.push_back({f, begin, end, batches_.size() - 1, batchRows});
+        batchRows += end - begin;
+        begin = end;
+      } while (begin < n);
+      states_[f].endChunk = chunks_.size();
+    }
+    batches_.push_back(chunks_.size());
+    written_.assign(chunks_.size(), 0);
+    loadedEnd_ = cells_ ? 0 : chunks_.size();
+  }
+
+  MaybeError run(WorkPool* pool) {
+    if (chunks_.empty()) return std::nullopt;
+    const size_t threads =
+        pool && chunks_.size() > 1
+            ? std::min<size_t>({pool->threadsFor(totalRows_, kParallelRows), chunks_.size(), kMostThreads})
+            : 1;
+    turns_ = std::vector<std::condition_variable>(threads);
+    waitingFor_.assign(threads, kNone);
+    if (cells_) loader_ = std::async(std::launch::async, [this] { loadBatches(); });
+    try {
+      if (threads > 1) {
+        pool->run(threads, [this](size_t t) { work(t); });
+      } else {
+        work(0);
+      }
+    } catch (...) {
+      stopLoader();
+      closeUnfinished();
+      throw;
+    }
+    stopLoader();
+    if (loader_.valid()) loader_.get();  // passes on what the loader threw
+    closeUnfinished();
+    return error_;
+  }
+
+ private:
+  void work(size_t t) {
+    try {
+      ChunkFormatter formatter(results_, txt_, headerMore_, withZone_);
+      OutBuffer buffer;
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        size_t c = kNone;
+        if (progress_ && progress_->cancelled()) return fail(kErrCancelled);
+        while (!stop_ && (c = claim()) == kNone) {
+          if (!cells_ || claimed_ == chunks_.size()) return;
+          if (loadError_ && writtenBefore_ == loadedEnd_) return fail(*loadError_);
+          changed_.wait(lock);  // for the next batch of cells
+        }
+        if (stop_) return;
+        const Chunk& chunk = chunks_[c];
+        FileState& file = states_[chunk.file];
+        lock.unlock();
+        formatter.format(files_[chunk.file].rows.subspan(chunk.begin, chunk.end - chunk.begin), keyed_,
+                         !txt_ && chunk.begin == 0, buffer, cells_ ? &loaded_[chunk.batch % 2] : nullptr,
+                         chunk.cellsFrom);
+        lock.lock();
+        while (!stop_ && file.nextWrite != c) {
+          waitingFor_[t] = c;
+          turns_[t].wait(lock);
+        }
+        waitingFor_[t] = kNone;
+        if (stop_) return;
+        // Before a file is made: nothing to take back.
+        if (progress_ && progress_->cancelled()) return fail(kErrCancelled);
+        const ExportFile& target = files_[chunk.file];
+        if (c == file.firstChunk && progress_ && progress_->onFile) {
+          progress_->onFile(FileStep::Started, target.path, static_cast<int64_t>(target.rows.size()));
+        }
+        lock.unlock();
+        MaybeError error;
+        if (c == file.firstChunk) error = open(file, target.path);
+        if (!error && progress_ && progress_->cancelled()) error = kErrCancelled;
+        if (!error && buffer.size() > 0) {
+          if (const int errnum = file.out->write(buffer.data(), buffer.size()))
+            error = systemError("write", target.path, errnum);
+        }
+        const bool last = c + 1 == file.endChunk;
+        if (!error && last) file.out.reset();
+        lock.lock();
+        if (error) return fail(*error);
+        if (progress_) progress_->add(chunk.end - chunk.begin, chunk.end - chunk.begin);
+        if (last && progress_ && progress_->onFile) {
+          progress_->onFile(FileStep::Written, target.path, static_cast<int64_t>(target.rows.size()));
+        }
+        ++file.nextWrite;
+        --file.holders;
+        markWritten(c);
+        if (!last) {
+          for (size_t other = 0; other < waitingFor_.size(); ++other) {
+            if (waitingFor_[other] == c + 1) turns_[other].notify_one();
+          }
+        }
+      }
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopAll();
+      }
+      throw;
+    }
+  }
+
+  // Under the mutex: the chunk this thread formats next, or kNone.
+  size_t claim() {
+    size_t f = kNone;
+    if (cells_) {
+      if (claimed_ >= loadedEnd_) return kNone;
+      f = chunks_[claimed_].file;
+      ++claimed_;
+    } else {
+      // A started file nobody is on, else a new file, else the one with the fewest on it.
+      size_t fewest = kNone;
+      for (size_t a : active_) {
+        if (states_[a].holders == 0) {
+          f = a;
+          break;
+        }
+        if (fewest == kNone || states_[a].holders < states_[fewest].holders) fewest = a;
+      }
+      if (f == kNone && nextFile_ < states_.size()) {
+        f = nextFile_++;
+        active_.push_back(f);
+      }
+      if (f == kNone) f = fewest;
+      if (f == kNone) return kNone;
+    }
+    FileState& file = states_[f];
+    const size_t c = file.nextClaim++;
+    ++file.holders;
+    if (file.nextClaim == file.endChunk) active_.erase(std::remove(active_.begin(), active_.end(), f), active_.end());
+    return c;
+  }
+
+  MaybeError open(FileState& file, const std::string& path) {
+    file.out.emplace();
+    // A NUL would cut the name short and write somewhere else (the system layer also refuses
+    // to follow a symlink planted under the file's name).
+    const int errnum = path.find('\0') != std::string::npos ? EINVAL : file.out->open(path);
+    return errnum ? MaybeError(systemError("open", path, errnum)) : std::nullopt;
+  }
+
+  // Under the mutex. The loader reuses a batch's memory once every chunk before it is written.
+  void markWritten(size_t c) {
+    written_[c] = 1;
+    const size_t before = writtenBefore_;
+    while (writtenBefore_ < written_.size() && written_[writtenBefore_]) ++writtenBefore_;
+    if (cells_ && writtenBefore_ != before) changed_.notify_all();
+  }
+
+  // Under the mutex: the first failure is the export's.
+  void fail(std::string error) {
+    if (!error_) error_ = std::move(error);
+    stopAll();
+  }
+  void stopAll() {
+    stop_ = true;
+    changed_.notify_all();
+    for (std::condition_variable& turn : turns_) turn.notify_all();
+  }
+
+  // Batch b of cells is read into loaded_[b % 2] while the batch before it is written, once
+  // the batch two before is written.
+  void loadBatches() {
+    try {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (size_t b = 0; b + 1 < batches_.size(); ++b) {
+        changed_.wait(lock, [&] { return stop_ || b < 2 || writtenBefore_ >= batches_[b - 1]; });
+        if (stop_) return;
+        lock.unlock();
+        MaybeError error = progress_ && progress_->cancelled() ? MaybeError(kErrCancelled) : loadBatch(b);
+        lock.lock();
+        if (error) {
+          loadError_ = std::move(error);
+        } else {
+          loadedEnd_ = batches_[b + 1];
+        }
+        changed_.notify_all();
+        if (loadError_) return;
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopAll();
+      throw;
+    }
+  }
+  MaybeError loadBatch(size_t b) {
+    std::vector<std::span<const RowIndex>> pieces;
+    for (size_t c = batches_[b]; c < batches_[b + 1]; ++c) {
+      const Chunk& chunk = chunks_[c];
+      pieces.push_back(files_[chunk.file].rows.subspan(chunk.begin, chunk.end - chunk.begin));
+    }
+    return cells_->load(loaded_[b % 2], pieces, keyed_);
+  }
+  void stopLoader() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopAll();
+    }
+    if (loader_.valid()) loader_.wait();
+  }
+
+  // Once every thread is done: files begun and not finished are closed, and removed when the
+  // export was cancelled; a file the system took part of stays after any other failure.
+  void closeUnfinished() {
+    const bool cancelled = error_ == kErrCancelled;
+    for (size_t f = 0; f < states_.size(); ++f) {
+      FileState& file = states_[f];
+      if (!file.out) continue;
+      file.out.reset();  // closed first: an open file can not be removed everywhere
+      if (cancelled && platform::removeFile(files_[f].path) == 0 && progress_ && progress_->onFile) {
+        progress_->onFile(FileStep::Removed, files_[f].path, 0);
+      }
+    }
+  }
+
+  const RetainedResults& results_;
+  const std::span<const ExportFile> files_;
+  const bool txt_;
+  const bool keyed_;
+  OriginalCells* const cells_;
+  const bool withZone_;
+  Progress* const progress_;
+  const std::string_view headerMore_;
+  std::vector<Chunk> chunks_;
+  std::vector<size_t> batches_;  // with original cells: the chunks where batches begin, and the end
+  size_t totalRows_ = 0;
+  OriginalCells::Batch loaded_[2];
+  std::future<void> loader_;
+
+  std::mutex mutex_;  // guards everything below
+  std::condition_variable changed_;               // a batch loaded, chunks written, or a stop
+  std::vector<std::condition_variable> turns_;    // thread t's: its chunk's turn has come
+  std::vector<size_t> waitingFor_;                // the chunk whose turn thread t waits for
+  std::vector<FileState> states_;
+  std::vector<size_t> active_;  // started files with chunks left to claim
+  size_t nextFile_ = 0;         // the first file not started
+  size_t claimed_ = 0;          // with cells: chunks claimed, in order
+  size_t loadedEnd_ = 0;        // chunks whose cells are loaded
+  std::vector<char> written_;
+  size_t writtenBefore_ = 0;    // every chunk before it is written
+  MaybeError loadError_;
+  MaybeError error_;
+  bool stop_ = false;
 };
 
 }  // namespace
@@ -361,198 +598,8 @@ std::string exportNumber(const RowView& row) {
 
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
                       Progress* progress, bool keyed, OriginalCells* cells, WorkPool* pool, bool withTimeZone) {
-  const bool txt = format == "txt";
-  if (txt) cells = nullptr;
-  const size_t chunkRows = txt ? kTxtChunkRows : kCsvChunkRows;
-  std::vector<Chunk> chunks;
-  // With the input's own cells: the chunks where batches of cells begin, and the last end.
-  std::vector<size_t> batches;
-  size_t batchRows = 0;
-  size_t totalRows = 0;
-  for (size_t f = 0; f < files.size(); ++f) {
-    const size_t n = files[f].rows.size();
-    totalRows += n;
-    size_t begin = 0;
-    do {  // an empty file is one empty chunk: it is still made
-      const size_t end = std::min(n, begin + chunkRows);
-      if (batches.empty() || batchRows + (end - begin) > kCellBatchRows) {
-        batches.push_back(chunks.size());
-        batchRows = 0;
-      }
-      chunks.push_back({f, begin, end, batches.size() - 1, batchRows});
-      batchRows += end - begin;
-      begin = end;
-    } while (begin < n);
-  }
-  if (chunks.empty()) return std::nullopt;
-  batches.push_back(chunks.size());
-
-  // Threads that format besides the one that writes.
-  const size_t helpers =
-      pool && chunks.size() > 1
-          ? std::min<size_t>({pool->threadsFor(totalRows, kParallelRows), chunks.size(), kMostFormatters}) - 1
-          : 0;
-  // Chunk c is formatted into slot c % slots by whichever thread claims it and written by
-  // the writing thread in order; a slot is claimed again once its chunk is written.
-  std::vector<OutBuffer> buffers(std::min(std::max(kSlots, helpers + 3), chunks.size()));
-  const size_t slots = buffers.size();
-  std::vector<char> ready(slots, 0);  // under mutex
-  std::mutex mutex;
-  std::condition_variable changed;
-  size_t claimed = 0;                 // under mutex
-  size_t written = 0;                 // under mutex; only this thread changes it
-  bool stop = false;                  // under mutex
-  const std::string_view headerMore = cells ? std::string_view(cells->headerFields()) : std::string_view();
-  // With original cells: batch b is read into loaded[b % 2] while the batch before it is
-  // written, once the batch two before is written; chunks can be claimed up to loadedEnd.
-  OriginalCells::Batch loaded[2];
-  size_t loadedEnd = cells ? 0 : chunks.size();  // under mutex
-  MaybeError loadError;                          // under mutex
-  auto claimable = [&] { return claimed < loadedEnd && claimed < written + slots; };
-  auto formatChunk = [&](size_t c, ChunkFormatter& formatter) {
-    const Chunk& chunk = chunks[c];
-    formatter.format(files[chunk.file].rows.subspan(chunk.begin, chunk.end - chunk.begin), keyed,
-                     !txt && chunk.begin == 0, buffers[c % slots], cells ? &loaded[chunk.batch % 2] : nullptr,
-                     chunk.cellsFrom);
-  };
-  auto loadBatch = [&](size_t b) -> MaybeError {
-    std::vector<std::span<const RowIndex>> pieces;
-    for (size_t c = batches[b]; c < batches[b + 1]; ++c)
-      pieces.push_back(files[chunks[c].file].rows.subspan(chunks[c].begin, chunks[c].end - chunks[c].begin));
-    return cells->load(loaded[b % 2], pieces, keyed);
-  };
-
-  std::future<void> loader;
-  // Runs first on every way out, so no thread is left waiting on what goes away.
-  struct StopLoader {
-    std::mutex& mutex;
-    std::condition_variable& changed;
-    bool& stop;
-    std::future<void>& loader;
-    ~StopLoader() {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-      }
-      changed.notify_all();
-      if (loader.valid()) loader.wait();
-    }
-  } stopLoader{mutex, changed, stop, loader};
-  // A thread that is done or failed stops the others; what one threw is passed on at the end.
-  auto stopAll = [&] {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-  };
-  if (cells) {
-    loader = std::async(std::launch::async, [&] {
-      try {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (size_t b = 0; b + 1 < batches.size(); ++b) {
-          changed.wait(lock, [&] { return stop || b < 2 || written >= batches[b - 1]; });
-          if (stop) return;
-          lock.unlock();
-          MaybeError error = progress && progress->cancelled() ? MaybeError(kErrCancelled) : loadBatch(b);
-          lock.lock();
-          if (error) {
-            loadError = std::move(error);
-          } else {
-            loadedEnd = batches[b + 1];
-          }
-          changed.notify_all();
-          if (loadError) return;
-        }
-      } catch (...) {
-        stopAll();
-        throw;
-      }
-    });
-  }
-
-  auto formatLoop = [&] {
-    try {
-      ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
-      std::unique_lock<std::mutex> lock(mutex);
-      for (;;) {
-        changed.wait(lock, [&] { return stop || claimable(); });
-        if (stop) return;
-        const size_t c = claimed++;
-        lock.unlock();
-        formatChunk(c, formatter);
-        lock.lock();
-        ready[c % slots] = 1;
-        changed.notify_all();
-      }
-    } catch (...) {
-      stopAll();
-      throw;
-    }
-  };
-
-  // Writes the chunks in order. With one other formatting thread at most it formats too; with
-  // more, writing keeps it busy, and a chunk it formatted would hold back those ready.
-  const bool formatsToo = helpers < 2;
-  auto writeLoop = [&]() -> MaybeError {
-    FileSink sink(progress);
-    ChunkFormatter formatter(results, txt, headerMore, withTimeZone);
-    std::unique_lock<std::mutex> lock(mutex);
-    while (written < chunks.size()) {
-      const size_t slot = written % slots;
-      if (loadError && written == loadedEnd) {
-        std::string error = *loadError;
-        lock.unlock();
-        return sink.fail(std::move(error));
-      }
-      if (ready[slot]) {
-        lock.unlock();
-        const Chunk& chunk = chunks[written];
-        const ExportFile& file = files[chunk.file];
-        MaybeError error;
-        if (chunk.begin == 0) error = sink.open(file.path, static_cast<int64_t>(file.rows.size()));
-        if (!error) error = sink.write(buffers[slot], chunk.end - chunk.begin);
-        if (error) return sink.fail(*error);
-        if (chunk.end == file.rows.size()) sink.close(static_cast<int64_t>(file.rows.size()));
-        lock.lock();
-        ready[slot] = 0;
-        ++written;
-        changed.notify_all();
-      } else if (formatsToo && claimable()) {
-        const size_t c = claimed++;
-        lock.unlock();
-        formatChunk(c, formatter);
-        lock.lock();
-        ready[c % slots] = 1;
-      } else if (stop) {
-        break;  // a formatting thread failed
-      } else {
-        changed.wait(lock);
-      }
-    }
-    return std::nullopt;
-  };
-
-  MaybeError outcome;
-  auto role = [&](size_t i) {
-    if (i > 0) return formatLoop();
-    try {
-      outcome = writeLoop();
-    } catch (...) {
-      stopAll();
-      throw;
-    }
-    stopAll();
-  };
-  // Thread i of the pool takes role i, so every role has a thread of its own.
-  if (helpers > 0) {
-    pool->run(helpers + 1, role);
-  } else {
-    role(0);
-  }
-  if (outcome) return outcome;
-  if (loader.valid()) loader.get();  // passes on what the loader threw
-  return std::nullopt;
+  ExportWriting writing(results, files, format, progress, keyed, cells, withTimeZone);
+  return writing.run(pool);
 }
 
 MaybeError writeRows(const std::string& path, const RetainedResults& results, std::span<const RowIndex> rows,

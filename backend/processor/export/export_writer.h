@@ -23,14 +23,15 @@ struct ExportFile {
   std::span<const RowIndex> rows;
 };
 
-// Writes the files one after another: "txt" as one number per line, anything else as the
-// seven-column CSV, then the row's time zone when `withTimeZone`, then the input's own cells
-// when `cells` is given. A new file gets 0666 less the umask; an existing one is emptied. Large
-// exports are formatted on the threads of `pool` (given); the files are still written in order.
+// Writes the files: "txt" as one number per line, anything else as the seven-column CSV, then
+// the row's time zone when `withTimeZone`, then the input's own cells when `cells` is given. A
+// new file gets 0666 less the umask; an existing one is emptied. Large exports are formatted and
+// written on the threads of `pool` (given), several files at once; each file is written from
+// its start to its end, so what is on the disk is always a prefix of it.
 // progress (may be null) counts the rows written and hears of each file (Started, Written).
-// A cancel stops the writing with kErrCancelled: the file being written is removed
-// (Removed), those complete stay. On a failed write the error is returned and whatever the
-// system accepted stays.
+// A cancel stops the writing with kErrCancelled: the files being written are removed
+// (Removed), those complete stay. On a failed write the first error is returned and whatever
+// the system accepted stays.
 MaybeError writeFiles(const RetainedResults& results, std::span<const ExportFile> files, std::string_view format,
                       Progress* progress = nullptr, bool keyed = false, OriginalCells* cells = nullptr,
                       WorkPool* pool = nullptr, bool withTimeZone = false);

@@ -31,6 +31,14 @@ constexpr int kRows = 470000;
 
 using Event = testing::FileEvent;
 
+// Several files are written at once: each file's events in the order they came, the files in
+// the order of `names`.
+std::vector<Event> byFile(std::vector<Event> events, const std::vector<std::string>& names) {
+  auto place = [&](const Event& e) { return std::find(names.begin(), names.end(), e.name) - names.begin(); };
+  std::stable_sort(events.begin(), events.end(), [&](const Event& a, const Event& b) { return place(a) < place(b); });
+  return events;
+}
+
 std::string csvField(std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
   std::string out = "\"";
@@ -134,11 +142,13 @@ TEST_F(LargeExportTest, FilesMatchTheRowsFormattedOneAtATime) {
   const std::vector<std::string> regions = {"CA", "DC", "IL", "OR", "TX", "未识别", "无效"};
   for (const auto& c : cases) {
     std::vector<Event> expectedEvents;
+    std::vector<std::string> expectedNames;
     std::vector<std::string> expectedFiles;
     std::vector<std::string> expectedTexts;
     for (const auto& [name, rows] : expectedGroups(c.groupOf)) {
       const std::string part = c.mode == "full" ? std::string() : sanitizeFilePart(name);
       const std::string file = "quorvel_20260720_" + c.prefix + part + "." + c.format;
+      expectedNames.push_back(file);
       expectedFiles.push_back(dir / file);
       expectedEvents.push_back({FileStep::Started, file, static_cast<int64_t>(rows.size())});
       expectedEvents.push_back({FileStep::Written, file, static_cast<int64_t>(rows.size())});
@@ -160,7 +170,7 @@ TEST_F(LargeExportTest, FilesMatchTheRowsFormattedOneAtATime) {
         EXPECT_TRUE(text == expectedTexts[f]) << expectedFiles[f] << ": " << text.size() << " bytes";
       }
       EXPECT_EQ(got.value->Files, expectedFiles);
-      EXPECT_EQ(events, expectedEvents);
+      EXPECT_EQ(byFile(events, expectedNames), expectedEvents);
       EXPECT_EQ(got.value->Rows, kRows);
       EXPECT_EQ(progress.total, static_cast<uint64_t>(kRows));
       EXPECT_EQ(progress.done, static_cast<uint64_t>(kRows));
@@ -169,23 +179,24 @@ TEST_F(LargeExportTest, FilesMatchTheRowsFormattedOneAtATime) {
   }
 }
 
-TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
-  // Enough rows for several threads; the first file is finished before the cancel.
+TEST_F(LargeExportTest, CancelStopsEveryThreadAndRemovesTheFilesInProgress) {
+  // Enough rows for several threads; on one thread the first file is finished before the cancel.
   auto groups = expectedGroups([this](const RowView& row) { return std::string(regionOf(*results, row)); });
+  const std::vector<std::string> regions = {"CA", "TX", "未识别", "无效"};
+  std::map<std::string, std::vector<size_t>> rowsOfFile;
+  for (const std::string& region : regions) rowsOfFile["quorvel_20260720_" + region + ".csv"] = groups[region];
   const int64_t ca = static_cast<int64_t>(groups["CA"].size());
   const int64_t tx = static_cast<int64_t>(groups["TX"].size());
   const std::string caFile = "quorvel_20260720_CA.csv", txFile = "quorvel_20260720_TX.csv";
   const struct {
     const char* name;
     bool cancelFirst;  // before the export starts; else when the second file starts
-    std::vector<Event> events;
-    std::vector<std::string> files;
+    std::vector<Event> oneThread;  // the events on one thread
   } cases[] = {
-      {"before any file", true, {}, {}},
+      {"before any file", true, {}},
       {"at the start of the second file", false,
        {{FileStep::Started, caFile, ca}, {FileStep::Written, caFile, ca}, {FileStep::Started, txFile, tx},
-        {FileStep::Removed, txFile, 0}},
-       {caFile}},
+        {FileStep::Removed, txFile, 0}}},
   };
   for (const auto& c : cases) {
    for (unsigned threads : {1u, 3u, 8u}) {
@@ -198,22 +209,49 @@ TEST_F(LargeExportTest, CancelStopsTheFormattingAndRemovesTheFileInProgress) {
       events.push_back({step, utf8Path(pathFromUtf8(path).filename()), rows});
       if (step == FileStep::Started && events.size() > 1) progress.cancel = true;
     };
-    auto got = exportResults(ExportRequest{dir.path().string(), "separate", "csv", {"CA", "TX", "未识别", "无效"}},
+    auto got = exportResults(ExportRequest{dir.path().string(), "separate", "csv", regions},
                              [this] { return SharedResults(results); }, kDate, &progress, nullptr, threads);
     EXPECT_FALSE(got);
     EXPECT_EQ(got.error, kErrCancelled);
-    EXPECT_EQ(events, c.events);
+    if (threads == 1) {
+      EXPECT_EQ(events, c.oneThread);
+    }
+    // Each file begun was either finished and stays whole, or removed; nothing else is left.
+    std::map<std::string, std::vector<FileStep>> steps;
+    for (const Event& e : events) steps[e.name].push_back(e.step);
+    std::vector<std::string> finished;
+    int64_t finishedRows = 0;
+    for (const auto& [name, seen] : steps) {
+      const bool whole = seen == std::vector<FileStep>{FileStep::Started, FileStep::Written};
+      EXPECT_TRUE(whole || seen == std::vector<FileStep>({FileStep::Started, FileStep::Removed})) << name;
+      if (!whole) continue;
+      finished.push_back(name);
+      finishedRows += static_cast<int64_t>(rowsOfFile[name].size());
+      EXPECT_EQ(readFile(dir / name), expectedFile(rowsOfFile[name], true)) << name;
+    }
+    // The second file to start was begun after the cancel and was never finished.
+    if (!c.cancelFirst) {
+      std::vector<std::string> started;
+      for (const Event& e : events) {
+        if (e.step == FileStep::Started) started.push_back(e.name);
+      }
+      ASSERT_GE(started.size(), 2u);
+      EXPECT_EQ(steps[started[1]].back(), FileStep::Removed) << started[1];
+    }
     std::vector<std::string> left;
     if (std::filesystem::exists(dir.path())) {
       for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         left.push_back(utf8Path(entry.path().filename()));
       }
     }
-    EXPECT_EQ(left, c.files);
-    if (!c.files.empty()) {
-      EXPECT_EQ(readFile(dir / caFile), expectedFile(groups["CA"], true));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, finished);
+    // Rows of unfinished files count as written until they are removed; no thread went on.
+    EXPECT_GE(progress.done.load(), static_cast<uint64_t>(finishedRows));
+    EXPECT_LT(progress.done.load(), static_cast<uint64_t>(kRows));
+    if (threads == 1) {
+      EXPECT_EQ(progress.done.load(), static_cast<uint64_t>(c.cancelFirst ? 0 : ca));
     }
-    EXPECT_EQ(progress.done.load(), static_cast<uint64_t>(c.cancelFirst ? 0 : ca));
    }
   }
 }
