@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "csv_field.h"
 #include "csv_reader.h"
@@ -25,8 +26,8 @@ constexpr size_t kFewRows = 32;
 constexpr size_t kAloneBytes = size_t{16} << 10;
 // Batches with fewer rows are read on one thread.
 constexpr size_t kParallelRows = size_t{1} << 14;
-// Threads that read a batch, at most: past this the writing, on two, is what waits.
-constexpr size_t kMostWorkers = 8;
+// Threads that read a batch, at most (the export's threads mostly wait for the batch meanwhile).
+constexpr size_t kMostWorkers = 16;
 // Places are asked for this many rows at a time.
 constexpr size_t kPlaceStep = 4096;
 
@@ -139,47 +140,98 @@ MaybeError OriginalCells::readWindows(Batch& batch, std::span<const Batch::Place
   return std::nullopt;
 }
 
+namespace {
+
+// Runs work(part) for every part, each on a thread of its own but the first; what one threw is
+// thrown here once all are done.
+template <class Work>
+void onThreads(size_t parts, Work work) {
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto guarded = [&](size_t part) {
+    try {
+      work(part);
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t part = 1; part < parts; ++part) workers.emplace_back(guarded, part);
+  guarded(0);
+  for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const RowIndex>> pieces, bool keyed) const {
   size_t n = 0;
   for (const auto& piece : pieces) n += piece.size();
   const size_t size = file_->data().size();
   const size_t windows = (size >> kWindowShift) + 1;
+  const size_t parts = n < kParallelRows ? 1 : std::clamp<size_t>(threads_, 1, kMostWorkers);
 
-  // The batch's rows by the window their record begins in: a counting sort.
+  // The batch's rows by the window their record begins in: a counting sort, each part
+  // counting and placing its own rows, so that the order is the one a single pass gives.
   ReservedArray<Batch::Placed> order;
   std::vector<size_t> starts(windows + 1, 0);
   {
     ReservedArray<uint64_t> places;
     places.assignZeros(n, spare_);
-    size_t at = 0;
-    RowIndex indices[kPlaceStep];
-    for (const auto& piece : pieces) {
-      for (size_t base = 0; base < piece.size(); base += kPlaceStep) {
-        const size_t m = std::min(kPlaceStep, piece.size() - base);
-        std::span<const RowIndex> rows = piece.subspan(base, m);
-        if (keyed) {
-          for (size_t j = 0; j < m; ++j) indices[j] = indexOfKeyed(rows[j]);
-          rows = std::span<const RowIndex>(indices, m);
+    std::vector<std::vector<size_t>> counts(parts, std::vector<size_t>(windows, 0));
+    std::vector<char> outside(parts, 0);
+    // Rows come in export order, so each place is looked up on its own: the lookups are
+    // shared out, part p taking the batch's rows [n * p / parts, n * (p + 1) / parts).
+    auto rangeOf = [&](size_t part) { return std::pair{n * part / parts, n * (part + 1) / parts}; };
+    onThreads(parts, [&](size_t part) {
+      const auto [from, to] = rangeOf(part);
+      RowIndex indices[kPlaceStep];
+      size_t at = 0;  // the batch position of the piece's first row
+      for (const auto& piece : pieces) {
+        const size_t lo = std::max(from, at), hi = std::min(to, at + piece.size());
+        for (size_t base = lo; base < hi; base += kPlaceStep) {
+          const size_t m = std::min(kPlaceStep, hi - base);
+          std::span<const RowIndex> rows = piece.subspan(base - at, m);
+          if (keyed) {
+            for (size_t j = 0; j < m; ++j) indices[j] = indexOfKeyed(rows[j]);
+            rows = std::span<const RowIndex>(indices, m);
+          }
+          results_.places(rows, places.data() + base);
         }
-        results_.places(rows, places.data() + at);
-        at += m;
+        at += piece.size();
       }
+      std::vector<size_t>& count = counts[part];
+      for (size_t p = from; p < to; ++p) {
+        if (places[p] >= size) {
+          outside[part] = 1;
+          return;
+        }
+        ++count[places[p] >> kWindowShift];
+      }
+    });
+    for (const char o : outside) {
+      if (o) return kErrInputChanged;
     }
-    for (size_t p = 0; p < n; ++p) {
-      if (places[p] >= size) return kErrInputChanged;
-      ++starts[(places[p] >> kWindowShift) + 1];
+    // Part p's rows of window w go after those of every window before w, and after the
+    // earlier parts' rows of w.
+    size_t next = 0;
+    for (size_t w = 0; w < windows; ++w) {
+      starts[w] = next;
+      for (size_t part = 0; part < parts; ++part) next += std::exchange(counts[part][w], next);
     }
-    for (size_t w = 0; w < windows; ++w) starts[w + 1] += starts[w];
-    std::vector<size_t> fill(starts.begin(), starts.end() - 1);
+    starts[windows] = next;
     order.assignZeros(n, spare_);
-    for (size_t p = 0; p < n; ++p) order[fill[places[p] >> kWindowShift]++] = {places[p], p};
+    onThreads(parts, [&](size_t part) {
+      const auto [from, to] = rangeOf(part);
+      std::vector<size_t>& fill = counts[part];
+      for (size_t p = from; p < to; ++p) order[fill[places[p] >> kWindowShift]++] = {places[p], p};
+    });
   }
   batch.cells_.assignZeros(n, spare_);
 
   // Workers each take a run of windows holding about as many rows; every window is read by
   // one of them, and only once.
-  const size_t parts =
-      n < kParallelRows ? 1 : std::clamp<size_t>(threads_, 1, kMostWorkers);
   std::vector<size_t> splits{0};
   for (size_t k = 1; k < parts; ++k) {
     const size_t at = static_cast<size_t>(
@@ -202,23 +254,11 @@ MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const Row
   }
 
   std::vector<MaybeError> errors(parts);
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto work = [&](size_t part) {
-    try {
-      const size_t first = starts[splits[part]];
-      errors[part] = readWindows(batch, std::span<const Batch::Placed>(order.data() + first, starts[splits[part + 1]] - first),
-                                 splits[part], batch.arenas_[part], part);
-    } catch (...) {
-      std::lock_guard<std::mutex> guard(failureLock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (size_t part = 1; part < parts; ++part) workers.emplace_back(work, part);
-  work(0);
-  for (std::thread& worker : workers) worker.join();
-  if (failure) std::rethrow_exception(failure);
+  onThreads(parts, [&](size_t part) {
+    const size_t first = starts[splits[part]];
+    errors[part] = readWindows(batch, std::span<const Batch::Placed>(order.data() + first, starts[splits[part + 1]] - first),
+                               splits[part], batch.arenas_[part], part);
+  });
   for (MaybeError& error : errors) {
     if (error) return error;
   }

@@ -118,9 +118,23 @@ class CompactResults final : public RetainedResults {
   const RecordSource* source() const override { return source_.get(); }
 
   void places(std::span<const uint64_t> indices, uint64_t* out) const override {
-    for (const uint64_t i : indices) {
-      const auto [s, j] = locate(i);
-      *out++ = segments_[s].places.at(j);
+    constexpr size_t kAhead = 8;
+    const size_t n = indices.size();
+    auto ask = [&](size_t k, bool steps) {
+      const auto [s, j] = locate(indices[k]);
+      if (steps) {
+        segments_[s].places.prefetchSteps(j);
+      } else {
+        segments_[s].places.prefetchMark(j);
+      }
+    };
+    for (size_t k = 0; k < std::min(n, 2 * kAhead); ++k) ask(k, false);
+    for (size_t k = 0; k < std::min(n, kAhead); ++k) ask(k, true);
+    for (size_t k = 0; k < n; ++k) {
+      if (k + 2 * kAhead < n) ask(k + 2 * kAhead, false);
+      if (k + kAhead < n) ask(k + kAhead, true);
+      const auto [s, j] = locate(indices[k]);
+      out[k] = segments_[s].places.at(j);
     }
   }
 

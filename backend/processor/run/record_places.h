@@ -44,6 +44,11 @@ class RecordPlaces {
     return place;
   }
 
+  // Rows are looked up in no order, each after two cache misses, the mark and then its
+  // distances: asked for ahead, first the mark, then (once it is in) the distances.
+  void prefetchMark(size_t j) const { __builtin_prefetch(marks_.data() + 2 * (j / kMarkEvery)); }
+  void prefetchSteps(size_t j) const { __builtin_prefetch(steps_.data() + marks_[2 * (j / kMarkEvery) + 1]); }
+
   // Keeps the rows for which keep(j) is true, in order, in place: a kept row's distance
   // grows by those of the rows dropped before it, which never takes more bytes than they did.
   template <class Keep>
