@@ -357,7 +357,7 @@ class ExportWriting {
             ? std::min<size_t>({pool->threadsFor(totalRows_, kParallelRows), chunks_.size(), kMostThreads})
             : 1;
     turns_ = std::vector<std::condition_variable>(threads);
-    waitingFor_.assign(threads, kNone);
+    waiting_.assign(threads, Waiting{});
     if (cells_) loader_ = std::async(std::launch::async, [this] { loadBatches(); });
     try {
       if (threads > 1) {
@@ -398,42 +398,16 @@ class ExportWriting {
                          !txt_ && chunk.begin == 0, buffer, cells_ ? &loaded_[chunk.batch % 2] : nullptr,
                          chunk.cellsFrom);
         lock.lock();
-        while (!stop_ && file.nextWrite != c) {
-          waitingFor_[t] = c;
-          turns_[t].wait(lock);
+        if (file.nextWrite != c) {
+          // Written by the thread that writes the chunk before, which goes on with this one.
+          // Its bytes stay until the writer is done with them, stop or not.
+          waiting_[t] = {c, &buffer, false, false};
+          while (!waiting_[t].done && (!stop_ || waiting_[t].taken)) turns_[t].wait(lock);
+          waiting_[t] = {};
+          if (stop_) return;
+          continue;
         }
-        waitingFor_[t] = kNone;
-        if (stop_) return;
-        // Before a file is made: nothing to take back.
-        if (progress_ && progress_->cancelled()) return fail(kErrCancelled);
-        const ExportFile& target = files_[chunk.file];
-        if (c == file.firstChunk && progress_ && progress_->onFile) {
-          progress_->onFile(FileStep::Started, target.path, static_cast<int64_t>(target.rows.size()));
-        }
-        lock.unlock();
-        MaybeError error;
-        if (c == file.firstChunk) error = open(file, target.path);
-        if (!error && progress_ && progress_->cancelled()) error = kErrCancelled;
-        if (!error && buffer.size() > 0) {
-          if (const int errnum = file.out->write(buffer.data(), buffer.size()))
-            error = systemError("write", target.path, errnum);
-        }
-        const bool last = c + 1 == file.endChunk;
-        if (!error && last) file.out.reset();
-        lock.lock();
-        if (error) return fail(*error);
-        if (progress_) progress_->add(chunk.end - chunk.begin, chunk.end - chunk.begin);
-        if (last && progress_ && progress_->onFile) {
-          progress_->onFile(FileStep::Written, target.path, static_cast<int64_t>(target.rows.size()));
-        }
-        ++file.nextWrite;
-        --file.holders;
-        markWritten(c);
-        if (!last) {
-          for (size_t other = 0; other < waitingFor_.size(); ++other) {
-            if (waitingFor_[other] == c + 1) turns_[other].notify_one();
-          }
-        }
+        if (!writeOn(c, buffer, lock)) return;
       }
     } catch (...) {
       {
@@ -441,6 +415,72 @@ class ExportWriting {
         stopAll();
       }
       throw;
+    }
+  }
+
+  // Under the mutex, at chunk c's turn: writes it, then each next chunk of the file that is
+  // formatted already, for the thread waiting with it, so that no write waits on a thread
+  // waking up. False when the export stops.
+  bool writeOn(size_t c, const OutBuffer& mine, std::unique_lock<std::mutex>& lock) {
+    const OutBuffer* bytes = &mine;
+    size_t owner = kNone;  // the waiting thread whose chunk this is, if not this one's
+    // Gives a taken chunk back to its thread, written or not; also when something throws.
+    auto release = [&] {
+      if (owner == kNone) return;
+      if (!lock.owns_lock()) lock.lock();
+      waiting_[owner].done = true;
+      turns_[owner].notify_one();
+      owner = kNone;
+    };
+    struct OnUnwind {
+      decltype(release)& then;
+      ~OnUnwind() { then(); }
+    } onUnwind{release};
+    FileState& file = states_[chunks_[c].file];
+    const ExportFile& target = files_[chunks_[c].file];
+    for (;;) {
+      // Before a file is made: nothing to take back.
+      if (progress_ && progress_->cancelled()) {
+        fail(kErrCancelled);
+        release();
+        return false;
+      }
+      if (c == file.firstChunk && progress_ && progress_->onFile) {
+        progress_->onFile(FileStep::Started, target.path, static_cast<int64_t>(target.rows.size()));
+      }
+      const bool last = c + 1 == file.endChunk;
+      lock.unlock();
+      MaybeError error;
+      if (c == file.firstChunk) error = open(file, target.path);
+      if (!error && progress_ && progress_->cancelled()) error = kErrCancelled;
+      if (!error && bytes->size() > 0) {
+        if (const int errnum = file.out->write(bytes->data(), bytes->size()))
+          error = systemError("write", target.path, errnum);
+      }
+      if (!error && last) file.out.reset();
+      lock.lock();
+      if (error) {
+        fail(*error);
+        release();
+        return false;
+      }
+      const Chunk& chunk = chunks_[c];
+      if (progress_) progress_->add(chunk.end - chunk.begin, chunk.end - chunk.begin);
+      if (last && progress_ && progress_->onFile) {
+        progress_->onFile(FileStep::Written, target.path, static_cast<int64_t>(target.rows.size()));
+      }
+      ++file.nextWrite;
+      --file.holders;
+      markWritten(c);
+      release();
+      if (last) return true;
+      for (size_t other = 0; other < waiting_.size(); ++other) {
+        if (waiting_[other].chunk == c + 1 && !waiting_[other].taken) owner = other;
+      }
+      if (owner == kNone) return true;  // its thread writes it once formatted
+      ++c;
+      bytes = waiting_[owner].buffer;
+      waiting_[owner].taken = true;
     }
   }
 
@@ -573,8 +613,16 @@ class ExportWriting {
 
   std::mutex mutex_;  // guards everything below
   std::condition_variable changed_;               // a batch loaded, chunks written, or a stop
-  std::vector<std::condition_variable> turns_;    // thread t's: its chunk's turn has come
-  std::vector<size_t> waitingFor_;                // the chunk whose turn thread t waits for
+  // A thread whose chunk was formatted before its turn: the chunk and its bytes, whether the
+  // thread writing the chunk before has taken them to write, and whether it is done with them.
+  struct Waiting {
+    size_t chunk = kNone;
+    const OutBuffer* buffer = nullptr;
+    bool taken = false;
+    bool done = false;
+  };
+  std::vector<std::condition_variable> turns_;  // thread t's: its chunk is written, or a stop
+  std::vector<Waiting> waiting_;
   std::vector<FileState> states_;
   std::vector<size_t> active_;  // started files with chunks left to claim
   size_t nextFile_ = 0;         // the first file not started

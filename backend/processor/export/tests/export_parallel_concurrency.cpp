@@ -3,6 +3,11 @@
 // rules, on one thread and on several (an odd count, and more than a small machine has).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -184,7 +189,11 @@ TEST_F(LargeExportTest, CancelStopsEveryThreadAndRemovesTheFilesInProgress) {
   auto groups = expectedGroups([this](const RowView& row) { return std::string(regionOf(*results, row)); });
   const std::vector<std::string> regions = {"CA", "TX", "未识别", "无效"};
   std::map<std::string, std::vector<size_t>> rowsOfFile;
-  for (const std::string& region : regions) rowsOfFile["quorvel_20260720_" + region + ".csv"] = groups[region];
+  for (const std::string& region : regions) {
+    std::string name = "quorvel_20260720_";
+    name += region;
+    rowsOfFile[name + ".csv"] = groups[region];
+  }
   const int64_t ca = static_cast<int64_t>(groups["CA"].size());
   const int64_t tx = static_cast<int64_t>(groups["TX"].size());
   const std::string caFile = "quorvel_20260720_CA.csv", txFile = "quorvel_20260720_TX.csv";
@@ -254,6 +263,65 @@ TEST_F(LargeExportTest, CancelStopsEveryThreadAndRemovesTheFilesInProgress) {
     }
    }
   }
+}
+
+TEST_F(LargeExportTest, AFailedWriteStopsEveryThreadAndLeavesEachFileAPrefix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "files are capped with a POSIX resource limit";
+#else
+  // Files may grow to 256 kB only: past it a write fails with EFBIG (SIGXFSZ ignored), in the
+  // middle of files that several threads are writing.
+  constexpr rlim_t kCap = 256 << 10;
+  auto groups = expectedGroups([this](const RowView& row) { return std::string(regionOf(*results, row)); });
+  const std::vector<std::string> regions = {"CA", "TX", "未识别", "无效"};
+  for (unsigned threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    std::filesystem::remove_all(dir.path());
+    Progress progress;
+    std::map<std::string, std::vector<FileStep>> steps;
+    progress.onFile = [&](FileStep step, const std::string& path, int64_t) {
+      steps[utf8Path(pathFromUtf8(path).filename())].push_back(step);
+    };
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit capped = before;
+    capped.rlim_cur = kCap;
+    struct sigaction ignore {}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
+    auto got = exportResults(ExportRequest{dir.path().string(), "separate", "csv", regions},
+                             [this] { return SharedResults(results); }, kDate, &progress, nullptr, threads);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error.rfind("write " + dir.path().string() + "/quorvel_20260720_", 0), 0u) << got.error;
+    EXPECT_NE(got.error.find(": File too large"), std::string::npos) << got.error;
+    // Whatever a file holds is the start of what it would hold, written in order with no gap.
+    size_t cut = 0;
+    for (const std::string& region : regions) {
+      std::string name = "quorvel_20260720_";
+      name += region;
+      name += ".csv";
+      const std::filesystem::path path = dir.path() / name;
+      if (!std::filesystem::exists(path)) {
+        EXPECT_TRUE(steps[name].empty()) << name;
+        continue;
+      }
+      const std::string expected = expectedFile(groups[region], true);
+      const std::string text = readFile(path);
+      EXPECT_LE(text.size(), kCap) << name;
+      EXPECT_TRUE(expected.compare(0, text.size(), text) == 0) << name << ": not a prefix";
+      if (text.size() < expected.size()) {
+        ++cut;
+        EXPECT_EQ(steps[name], std::vector<FileStep>{FileStep::Started}) << name;
+      } else {
+        EXPECT_EQ(steps[name], std::vector<FileStep>({FileStep::Started, FileStep::Written})) << name;
+      }
+    }
+    EXPECT_GE(cut, 1u);
+  }
+#endif
 }
 
 }  // namespace
