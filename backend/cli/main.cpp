@@ -493,7 +493,7 @@ int run(const Options& o) {
     }
   }
   Progress writing;
-  // Several files are written at once and finish in any order; they start in the export's.
+  // Several files are written at once: they start and finish in any order.
   std::unordered_map<std::string, size_t> startedAs;
   std::vector<WrittenFile> written;
   std::vector<std::string> removed;
@@ -505,12 +505,17 @@ int run(const Options& o) {
   const auto exportStart = Clock::now();
   auto exported = watched(writing, "ExportNumbers", kExportStages, bar, [&] { return app->ExportNumbers(request, &writing); });
   const auto exportTook = Clock::now() - exportStart;
+  // Listed in the export's order; an interrupted export's, in the order they were begun.
+  std::unordered_map<std::string, size_t> place = startedAs;
+  if (exported) {
+    for (size_t i = 0; i < exported.value->Files.size(); ++i) place[exported.value->Files[i]] = i;
+  }
   std::sort(written.begin(), written.end(),
-            [&](const WrittenFile& a, const WrittenFile& b) { return startedAs[a.path] < startedAs[b.path]; });
+            [&](const WrittenFile& a, const WrittenFile& b) { return place[a.path] < place[b.path]; });
   if (!exported) {
     if (!writing.cancelled()) return fail(exported.error);
     std::sort(removed.begin(), removed.end(),
-              [&](const std::string& a, const std::string& b) { return startedAs[a] < startedAs[b]; });
+              [&](const std::string& a, const std::string& b) { return place[a] < place[b]; });
     std::string text = "interrupted: ";
     if (removed.empty()) {
       text += "no file was being written";

@@ -4,6 +4,8 @@
 #   errors     usage errors, engine errors (the bridge's texts) and their exit status
 #   progress   a bar on a terminal (a pseudo-terminal from script(1)), nothing when piped
 #   interrupt  Ctrl-C during a large export: the unfinished file is gone, the finished one stays
+#   listing    a large export's files, written at once and finished in any order, are listed in
+#              the export's order
 #   table      the summary names the table read; the built-in sample is announced on standard error
 #   update     --update-table from the committed reports: the shipped table in the user's data
 #              folder, read first from then on; a bad report changes nothing
@@ -273,6 +275,22 @@ interrupt() {
   grep -qF "1 file written completely stays" "$work/big.err" && grep -qF "  $aa" "$work/big.err" ||
     fail "the message does not list the finished file: $(cat "$work/big.err")"
   [ "$(find "$work/big" -type f | wc -l)" = 1 ] || fail "other files in the folder: $(ls "$work/big")"
+}
+
+listing() {
+  # 400,000 rows in AA, the first file, and a few in each of BB to EE: the small files finish
+  # while AA is still written.
+  printf 'npa,nxx,state,city,carrier\n201,200,AA,One,C1\n202,200,BB,Two,C2\n203,200,CC,Three,C3\n204,200,DD,Four,C4\n205,200,EE,Five,C5\n' \
+    >"$work/list-table.csv"
+  awk 'BEGIN { for (i = 0; i < 400000; i++) printf "201200%04d\n", i % 10000
+               for (n = 202; n <= 205; n++) for (i = 0; i < 50; i++) printf "%d200%04d\n", n, i }' >"$work/list.txt"
+  "$TESSALY_CLI" "$work/list.txt" --no-dedup --table "$work/list-table.csv" --split separate --format csv \
+    --out "$work/list" >"$work/list.out" 2>"$work/list.err" || { fail "the export failed: $(cat "$work/list.err")"; return; }
+  local listed expected
+  listed=$(grep -oE '_[A-Z]{2}\.csv$' "$work/list.out" | tr -d '_' | sed 's/\.csv//' | tr '\n' ' ')
+  expected='AA BB CC DD EE '
+  [ "$listed" = "$expected" ] || fail "files listed as $listed, not $expected: $(cat "$work/list.out")"
+  grep -qE '^ +400,000  .*_AA\.csv$' "$work/list.out" || fail "AA's row count: $(cat "$work/list.out")"
 }
 
 table() {
