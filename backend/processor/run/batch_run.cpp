@@ -31,24 +31,37 @@ constexpr uint64_t kParallelGroups = 10000;
 // than this cost more in memory and merging than they save.
 constexpr size_t kMostCountWorkers = 8;
 
-// One mark per data row, set on each repeat of an earlier row's number. `left` takes the
-// memory of the number sets.
+// One mark per data row, 1 on each repeat of an earlier row's number. `left` takes the memory
+// of the number sets.
 ReservedArray<uint8_t> findDuplicates(const std::vector<Segment>& segments, const KeyCounts& keys,
                                       uint64_t totalRows, WorkPool& pool, const std::shared_ptr<SpareMemory>& spare,
                                       ReservedArray<uint32_t>& left) {
-  ReservedArray<uint8_t> duplicate;
-  duplicate.assignZeros(totalRows, spare);
+  ReservedArray<uint8_t> marks;
+  marks.assignZeros(totalRows, spare);
   DuplicateSets sets(keys, pool.threadsFor(totalRows, kParallelRows), spare);
-  pool.run(sets.parts(), [&](size_t part) { sets.mark(segments, duplicate.data(), static_cast<unsigned>(part)); });
+  const size_t parts = sets.parts();
+  ReservedArray<uint64_t> repeats;  // with several parts
+  if (parts > 1) {
+    repeats.assignZeros((totalRows + 63) / 64, spare);
+    std::vector<uint64_t> firstRows;
+    for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
+    pool.run(segments.size(), [&](size_t s) { sets.noteOwners(segments[s], marks.data() + firstRows[s]); });
+  }
+  pool.run(parts, [&](size_t part) { sets.mark(segments, marks.data(), repeats.data(), static_cast<unsigned>(part)); });
+  if (parts > 1) {
+    pool.run(parts, [&](size_t part) {
+      DuplicateSets::settle(marks.data(), repeats.data(), totalRows * part / parts, totalRows * (part + 1) / parts);
+    });
+  }
   left = sets.release();
-  return duplicate;
+  return marks;
 }
 
 // The data rows behind the first kept rows, for the preview's original columns.
-std::vector<uint64_t> previewSourceRows(const ReservedArray<uint8_t>& duplicate, uint64_t totalRows) {
+std::vector<uint64_t> previewSourceRows(const uint8_t* duplicate, uint64_t totalRows) {
   std::vector<uint64_t> sources;
   for (uint64_t row = 0; row < totalRows && sources.size() < kPreviewRows; ++row) {
-    if (!duplicate.data() || !duplicate[row]) sources.push_back(row);
+    if (!duplicate || !duplicate[row]) sources.push_back(row);
   }
   return sources;
 }
@@ -181,17 +194,18 @@ Result<BatchOutput> runBatch(const ProcessRequest& request, std::shared_ptr<cons
   std::vector<Segment> segments = std::move(*parsed.value);
   if (progress && progress->cancelled()) return R::fail(kErrCancelled);
 
-  ReservedArray<uint8_t> duplicate;
+  ReservedArray<uint8_t> marks;
   ReservedArray<uint32_t> setsMemory;  // once de-duplication is done, the block counters'
   if (request.Deduplicate && totalRows > 0)
-    duplicate = findDuplicates(segments, keys, totalRows, pool, setup.spare, setsMemory);
+    marks = findDuplicates(segments, keys, totalRows, pool, setup.spare, setsMemory);
+  const uint8_t* duplicate = marks.data();
   const std::vector<uint64_t> previewSources = previewSourceRows(duplicate, totalRows);
 
   // Two texts joined by "_" can equal another such pair only when one of them holds a "_";
   // without one, the statistics do not depend on the order in which groups are added.
   const bool trackFirst = table->namesHoldUnderscore();
-  std::vector<BlockCounts> counts = countBlocks(segments, duplicate.data(), totalRows, trackFirst, pool, setsMemory);
-  duplicate = ReservedArray<uint8_t>();
+  std::vector<BlockCounts> counts = countBlocks(segments, duplicate, totalRows, trackFirst, pool, setsMemory);
+  marks = ReservedArray<uint8_t>();
 
   BatchOutput out;
   out.summary.TotalRows = static_cast<int64_t>(totalRows);

@@ -18,7 +18,8 @@ inline unsigned highBit(uint64_t digits) { return static_cast<unsigned>((digits 
 // de-duplication owns a run of whole buckets, so the counts size every worker's sets exactly.
 inline constexpr unsigned kKeyBucketBits = 6;
 inline constexpr unsigned kKeyBuckets = 1u << kKeyBucketBits;
-inline constexpr unsigned kMostDuplicateParts = kKeyBuckets;
+// One fewer than the buckets, so that a row's owner byte has a part number no worker takes.
+inline constexpr unsigned kMostDuplicateParts = kKeyBuckets - 1;
 inline unsigned bucketOf(uint32_t low) { return (low * 0x85EBCA6Bu) >> (32 - kKeyBucketBits); }
 // Which of `parts` workers owns a bucket.
 inline unsigned partOfBucket(unsigned bucket, unsigned parts) { return (bucket * parts) >> kKeyBucketBits; }
@@ -38,9 +39,18 @@ class DuplicateSets {
  public:
   DuplicateSets(const KeyCounts& counts, unsigned parts, const std::shared_ptr<SpareMemory>& spare);
   unsigned parts() const { return parts_; }
-  // Marks in `duplicate` every row whose number an earlier row already had, among the
-  // numbers that worker `part` owns, so no number is seen by two workers.
-  void mark(const std::vector<Segment>& segments, uint8_t* duplicate, unsigned part);
+
+  // The marks are a byte a row, zeroed at first, 1 in the end on every row whose number an
+  // earlier row already had. With several parts each byte first says which part owns the
+  // row's number, so that every worker reads its own rows' numbers only, not every row's, and
+  // the workers set bits (`repeats`, a bit a row, zeroed) that become the marks at the end:
+  // 1. noteOwners for every segment (at once, as they like), `marks` at its first row;
+  void noteOwners(const Segment& segment, uint8_t* marks) const;
+  // 2. mark for every part (at once), among the numbers that part owns, so no number is seen
+  //    by two workers; with one part the only step (`repeats` unused);
+  void mark(const std::vector<Segment>& segments, uint8_t* marks, uint64_t* repeats, unsigned part);
+  // 3. settle for every range of rows (at once): their marks from their bits.
+  static void settle(uint8_t* marks, const uint64_t* repeats, size_t from, size_t to);
   // The slots' memory, once marking is done, for a later pass to use as it likes.
   ReservedArray<uint32_t> release() { return std::move(slots_); }
 
