@@ -1,9 +1,6 @@
 #include "original_cells.h"
 
 #include <algorithm>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "csv_field.h"
@@ -39,7 +36,7 @@ OriginalCells::OriginalCells(const RetainedResults& results, std::unique_ptr<Inp
       source_(*results.source()),
       file_(std::move(file)),
       spare_(std::move(spare)),
-      threads_(threads ? threads : platform::usableCores()) {
+      pool_(std::min<unsigned>(threads ? threads : platform::usableCores(), kMostWorkers)) {
   for (const std::string& name : source_.columns) {
     std::string field(fieldRoom(name), '\0');
     field.resize(static_cast<size_t>(putField(field.data(), name) - field.data()));
@@ -140,37 +137,12 @@ MaybeError OriginalCells::readWindows(Batch& batch, std::span<const Batch::Place
   return std::nullopt;
 }
 
-namespace {
-
-// Runs work(part) for every part, each on a thread of its own but the first; what one threw is
-// thrown here once all are done.
-template <class Work>
-void onThreads(size_t parts, Work work) {
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto guarded = [&](size_t part) {
-    try {
-      work(part);
-    } catch (...) {
-      std::lock_guard<std::mutex> guard(failureLock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (size_t part = 1; part < parts; ++part) workers.emplace_back(guarded, part);
-  guarded(0);
-  for (std::thread& worker : workers) worker.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
-}  // namespace
-
 MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const RowIndex>> pieces, bool keyed) const {
   size_t n = 0;
   for (const auto& piece : pieces) n += piece.size();
   const size_t size = file_->data().size();
   const size_t windows = (size >> kWindowShift) + 1;
-  const size_t parts = n < kParallelRows ? 1 : std::clamp<size_t>(threads_, 1, kMostWorkers);
+  const size_t parts = n < kParallelRows ? 1 : pool_.threads();
 
   // The batch's rows by the window their record begins in: a counting sort, each part
   // counting and placing its own rows, so that the order is the one a single pass gives.
@@ -184,7 +156,7 @@ MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const Row
     // Rows come in export order, so each place is looked up on its own: the lookups are
     // shared out, part p taking the batch's rows [n * p / parts, n * (p + 1) / parts).
     auto rangeOf = [&](size_t part) { return std::pair{n * part / parts, n * (part + 1) / parts}; };
-    onThreads(parts, [&](size_t part) {
+    pool_.run(parts, [&](size_t part) {
       const auto [from, to] = rangeOf(part);
       RowIndex indices[kPlaceStep];
       size_t at = 0;  // the batch position of the piece's first row
@@ -222,7 +194,7 @@ MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const Row
     }
     starts[windows] = next;
     order.assignZeros(n, spare_);
-    onThreads(parts, [&](size_t part) {
+    pool_.run(parts, [&](size_t part) {
       const auto [from, to] = rangeOf(part);
       std::vector<size_t>& fill = counts[part];
       for (size_t p = from; p < to; ++p) order[fill[places[p] >> kWindowShift]++] = {places[p], p};
@@ -254,7 +226,7 @@ MaybeError OriginalCells::load(Batch& batch, std::span<const std::span<const Row
   }
 
   std::vector<MaybeError> errors(parts);
-  onThreads(parts, [&](size_t part) {
+  pool_.run(parts, [&](size_t part) {
     const size_t first = starts[splits[part]];
     errors[part] = readWindows(batch, std::span<const Batch::Placed>(order.data() + first, starts[splits[part + 1]] - first),
                                splits[part], batch.arenas_[part], part);

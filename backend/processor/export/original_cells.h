@@ -16,6 +16,7 @@
 #include "spare_memory.h"
 #include "result.h"
 #include "retained_results.h"
+#include "work_pool.h"
 
 namespace tessaly {
 
@@ -91,7 +92,8 @@ class OriginalCells {
   const RecordSource& source_;
   std::unique_ptr<InputFile> file_;
   std::shared_ptr<SpareMemory> spare_;
-  unsigned threads_;
+  // The batch's readers, on the thread that loads it (one batch is loaded at a time).
+  mutable WorkPool pool_;
   std::string header_;
   // Each worker's window, kept from one batch to the next (one batch is read at a time).
   mutable std::vector<std::string> windowBuffers_;

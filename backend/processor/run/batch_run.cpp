@@ -31,6 +31,13 @@ constexpr uint64_t kParallelGroups = 10000;
 // than this cost more in memory and merging than they save.
 constexpr size_t kMostCountWorkers = 8;
 
+// The data row each segment begins with.
+std::vector<uint64_t> firstRowsOf(const std::vector<Segment>& segments) {
+  std::vector<uint64_t> firstRows;
+  for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
+  return firstRows;
+}
+
 // One mark per data row, 1 on each repeat of an earlier row's number. `left` takes the memory
 // of the number sets.
 ReservedArray<uint8_t> findDuplicates(const std::vector<Segment>& segments, const KeyCounts& keys,
@@ -43,8 +50,7 @@ ReservedArray<uint8_t> findDuplicates(const std::vector<Segment>& segments, cons
   ReservedArray<uint64_t> repeats;  // with several parts
   if (parts > 1) {
     repeats.assignZeros((totalRows + 63) / 64, spare);
-    std::vector<uint64_t> firstRows;
-    for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
+    const std::vector<uint64_t> firstRows = firstRowsOf(segments);
     pool.run(segments.size(), [&](size_t s) { sets.noteOwners(segments[s], marks.data() + firstRows[s]); });
   }
   pool.run(parts, [&](size_t part) { sets.mark(segments, marks.data(), repeats.data(), static_cast<unsigned>(part)); });
@@ -71,8 +77,7 @@ std::vector<uint64_t> previewSourceRows(const uint8_t* duplicate, uint64_t total
 // `lent` (may be empty): memory that the counters take before asking for more.
 std::vector<BlockCounts> countBlocks(std::vector<Segment>& segments, const uint8_t* duplicate, uint64_t totalRows,
                                      bool trackFirst, WorkPool& pool, ReservedArray<uint32_t>& lent) {
-  std::vector<uint64_t> firstRows;
-  for (size_t s = 0, row = 0; s < segments.size(); row += segments[s].size(), ++s) firstRows.push_back(row);
+  const std::vector<uint64_t> firstRows = firstRowsOf(segments);
   // Worker w takes segments w, w + workers, ...
   const size_t workers = std::max<size_t>(
       1, std::min({segments.size(), size_t{pool.threadsFor(totalRows, kParallelRows)}, kMostCountWorkers}));
