@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "zone_names.h"
+
 namespace tessaly {
 namespace {
 
@@ -19,9 +21,8 @@ LocalTimes localTimesAt(const std::vector<TimeZoneStat>& zones, const CallingHou
   out.Tzdata = std::move(tzdata);
   for (const TimeZoneStat& stat : zones) {
     ZoneNow zone{stat.Zone, "", !stat.Zone.empty()};
-    for (size_t from = 0; from < stat.Zone.size();) {
-      const size_t bar = std::min(stat.Zone.find('|', from), stat.Zone.size());
-      const std::optional<ZoneClock> clock = clockOf(std::string_view(stat.Zone).substr(from, bar - from));
+    for (const std::string_view candidate : zoneCandidates(stat.Zone)) {
+      const std::optional<ZoneClock> clock = clockOf(candidate);
       if (!zone.LocalTime.empty()) zone.LocalTime += '|';
       if (clock) {
         char text[8];
@@ -31,7 +32,6 @@ LocalTimes localTimesAt(const std::vector<TimeZoneStat>& zones, const CallingHou
       } else {
         zone.Callable = false;
       }
-      from = bar + 1;
     }
     if (zone.Callable) out.CallableRows += stat.Rows;
     out.Zones.push_back(std::move(zone));

@@ -8,10 +8,7 @@ namespace {
 
 constexpr std::string_view kHeader = "npa,first_nxx,last_nxx,state,city";
 
-int code3(const std::string& text) {
-    if (text.size() != 3 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoi(text);
-}
+int code3(const std::string& text) { return isThreeDigits(text) ? std::stoi(text) : -1; }
 
 }  // namespace
 

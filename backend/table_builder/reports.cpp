@@ -48,30 +48,6 @@ std::string latin1ToUtf8(std::string_view text) {
     return out;
 }
 
-std::vector<std::string_view> split(std::string_view line, char separator) {
-    std::vector<std::string_view> cells;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = line.find(separator, start);
-        cells.push_back(line.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) return cells;
-        start = end + 1;
-    }
-}
-
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out = split(text, '\n');
-    for (auto& line : out) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    }
-    return out;
-}
-
-bool isThreeDigits(std::string_view text) {
-    return text.size() == 3 && std::isdigit(static_cast<unsigned char>(text[0])) &&
-           std::isdigit(static_cast<unsigned char>(text[1])) &&
-           std::isdigit(static_cast<unsigned char>(text[2]));
-}
 
 // A header as the error texts quote it: a file of another kind may have no line ends at all.
 template <typename Cells>
@@ -155,6 +131,31 @@ std::string recordPlace(std::string_view file, std::size_t index, std::size_t ce
 }
 
 }  // namespace
+
+std::vector<std::string_view> split(std::string_view line, char separator) {
+    std::vector<std::string_view> cells;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = line.find(separator, start);
+        cells.push_back(line.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return cells;
+        start = end + 1;
+    }
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out = split(text, '\n');
+    for (auto& line : out) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    return out;
+}
+
+bool isThreeDigits(std::string_view text) {
+    return text.size() == 3 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+           std::isdigit(static_cast<unsigned char>(text[1])) &&
+           std::isdigit(static_cast<unsigned char>(text[2]));
+}
 
 Report readNanpaReport(std::string_view latin1, std::string_view file) {
     const std::string text = latin1ToUtf8(latin1);

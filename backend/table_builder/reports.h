@@ -59,6 +59,15 @@ struct AreaCodeReport {
 // and TIME_ZONE, found by their header names.
 AreaCodeReport readAreaCodeReport(std::string_view text, std::string_view file = kAreaCodeFile);
 
+// The cells of a line cut at every `separator` (a line without one is one cell).
+std::vector<std::string_view> split(std::string_view line, char separator);
+
+// The lines of a text, without their "\n" or "\r\n" ends.
+std::vector<std::string_view> lines(std::string_view text);
+
+// Three ASCII digits: an NPA or NXX code.
+bool isThreeDigits(std::string_view text);
+
 // Records of RFC 4180 CSV text, "\r\n" or "\n" line ends; empty lines give no record.
 std::vector<std::vector<std::string>> parseCsv(std::string_view text);
 

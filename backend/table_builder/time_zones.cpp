@@ -129,17 +129,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kProvinc
     {"09", "PE"}, {"10", "QC"}, {"11", "SK"}, {"12", "YT"}, {"13", "NT"}, {"14", "NU"},
 }};
 
-std::vector<std::string_view> splitLine(std::string_view line, char separator) {
-    std::vector<std::string_view> cells;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = line.find(separator, start);
-        cells.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return cells;
-        start = end + 1;
-    }
-}
-
 constexpr std::string_view kZonePlacesHeader = "state,place,time_zone";
 
 }  // namespace
@@ -152,8 +141,8 @@ char nanpaLetter(std::string_view zone) {
 }
 
 ZonePlaces zonePlacesFromGeoNames(std::string_view text, std::string_view file) {
-    std::vector<std::string_view> lines = splitLine(text, '\n');
-    std::vector<std::string_view> header = lines.empty() ? std::vector<std::string_view>{} : splitLine(lines[0], '\t');
+    const std::vector<std::string_view> rows = lines(text);
+    const std::vector<std::string_view> header = rows.empty() ? std::vector<std::string_view>{} : split(rows[0], '\t');
     const auto column = [&](std::string_view name) {
         const auto at = std::find(header.begin(), header.end(), name);
         if (at == header.end()) {
@@ -165,11 +154,9 @@ ZonePlaces zonePlacesFromGeoNames(std::string_view text, std::string_view file) 
                       zone = column("timezone");
     const std::size_t width = std::max({name, country, admin1, zone}) + 1;
     std::set<std::tuple<std::string, std::string, std::string>> unique;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        const auto cells = splitLine(line, '\t');
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].empty()) continue;
+        const auto cells = split(rows[i], '\t');
         if (cells.size() < width || cells[zone].empty() || cells[name].empty()) {
             throw LayoutError(std::string(file) + " 第 " + std::to_string(i + 1) + " 行：缺少地名、国家、一级行政区或时区");
         }

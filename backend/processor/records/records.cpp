@@ -214,21 +214,20 @@ void writeJson(const DatabaseInfo& r, JsonWriter& out) {
   out.endObject();
 }
 
+void writeJson(const ZoneNow& r, JsonWriter& out) {
+  out.beginObject();
+  out.key("callable"), out.literal(r.Callable ? "true" : "false");
+  out.key("local_time"), out.text(r.LocalTime);
+  out.key("zone"), out.text(r.Zone);
+  out.endObject();
+}
+
 void writeJson(const LocalTimes& r, JsonWriter& out) {
   out.beginObject();
   out.key("at"), out.text(r.At);
   out.key("callable_rows"), out.number(r.CallableRows);
   out.key("tzdata"), out.text(r.Tzdata);
-  out.key("zones");
-  out.beginArray();
-  for (const ZoneNow& z : r.Zones) {
-    out.beginObject();
-    out.key("callable"), out.literal(z.Callable ? "true" : "false");
-    out.key("local_time"), out.text(z.LocalTime);
-    out.key("zone"), out.text(z.Zone);
-    out.endObject();
-  }
-  out.endArray();
+  out.key("zones"), writeList(r.Zones, out);
   out.endObject();
 }
 

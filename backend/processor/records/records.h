@@ -87,7 +87,7 @@ struct ProcessedRow {
 struct TimeZoneStat {
   std::string Zone;
   int64_t Rows = 0;
-  double Share = 0;  // of all rows of the run
+  double Share = 0;  // of the rows the run kept
 };
 
 struct ProcessResponse {
@@ -190,6 +190,7 @@ void writeJson(const ExportResponse&, JsonWriter&);
 void writeJson(const ExistingFiles&, JsonWriter&);
 void writeJson(const DatabaseInfo&, JsonWriter&);
 void writeJson(const ReferenceUpdateResponse&, JsonWriter&);
+void writeJson(const ZoneNow&, JsonWriter&);
 void writeJson(const LocalTimes&, JsonWriter&);
 nlohmann::json toJson(const BatchSummary&);
 nlohmann::json toJson(const RegionStat&);

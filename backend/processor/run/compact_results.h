@@ -118,22 +118,24 @@ class CompactResults final : public RetainedResults {
   const RecordSource* source() const override { return source_.get(); }
 
   void places(std::span<const uint64_t> indices, uint64_t* out) const override {
-    constexpr size_t kAhead = 8;
+    // Rows are located once, 2 * kAhead ahead, when their mark is asked for; kAhead ahead
+    // their distances are.
+    constexpr size_t kAhead = 8, kRing = 2 * kAhead;
+    std::pair<size_t, size_t> located[kRing];
     const size_t n = indices.size();
-    auto ask = [&](size_t k, bool steps) {
-      const auto [s, j] = locate(indices[k]);
-      if (steps) {
-        segments_[s].places.prefetchSteps(j);
-      } else {
-        segments_[s].places.prefetchMark(j);
-      }
+    auto askMark = [&](size_t k) {
+      located[k % kRing] = locate(indices[k]);
+      segments_[located[k % kRing].first].places.prefetchMark(located[k % kRing].second);
     };
-    for (size_t k = 0; k < std::min(n, 2 * kAhead); ++k) ask(k, false);
-    for (size_t k = 0; k < std::min(n, kAhead); ++k) ask(k, true);
+    auto askSteps = [&](size_t k) {
+      segments_[located[k % kRing].first].places.prefetchSteps(located[k % kRing].second);
+    };
+    for (size_t k = 0; k < std::min(n, kRing); ++k) askMark(k);
+    for (size_t k = 0; k < std::min(n, kAhead); ++k) askSteps(k);
     for (size_t k = 0; k < n; ++k) {
-      if (k + 2 * kAhead < n) ask(k + 2 * kAhead, false);
-      if (k + kAhead < n) ask(k + kAhead, true);
-      const auto [s, j] = locate(indices[k]);
+      const auto [s, j] = located[k % kRing];
+      if (k + kRing < n) askMark(k + kRing);
+      if (k + kAhead < n) askSteps(k + kAhead);
       out[k] = segments_[s].places.at(j);
     }
   }

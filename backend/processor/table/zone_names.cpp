@@ -26,17 +26,25 @@ std::vector<std::string> ZoneNames::zones() const {
   return out;
 }
 
+std::vector<std::string_view> zoneCandidates(std::string_view zone) {
+  std::vector<std::string_view> out;
+  if (zone.empty()) return out;
+  for (size_t from = 0; from <= zone.size();) {
+    const size_t bar = std::min(zone.find('|', from), zone.size());
+    out.push_back(zone.substr(from, bar - from));
+    from = bar + 1;
+  }
+  return out;
+}
+
 std::string ZoneNames::named(std::string_view zone, bool chinese) const {
   if (zone.empty()) return chinese ? kNoZoneName : "no time zone";
   std::string out;
-  for (size_t from = 0; from <= zone.size();) {
-    const size_t bar = std::min(zone.find('|', from), zone.size());
-    const std::string one(zone.substr(from, bar - from));
+  for (const std::string_view candidate : zoneCandidates(zone)) {
+    const std::string one(candidate);
     if (!out.empty()) out += chinese ? "或" : " or ";
     const auto it = names_.find(one);
-    const std::string& name = it == names_.end() ? one : chinese ? it->second.first : it->second.second;
-    out += name.empty() ? one : name;
-    from = bar + 1;
+    out += it == names_.end() ? one : chinese ? it->second.first : it->second.second;
   }
   return out;
 }

@@ -13,6 +13,10 @@ namespace tessaly {
 inline constexpr const char* kZoneNamesFile = "zone-names.csv";
 inline constexpr const char* kNoZoneName = "未知时区";
 
+// The candidates of a zone as the tables write it ("America/Chicago|America/New_York"): one
+// for a single zone, none for "".
+std::vector<std::string_view> zoneCandidates(std::string_view zone);
+
 class ZoneNames {
  public:
   // Errors are the CSV reader's, or a text naming the record that is not zone,name_zh,name_en

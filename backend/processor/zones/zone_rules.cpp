@@ -83,6 +83,8 @@ bool isZoneName(std::string_view zone) {
 }  // namespace
 
 Result<ZoneRules> ZoneRules::open(const std::string& folder) {
+  // No folder ("" when none came with the program) is not the file system's root.
+  if (folder.empty()) return Result<ZoneRules>::fail("没有时区数据的文件夹");
   const std::string versionPath = folder + "/VERSION";
   auto version = InputFile::open(versionPath);
   if (!version) return Result<ZoneRules>::fail("无法读取时区数据的版本（" + version.error + "）");

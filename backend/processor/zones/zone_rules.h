@@ -23,7 +23,7 @@ struct ZoneClock {
 class ZoneRules {
  public:
   // The zones of a folder laid out as /usr/share/zoneinfo (America/Chicago, …) with the tzdata
-  // release in VERSION. Fails when VERSION cannot be read.
+  // release in VERSION. Fails when VERSION cannot be read, or `folder` is empty.
   static Result<ZoneRules> open(const std::string& folder);
 
   // The tzdata release the files were compiled from, such as 2026f.

@@ -159,6 +159,12 @@ TEST(ZonePlacesFile, GeoNamesProvincesAndTerritoriesBecomeTheirCodes) {
     ASSERT_EQ(read.size(), 4u);
     EXPECT_EQ(read[3].state, "SK");
     EXPECT_EQ(read[3].timeZone, "America/Edmonton");
+    // Saved with Windows line ends, the header's last column too.
+    std::string crlf;
+    for (const char c : geoNames) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::ostringstream again;
+    writeZonePlaces(again, zonePlacesFromGeoNames(crlf, "cities.tsv"));
+    EXPECT_EQ(again.str(), text.str());
 }
 
 TEST(ZonePlacesFile, RefusesOtherLayoutsNamingTheFile) {
