@@ -225,8 +225,7 @@ ZoneFinder::ZoneFinder(const AreaCodeReport& areaCodes, const ZonePlaces& places
     }
     for (const auto& place : all) {
         StatePlaces& state = states_[place.state];
-        auto& zones = state.zonesByLetters[nameLetters(place.name)];
-        if (std::find(zones.begin(), zones.end(), place.timeZone) == zones.end()) zones.push_back(place.timeZone);
+        state.zonesByLetters[nameLetters(place.name)].insert(place.timeZone);
         if (const char letter = nanpaLetter(place.timeZone)) ++state.zonesOfLetter[letter][place.timeZone];
     }
     for (const auto& extra : kZonesWithoutPlaces) {
@@ -241,9 +240,7 @@ std::vector<std::string> ZoneFinder::townZones(const StatePlaces& places, const 
     const std::string wanted = nameLetters(town);
     if (wanted.empty()) return {};
     if (const auto same = places.zonesByLetters.find(wanted); same != places.zonesByLetters.end()) {
-        std::vector<std::string> zones = same->second;
-        std::sort(zones.begin(), zones.end());
-        return zones;
+        return {same->second.begin(), same->second.end()};
     }
     if (wanted.size() < 3) return {};
     std::set<std::string> zones;
@@ -282,11 +279,7 @@ std::vector<std::string> ZoneFinder::cityZones(const StatePlaces& places, const 
     }
     for (std::size_t n = wordEnds.size(); n-- > 1;) {
         const auto zones = places.zonesByLetters.find(nameLetters(city.substr(0, wordEnds[n])));
-        if (zones != places.zonesByLetters.end()) {
-            std::vector<std::string> sorted = zones->second;
-            std::sort(sorted.begin(), sorted.end());
-            return sorted;
-        }
+        if (zones != places.zonesByLetters.end()) return {zones->second.begin(), zones->second.end()};
     }
     return {};
 }

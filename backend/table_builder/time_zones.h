@@ -2,6 +2,7 @@
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,7 @@ class ZoneFinder {
 
   private:
     struct StatePlaces {
-        std::map<std::string, std::vector<std::string>> zonesByLetters;  // name letters -> zones
+        std::map<std::string, std::set<std::string>> zonesByLetters;  // name letters -> zones
         std::map<char, std::map<std::string, long>> zonesOfLetter;      // letter -> zone -> places
     };
     std::vector<std::string> townZones(const StatePlaces& places, const std::string& town) const;
