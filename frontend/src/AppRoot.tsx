@@ -107,7 +107,12 @@ export function AppRoot() {
       {app.coreBlocked && <UpdateBlocker />}
       {app.toast && <Toast toast={app.toast} />}
       {page}
-      <HelpDialog open={app.helpOpen} databaseDate={app.databaseDate} tzdata={app.tzdata} onClose={app.onCloseHelp} />
+      <HelpDialog
+        open={app.helpOpen}
+        databaseDate={app.databaseDate}
+        tzdata={app.tableInfo?.tzdata}
+        onClose={app.onCloseHelp}
+      />
       <ClearDataConfirm
         open={app.clearDataConfirmOpen}
         onClose={app.onCancelClearData}

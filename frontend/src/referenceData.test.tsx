@@ -248,6 +248,46 @@ describe("going back to the data that came with the program", () => {
   });
 });
 
+describe("the time zone release in the help", () => {
+  const helpRelease = async (user: UserEvent) => {
+    await user.click(screen.getByRole("button", { name: "帮助中心" }));
+    const help = screen.getByRole("dialog", { name: "帮助中心" });
+    const text = help.querySelector(".help-tzdata")?.textContent ?? "";
+    await user.click(within(help).getByRole("button", { name: "帮助中心" }));
+    return text;
+  };
+
+  const useBundled = async (bridge: Bridge, user: UserEvent, info: DatabaseInfo) => {
+    bridge.App.UseBundledReferenceData.mockResolvedValueOnce(info);
+    await user.click(screen.getByRole("button", { name: "使用随附数据" }));
+    await screen.findByText("已改用随附数据，立即生效。");
+  };
+
+  it("stays through a built table, follows the bundled table's own, and stays where that names none", async () => {
+    const { bridge, user } = await start({ user_table: false, tzdata: "2026f" });
+    expect(await helpRelease(user)).toMatch(/IANA 时区数据库 2026f 版/);
+
+    // The build's answer names no release: the one in use is still the backend's.
+    await openForm(user);
+    await chooseReports(bridge, user);
+    bridge.App.UpdateReferenceData.mockResolvedValueOnce(ANSWER);
+    await user.click(within(form()).getByRole("button", { name: "开始更新" }));
+    await user.click(await within(form()).findByRole("button", { name: "完成" }));
+    expect(await helpRelease(user)).toMatch(/IANA 时区数据库 2026f 版/);
+
+    await useBundled(bridge, user, { database_date: "2026-04-30", entries: 309001, tzdata: "2026g" });
+    expect(await helpRelease(user)).toMatch(/IANA 时区数据库 2026g 版/);
+
+    await openForm(user);
+    await chooseReports(bridge, user);
+    bridge.App.UpdateReferenceData.mockResolvedValueOnce(ANSWER);
+    await user.click(within(form()).getByRole("button", { name: "开始更新" }));
+    await user.click(await within(form()).findByRole("button", { name: "完成" }));
+    await useBundled(bridge, user, { database_date: "2026-04-30", entries: 309001 });
+    expect(await helpRelease(user)).toMatch(/IANA 时区数据库 2026g 版/);
+  });
+});
+
 describe("a shell that cannot build a table", () => {
   it.each<[string, () => void]>([
     ["an ordinary browser", () => undefined],

@@ -3,7 +3,13 @@ import { FolderOpen } from "lucide-react";
 import { countNoun, formatCount, useLanguage } from "../i18n";
 import { exportPlanFor, keepsCitiesApart } from "../state/exportPlan";
 import type { ExportState } from "../state/exportFlow";
-import { CARRIES_COLUMNS, CARRIES_TIME_ZONE, originalColumnsOption, timeZoneColumnOption } from "../state/originalColumns";
+import {
+  CARRIES_COLUMNS,
+  CARRIES_TIME_ZONE,
+  type OriginalColumnsOption,
+  originalColumnsOption,
+  timeZoneColumnOption,
+} from "../state/originalColumns";
 import { runHasTimeZones } from "../state/zoneNames";
 import type { ExportFormat, ExportMode, ProcessResponse } from "../types";
 import { FileWindow } from "./FileWindow";
@@ -289,17 +295,13 @@ function ExportActions(props: ExportActionsProps) {
         </label>
         <ExtraColumnBox
           label={pick("附带原始列", "Include the original columns")}
-          enabled={columns.enabled}
-          checked={columns.on}
-          reason={columns.reason ? pick(...columns.reason) : ""}
+          option={columns}
           onChange={props.onIncludeOriginalColumnsChange}
         />
         {props.hasZones ? (
           <ExtraColumnBox
             label={pick("附带时区", "Include the time zone")}
-            enabled={zoneColumn.enabled}
-            checked={zoneColumn.on}
-            reason={zoneColumn.reason ? pick(...zoneColumn.reason) : ""}
+            option={zoneColumn}
             onChange={props.onIncludeTimeZoneChange}
           />
         ) : null}
@@ -345,17 +347,17 @@ function ExportActions(props: ExportActionsProps) {
 
 interface ExtraColumnBoxProps {
   label: string;
-  enabled: boolean;
-  checked: boolean;
-  /** Why the box is disabled; empty when it is not. */
-  reason: string;
+  option: OriginalColumnsOption;
   onChange: (on: boolean) => void;
 }
 
 // A disabled box shows unticked whatever is stored: ticked, it would promise columns the
 // export will not carry.
-function ExtraColumnBox({ label, enabled, checked, reason, onChange }: ExtraColumnBoxProps) {
+function ExtraColumnBox({ label, option, onChange }: ExtraColumnBoxProps) {
+  const { pick } = useLanguage();
   const reasonId = useId();
+  const { enabled, on: checked } = option;
+  const reason = option.reason ? pick(...option.reason) : "";
   return (
     <div className="original-columns-field">
       <label className={enabled ? "check-line" : "check-line disabled"}>

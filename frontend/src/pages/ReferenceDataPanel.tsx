@@ -3,7 +3,7 @@ import { DatabaseZap, RotateCcw } from "lucide-react";
 import { useId, useState } from "react";
 import { errorText } from "../bridge/errors";
 import { formatCount, useLanguage } from "../i18n";
-import { ConfirmDialog } from "../shell/Modal";
+import { TableChangeConfirm } from "../shell/Modal";
 import { shownDataDate } from "../state/databaseDate";
 import type { DatabaseInfo, ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
 import { ReferenceUpdateForm } from "./ReferenceUpdateForm";
@@ -141,11 +141,9 @@ export function ReferenceDataPanel({
           onClose={() => setFormOpen(false)}
         />
       )}
-      <ConfirmDialog
+      <TableChangeConfirm
         open={confirmingBundled}
         title={t("useBundledData")}
-        message={t("tableChangeWarning")}
-        confirmLabel={t("confirmTableChange")}
         onClose={() => setConfirmingBundled(false)}
         onConfirm={() => void useBundled()}
       />

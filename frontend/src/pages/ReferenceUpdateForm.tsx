@@ -3,9 +3,10 @@ import { FileUp, LoaderCircle, TriangleAlert } from "lucide-react";
 import { useState } from "react";
 import { errorText } from "../bridge/errors";
 import { formatCount, useLanguage } from "../i18n";
-import { ConfirmDialog, Modal } from "../shell/Modal";
+import { Modal, TableChangeConfirm } from "../shell/Modal";
 import { dataDateOr } from "../state/databaseDate";
 import { fileNameOf } from "../state/importLog";
+import type { TextPair } from "../state/originalColumns";
 import type { ReferenceReportKind, ReferenceUpdateRequest, ReferenceUpdateResponse } from "../types";
 
 export interface ReferenceUpdateFormProps {
@@ -17,7 +18,7 @@ export interface ReferenceUpdateFormProps {
 }
 
 /** In the order the user finds them on the administrators' sites; the area-code report only adds time zones. */
-const REPORTS: readonly { kind: ReferenceReportKind; label: [string, string]; hint: [string, string] }[] = [
+const REPORTS: readonly { kind: ReferenceReportKind; label: TextPair; hint: TextPair }[] = [
   { kind: "nanpa", label: ["NANPA 已使用号段（.zip）", "NANPA utilised codes (.zip)"], hint: ["必需", "Required"] },
   { kind: "cnac", label: ["CNAC 号段状态文件（.csv）", "CNAC status file (.csv)"], hint: ["必需", "Required"] },
   { kind: "npa", label: ["NANPA 区号报告（.csv）", "NANPA area-code report (.csv)"], hint: ["可选，用于时区", "Optional, for the time zones"] },
@@ -26,7 +27,7 @@ const REPORTS: readonly { kind: ReferenceReportKind; label: [string, string]; hi
 const NONE_CHOSEN: Record<ReferenceReportKind, string> = { nanpa: "", cnac: "", npa: "" };
 
 export function ReferenceUpdateForm({ hasResults, onSelectReport, onUpdate, onClose }: ReferenceUpdateFormProps) {
-  const { language, pick, t } = useLanguage();
+  const { language, pick } = useLanguage();
   const [paths, setPaths] = useState(NONE_CHOSEN);
   // One file dialog at a time: a second click must not open another over it.
   const [asking, setAsking] = useState(false);
@@ -165,11 +166,9 @@ export function ReferenceUpdateForm({ hasResults, onSelectReport, onUpdate, onCl
           )}
         </div>
       </Modal>
-      <ConfirmDialog
+      <TableChangeConfirm
         open={confirming}
         title={pick("更换号码数据", "Change the number data")}
-        message={t("tableChangeWarning")}
-        confirmLabel={t("confirmTableChange")}
         onClose={() => setConfirming(false)}
         onConfirm={() => void build()}
       />

@@ -1,6 +1,6 @@
 import { useEffect, useId, useState } from "react";
 import { errorText } from "../bridge/errors";
-import { formatCount, useLanguage } from "../i18n";
+import { countNoun, formatCount, useLanguage } from "../i18n";
 import { isUncertainZone, zoneCandidates, zoneDisplayName } from "../state/zoneNames";
 import type { CallingHours, LocalTimes, ProcessResponse, ZoneNow } from "../types";
 import { shareText } from "./regionRows";
@@ -80,7 +80,7 @@ export function TimeZonePanel({ processResult, callingHours, getLocalTimes }: Ti
     const n = times.callable_rows;
     callable = pick(
       `${formatCount(n)} 个号码当前处于可拨打时段（当地 ${hours}）`,
-      `${formatCount(n)} ${n === 1 ? "number is" : "numbers are"} within calling hours now (${hours} local)`,
+      `${countNoun(n, "number is", "numbers are")} within calling hours now (${hours} local)`,
     );
   } else if (getLocalTimes && !error) {
     callable = pick("正在读取各时区的当地时间…", "Reading the local times…");
@@ -105,7 +105,7 @@ export function TimeZonePanel({ processResult, callingHours, getLocalTimes }: Ti
       <div className="panel-title-row">
         <h2 id={titleId}>{t("timeZones")}</h2>
         <span className="soft-tag">
-          {pick(`${formatCount(zoneCount)} 个时区`, `${formatCount(zoneCount)} ${zoneCount === 1 ? "time zone" : "time zones"}`)}
+          {pick(`${formatCount(zoneCount)} 个时区`, countNoun(zoneCount, "time zone", "time zones"))}
         </span>
       </div>
       {callable ? <p className="callable-line">{callable}</p> : null}

@@ -1,4 +1,5 @@
-// The dialog frame and the two confirmations built on it: clearing the current data and clearing the log.
+// The dialog frame and the confirmations built on it: clearing the current data, clearing the log
+// and changing the number table.
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import { useLanguage } from "../i18n";
@@ -92,4 +93,15 @@ export function ClearLogsConfirm(props: ConfirmationProps) {
       confirmLabel={pick("确认清空", "Confirm Clear")}
     />
   );
+}
+
+export interface TableChangeConfirmProps extends ConfirmationProps {
+  /** The way the table is changed: the new table from the reports or the bundled one. */
+  title: string;
+}
+
+/** Either way of changing the table drops the current results, so both warn alike. */
+export function TableChangeConfirm(props: TableChangeConfirmProps) {
+  const { t } = useLanguage();
+  return <ConfirmDialog {...props} message={t("tableChangeWarning")} confirmLabel={t("confirmTableChange")} />;
 }

@@ -32,6 +32,7 @@ export const CARRIES_TIME_ZONE: TextPair = ["文件附带时区列", "The files 
 
 /** The time zone column: the run must have zones at all, and only CSV has room for it. */
 export function timeZoneColumnOption(hasZones: boolean, format: string, ticked: boolean): OriginalColumnsOption {
-  const reason = hasZones && format !== "csv" ? TIME_ZONE_CSV_ONLY_REASON : null;
-  return { enabled: hasZones && reason === null, reason, on: hasZones && reason === null && ticked };
+  if (!hasZones) return { enabled: false, reason: null, on: false };
+  const reason = format !== "csv" ? TIME_ZONE_CSV_ONLY_REASON : null;
+  return { enabled: reason === null, reason, on: reason === null && ticked };
 }

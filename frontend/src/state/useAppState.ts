@@ -83,6 +83,11 @@ interface StoredStart {
   logs: ImportLogEntry[];
 }
 
+/** `info`, keeping the time zone release already known when `info` names none: not every answer carries it. */
+function withKnownTzdata(info: DatabaseInfo, known: DatabaseInfo | null): DatabaseInfo {
+  return info.tzdata || !known?.tzdata ? info : { ...info, tzdata: known.tzdata };
+}
+
 /** Theme and address first, then the purge of old keys, then the log. */
 function readStoredStart(): StoredStart {
   const themeId = readTheme();
@@ -113,15 +118,13 @@ export function useAppState() {
   const [versionInfo, setVersionInfo] = useState<VersionInfo>(() => ({ ...DEFAULT_VERSION_INFO }));
   // "" until the backend says; the update service's record does not set it.
   const [databaseDate, setDatabaseDate] = useState("");
-  // The table's size and whether it is the user's own, as far as the backend has said.
+  // The table's size, whether it is the user's own and the time zone release, as far as the backend has said.
   const [tableInfo, setTableInfo] = useState<DatabaseInfo | null>(null);
   const [serviceBaseUrl] = useState(start.serviceBaseUrl);
   const [includeOriginalColumns, setIncludeOriginalColumns] = useState(start.includeOriginalColumns);
   const [citiesByRegion, setCitiesByRegion] = useState(start.citiesByRegion);
   const [includeTimeZone, setIncludeTimeZone] = useState(start.includeTimeZone);
   const [callingHours, setCallingHours] = useState<CallingHours>(start.callingHours);
-  // The time zone data's release, as the backend last named it.
-  const [tzdata, setTzdata] = useState("");
   const [run, runDispatch] = useReducer(runReducer, undefined, freshRunState);
   const [exportState, exportDispatch] = useReducer(exportReducer, undefined, freshExportState);
   const [logs, setLogs] = useState<ImportLogEntry[]>(start.logs);
@@ -199,8 +202,7 @@ export function useAppState() {
     GetDatabaseInfo().then(
       (info) => {
         setDatabaseDate((known) => known || dataDateOr(info?.database_date));
-        if (info) setTableInfo((known) => known ?? info);
-        if (info?.tzdata) setTzdata((known) => known || String(info.tzdata));
+        if (info) setTableInfo((known) => (known ? withKnownTzdata(known, info) : info));
       },
       () => setDatabaseDate((known) => known || dataDateOr(undefined)),
     );
@@ -444,6 +446,11 @@ export function useAppState() {
   /** The whole selection at once: all, none or one region; given in ticking order. */
   const onSelectRegions = (codes: string[]) => runDispatch({ type: "regionsChosen", codes });
 
+  const forgetRun = () => {
+    runDispatch({ type: "cleared" });
+    exportDispatch({ type: "cleared" });
+  };
+
   const confirmClearData = async () => {
     setClearDataConfirmOpen(false);
     try {
@@ -451,16 +458,14 @@ export function useAppState() {
     } catch {
       // The UI forgets the run all the same.
     }
-    runDispatch({ type: "cleared" });
-    exportDispatch({ type: "cleared" });
+    forgetRun();
   };
 
   /** The backend uses another table now and has dropped its results; the UI forgets them as a clear does. */
   const tableChanged = (info: DatabaseInfo) => {
     setDatabaseDate(dataDateOr(info.database_date));
-    setTableInfo(info);
-    runDispatch({ type: "cleared" });
-    exportDispatch({ type: "cleared" });
+    setTableInfo((known) => withKnownTzdata(info, known));
+    forgetRun();
   };
 
   /** A rejection reaches the caller untouched: nothing was replaced, so nothing here changes. */
@@ -473,7 +478,6 @@ export function useAppState() {
   const onUseBundledReferenceData = async (): Promise<DatabaseInfo> => {
     const info = await UseBundledReferenceData();
     tableChanged({ ...info, user_table: false });
-    if (info.tzdata) setTzdata(String(info.tzdata));
     return info;
   };
 
@@ -526,7 +530,6 @@ export function useAppState() {
     onCallingHoursChange: setCallingHours,
     // The client's own function, the same on every render: the panel asks again when it changes.
     getLocalTimes: canGetLocalTimes() ? GetLocalTimes : undefined,
-    tzdata,
     onExport,
     replaceAsk: replaceAsk?.existing ?? null,
     onCancelReplace: () => replaceAsk?.answer(false),

@@ -56,7 +56,7 @@ export const zoneCandidates = (zone: string): string[] => zone.split("|");
 export const isUncertainZone = (zone: string): boolean => zone.includes("|");
 
 /** Shown for the rows without a zone. */
-export const NO_ZONE_NAME: ZoneName = {
+const NO_ZONE_NAME: ZoneName = {
   zh: "无时区（未识别、无效或非地理号码）",
   en: "No time zone (unknown, invalid or non-geographic)",
 };
