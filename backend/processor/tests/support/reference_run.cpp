@@ -20,6 +20,7 @@ ReferenceRun referenceRun(const ProcessRequest& request, const ReferenceTable& t
   }
   const int position = resolveNumberColumn(input.value->header, request.NumberColumn);
   std::set<std::string> seen;
+  std::vector<std::string> zones;  // each kept row's, "" for none
   BatchSummary& s = run.response.Summary;
   s.TotalRows = static_cast<int64_t>(input.value->rows.size());
   for (const Row& row : input.value->rows) {
@@ -33,6 +34,7 @@ ReferenceRun referenceRun(const ProcessRequest& request, const ReferenceTable& t
       out.Region = "无效";
       out.Status = "无效号码";
       run.rows.push_back(std::move(out));
+      zones.emplace_back();
       continue;
     }
     if (request.Deduplicate && seen.count(*digits.value)) {
@@ -48,10 +50,12 @@ ReferenceRun referenceRun(const ProcessRequest& request, const ReferenceTable& t
       out.City = r->City;
       out.Carrier = r->Carrier;
       out.Status = "识别成功";
+      zones.emplace_back(r->TimeZone);
     } else {
       ++s.Unknown;
       out.Region = "未识别";
       out.Status = "未识别";
+      zones.emplace_back();
     }
     run.rows.push_back(std::move(out));
   }
@@ -59,6 +63,19 @@ ReferenceRun referenceRun(const ProcessRequest& request, const ReferenceTable& t
   run.response.RegionStats = buildRegionStats(run.rows);
   run.response.CityStats = buildCityStats(run.rows);
   run.response.CarrierStats = buildCarrierStats(run.rows);
+  // A table with time zones: the rows of each zone, and of each region and zone, row by row.
+  if (table.zoneCount() > 1) {
+    StatsBuilder byRegion(StatsBuilder::kZones);
+    std::vector<int64_t> rowsByZone(table.zoneCount(), 0);
+    for (size_t i = 0; i < run.rows.size(); ++i) {
+      byRegion.add(run.rows[i].Region, {}, {}, run.rows[i].Status, 1, zones[i]);
+      for (uint32_t z = 0; z < table.zoneCount(); ++z) {
+        if (table.zoneName(z) == zones[i]) ++rowsByZone[z];
+      }
+    }
+    run.response.TimeZoneRegionStats = byRegion.zoneStats();
+    run.response.TimeZoneStats = timeZoneStats(rowsByZone, table, s.ProcessedRows);
+  }
   for (size_t i = 0; i < run.rows.size() && i < 50; ++i) run.response.Preview.push_back(run.rows[i]);
   run.response.DatabaseDate = "2026-07-20";
   run.response.InputPath = request.InputPath;
